@@ -1,0 +1,52 @@
+# libswath.so and its dispatch-capped test variants, built from the same sources.
+#
+# Each instruction set's loops live in their own object library compiled with that set's flags;
+# the exports unit is compiled once per variant with SWATH_DISPATCH_CAP (0 scalar, 1 AVX2,
+# 2 AVX-512) and binds every entry to the widest path the CPU has, up to the cap.
+
+set(SWATH_LIBRARY_FLAGS
+    -O2 -ffp-contract=off -fno-math-errno -fno-exceptions -fno-rtti -fno-stack-protector
+    -fno-plt -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)
+set(SWATH_AVX2_FLAGS -mavx2 -mfma)
+# GCC 12's AVX-512 intrinsics start from _mm512_undefined_ps() and trip -Wmaybe-uninitialized
+# inside its own headers.
+set(SWATH_AVX512_FLAGS -mavx2 -mfma -mavx512f -mavx512dq -mavx512bw -mavx512vl
+                       -Wno-maybe-uninitialized)
+
+function(swath_library_objects target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;FLAGS" ${ARGN})
+  add_library(${target} OBJECT ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include
+                                               ${SLEEF_INCLUDE_DIR})
+  target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS} ${ARG_FLAGS})
+endfunction()
+
+# Host binding: the function table, initialization exports and the abort wrapper. Also linked
+# straight into the white-box tests.
+swath_library_objects(swath-binding-objects SOURCES ${PROJECT_SOURCE_DIR}/host/host_binding.cpp ${PROJECT_SOURCE_DIR}/host/abort_wrapper.cpp)
+target_include_directories(swath-binding-objects PUBLIC ${PROJECT_SOURCE_DIR}/include)
+
+swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_scalar.cpp)
+swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_avx2.cpp FLAGS ${SWATH_AVX2_FLAGS})
+swath_library_objects(swath-avx512-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_avx512.cpp
+                      FLAGS ${SWATH_AVX512_FLAGS})
+
+function(swath_add_variant target output_name cap)
+  add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/exports/kernel_exports.cpp $<TARGET_OBJECTS:swath-binding-objects>
+                               ${ARGN})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS})
+  target_compile_definitions(${target} PRIVATE SWATH_DISPATCH_CAP=${cap})
+  # Linked by the C driver, so no libstdc++, and with a static libgcc: the only import left is
+  # SLEEF.
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+  target_link_options(${target} PRIVATE -static-libgcc -Wl,--as-needed -Wl,-z,defs -Wl,-z,now)
+  target_link_libraries(${target} PRIVATE ${SLEEF_LIBRARY})
+endfunction()
+
+swath_add_variant(swath swath 2 $<TARGET_OBJECTS:swath-scalar-objects>
+                  $<TARGET_OBJECTS:swath-avx2-objects> $<TARGET_OBJECTS:swath-avx512-objects>)
+swath_add_variant(swath-avx2 swath-avx2 1 $<TARGET_OBJECTS:swath-scalar-objects>
+                  $<TARGET_OBJECTS:swath-avx2-objects>)
+swath_add_variant(swath-scalar swath-scalar 0 $<TARGET_OBJECTS:swath-scalar-objects>)

@@ -1,0 +1,197 @@
+// Swath's own host engine: loads libswath.so, answers its resolver, and runs kernels as
+// parallel-for jobs on a persistent worker pool.
+//
+//   swath::Library lib = swath::Library::open("build/libswath.so");   // throws swath::Error
+//   swath::Engine engine(lib, {.threads = 8});
+//   swath::UnaryF32Job job{in, out};
+//   swath::JobResult r = engine.run("SqrtKernel", &job, n, {.rangeSize = 4096});
+//   if (!r.ok()) std::cerr << r.describe() << '\n';
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "swath/abi.h"
+
+namespace swath {
+
+// ---- The kernel table (expanded from kernels.def) --------------------------------------------
+
+enum class ElemType { none, f16, f32, f64, i8, u8, i16, u16, i32, u32, i64, u64, b8 };
+enum class ParamType { f32, i32, u8, b8 };
+enum class ExtraHost { none, half_to_float, float_to_half, check_write, check_read };
+
+std::string_view elem_type_name(ElemType t);  // "f32", "none", ...
+std::size_t elem_type_size(ElemType t);       // bytes per element; 0 for none
+
+struct ParamInfo {
+  std::string_view name;  // JobData field name, e.g. "alpha"
+  ParamType type;
+  std::size_t offset;  // byte offset in the JobData record
+};
+
+struct ArrayInfo {
+  std::string_view name;  // "input", "output", "lowOutput", ...
+  bool checked;           // a CheckedBuffer rather than a plain address
+  std::size_t offset;     // byte offset of the address (or CheckedBuffer) in the record
+};
+
+struct KernelInfo {
+  std::string_view id;      // 32 hex digits
+  std::string_view name;    // "SqrtKernel"
+  std::string_view family;  // "arith", ...
+  std::string_view job;     // JobData type name, "UnaryF32Job"
+  std::size_t jobSize;      // sizeof the JobData record
+  ElemType input, output;
+  std::span<const ArrayInfo> arrays;
+  std::span<const ParamInfo> params;
+  ExtraHost extra;
+};
+
+// All 71 rows, in table order.
+std::span<const KernelInfo> kernel_table();
+// By descriptive name ("SqrtKernel", also accepted without the "Kernel" suffix, any case) or
+// by identifier; nullptr when unknown.
+const KernelInfo* find_kernel(std::string_view nameOrId);
+
+// ---- Errors ---------------------------------------------------------------------------------
+
+// Bad use of the engine API (a library that does not load, an unknown kernel, ...).
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// ---- Host functions -------------------------------------------------------------------------
+
+// The engine's answer to the library's resolver: the host function with that name, or nullptr
+// for a name the engine does not know. Exposed so tests can wrap it.
+void* host_function(const char* name);
+// The engine's FrameChainAccessor: the calling thread's frame-chain head slot.
+AbortFrame** frame_chain_slot();
+
+// Exact binary16 conversions (F16C when the CPU has it); the same functions the library gets.
+float half_to_float(uint16_t half);
+uint16_t float_to_half(float value);  // round to nearest even; NaN stays NaN
+
+namespace detail {
+// The portable conversions, always available; the public ones above agree with them bit for
+// bit whether or not they use F16C.
+float half_to_float_software(uint16_t half);
+uint16_t float_to_half_software(float value);
+bool half_conversions_use_f16c();
+}  // namespace detail
+
+// Safety version words, as the engine's check functions read them. Bits 3 and up are the
+// generation; the low bits take away permissions. Bit 2 is a mark that both quick tests
+// ignore.
+inline constexpr uint32_t kSafetyNoRead = 1u << 0;
+inline constexpr uint32_t kSafetyNoWrite = 1u << 1;
+inline constexpr uint32_t kSafetyMark = 1u << 2;
+
+// ---- Library --------------------------------------------------------------------------------
+
+class Library {
+ public:
+  // dlopen()s the library. With freshImage the library is loaded as a separate image
+  // (dlmopen(LM_ID_NEWLM)), so its host-function table starts unbound even if the same file is
+  // already loaded. Throws Error naming the path and the loader's message.
+  static Library open(const std::string& path, bool freshImage = false);
+
+  Library(Library&&) noexcept;
+  Library& operator=(Library&&) noexcept;
+  ~Library();  // never dlclose()s: the image stays for the life of the process
+
+  const std::string& path() const;
+  // Any exported symbol, nullptr if absent.
+  void* symbol(const std::string& name) const;
+  // The kernel's exported entry, nullptr when the library does not build that kernel.
+  KernelEntry entry(const KernelInfo& kernel) const;
+  bool built(const KernelInfo& kernel) const { return entry(kernel) != nullptr; }
+
+ private:
+  struct State;
+  explicit Library(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+  friend class Engine;
+};
+
+// ---- Engine ---------------------------------------------------------------------------------
+
+struct EngineOptions {
+  int threads = 0;  // worker threads; 0 = all hardware threads
+};
+
+struct RunOptions {
+  int threads = 0;            // workers for this job; 0 = the engine's; at most the engine's
+  int32_t rangeSize = 16384;  // elements per handed-out range (at least 1)
+  // Explicit schedule: worker w is handed schedule[w] in order, then nothing. The worker count
+  // is schedule.size(). Empty and reversed ranges are handed out as they stand; non-empty ranges
+  // must lie in [0, length) and must not overlap (each index is handed out once).
+  std::vector<std::vector<ElementRange>> schedule;
+  // Test hooks, called on the worker thread. onClaim runs inside "host.jobs.claim_range" before
+  // it answers (a nested job started from it runs on the same thread); onPatch inside
+  // "host.jobs.patch_range_windows".
+  std::function<void(int32_t jobIndex)> onClaim;
+  std::function<void(int32_t jobIndex, int32_t begin, int32_t count)> onPatch;
+};
+
+struct JobResult {
+  enum class Status { completed, aborted, rejected };
+  Status status = Status::completed;
+  std::string exceptionType;  // aborted: the type name the library passed ("IndexOutOfRange")
+  std::string message;        // aborted: the library's message; rejected: what was wrong
+
+  bool ok() const { return status == Status::completed; }
+  bool aborted() const { return status == Status::aborted; }
+  std::string describe() const;  // one line: "completed", "IndexOutOfRange: ...", "error: ..."
+};
+
+class Engine {
+ public:
+  // Binds the library: swath_initialize with the engine's resolver, then swath_setup_abort.
+  // A library is bound once per image; a second Engine on the same image reuses that binding.
+  // threads 0 means all hardware threads. Throws Error for negative threads or a library that
+  // does not export the two binding functions. The library must outlive the engine.
+  Engine(const Library& library, EngineOptions options = {});
+  // An engine without a kernel library: run() rejects every kernel, run_entry() works.
+  explicit Engine(EngineOptions options = {});
+  ~Engine();  // joins the workers
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  int threads() const;
+
+  // Runs one job of `length` elements. `job` points to the kernel's JobData; each worker gets
+  // its own copy (checked windows are narrowed per range on that copy). Bad calls (unknown or
+  // unbuilt kernel, null array for a non-empty job, negative length, bad options) return
+  // status rejected with a message; nothing runs. A job started while another runs on this
+  // engine waits for it, except a job started from inside a job (a hook), which runs on the
+  // calling thread.
+  JobResult run(std::string_view kernel, void* job, int64_t length, const RunOptions& options = {});
+  JobResult run(const KernelInfo& kernel, void* job, int64_t length,
+                const RunOptions& options = {});
+  // Runs any entry of the KernelEntry shape through the same pool and range hand-out, with a
+  // job record of jobSize bytes (no array checks). For benchmarks' reference loops and tests.
+  JobResult run_entry(KernelEntry entry, void* job, std::size_t jobSize, int64_t length,
+                      const RunOptions& options = {});
+  // Runs any entry with a kernel's job layout: the record is kernel.jobSize bytes, its arrays
+  // are checked like run()'s and its checked windows are narrowed per range. For wrapping or
+  // standing in for a kernel's entry.
+  JobResult run_entry(KernelEntry entry, const KernelInfo& kernel, void* job, int64_t length,
+                      const RunOptions& options = {});
+
+ private:
+  struct Pool;
+  const Library* library_;
+  std::unique_ptr<Pool> pool_;
+};
+
+}  // namespace swath

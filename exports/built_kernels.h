@@ -1,0 +1,35 @@
+// Which rows of the kernel table have an op. A row listed here exports swath_kernel_<id>, bound
+// to the op of the same name in kernels/; a row not listed exports only its resolver and static
+// initializer, never an entry that computes nothing.
+#pragma once
+
+#define SWATH_BUILT SWATH_BUILT_YES_
+#define SWATH_BUILT_YES_ ~, 1
+
+// clang-format off
+#define SWATH_BUILT_NegKernel        SWATH_BUILT
+#define SWATH_BUILT_AbsKernel        SWATH_BUILT
+#define SWATH_BUILT_SquareKernel     SWATH_BUILT
+#define SWATH_BUILT_SqrtKernel       SWATH_BUILT
+#define SWATH_BUILT_ReciprocalKernel SWATH_BUILT
+#define SWATH_BUILT_RsqrtKernel      SWATH_BUILT
+#define SWATH_BUILT_AffineKernel     SWATH_BUILT
+#define SWATH_BUILT_FloorKernel      SWATH_BUILT
+#define SWATH_BUILT_CeilKernel       SWATH_BUILT
+#define SWATH_BUILT_TruncKernel      SWATH_BUILT
+#define SWATH_BUILT_RoundKernel      SWATH_BUILT
+#define SWATH_BUILT_SignKernel       SWATH_BUILT
+#define SWATH_BUILT_ShrinkKernel     SWATH_BUILT
+#define SWATH_BUILT_ClipKernel       SWATH_BUILT
+// clang-format on
+
+// SWATH_IF_BUILT(name)(tokens...) expands to the tokens when the row `name` is listed above and
+// to nothing otherwise. A listed name expands to "~, 1", which moves 1 into second place.
+#define SWATH_SECOND_(a, b, ...) b
+#define SWATH_SECOND(...) SWATH_SECOND_(__VA_ARGS__)
+#define SWATH_IS_BUILT(name) SWATH_SECOND(SWATH_BUILT_##name, 0, ~)
+#define SWATH_CAT_(a, b) a##b
+#define SWATH_CAT(a, b) SWATH_CAT_(a, b)
+#define SWATH_IF_BUILT(name) SWATH_CAT(SWATH_IF_BUILT_, SWATH_IS_BUILT(name))
+#define SWATH_IF_BUILT_1(...) __VA_ARGS__
+#define SWATH_IF_BUILT_0(...)

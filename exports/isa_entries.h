@@ -1,0 +1,37 @@
+// The per-instruction-set entries of every built kernel: swath::<isa>::<Name>_entry, defined in
+// exports/entries_<isa>.cpp and chosen among at load time by exports/kernel_exports.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "exports/built_kernels.h"
+#include "swath/abi.h"
+
+#define SWATH_ENTRY_PARAMS \
+  void *job, uint64_t ignored, void *patchData, void *ranges, int32_t jobIndex
+
+#define SWATH_DECLARE_ENTRY(id, name, ...) SWATH_IF_BUILT(name)(void name##_entry(SWATH_ENTRY_PARAMS);)
+
+namespace swath::scalar {
+#define SWATH_KERNEL SWATH_DECLARE_ENTRY
+#include "swath/kernels.def"
+#undef SWATH_KERNEL
+}  // namespace swath::scalar
+
+namespace swath::avx2 {
+#define SWATH_KERNEL SWATH_DECLARE_ENTRY
+#include "swath/kernels.def"
+#undef SWATH_KERNEL
+}  // namespace swath::avx2
+
+namespace swath::avx512 {
+#define SWATH_KERNEL SWATH_DECLARE_ENTRY
+#include "swath/kernels.def"
+#undef SWATH_KERNEL
+}  // namespace swath::avx512
+
+// Inside an instruction-set unit: defines that unit's entries with its lane type `isa`.
+#define SWATH_DEFINE_ENTRY(isa, name)                                  \
+  void name##_entry(SWATH_ENTRY_PARAMS) {                              \
+    kernel_entry<isa, ::swath::name>(job, ignored, patchData, ranges, jobIndex); \
+  }

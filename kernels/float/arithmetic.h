@@ -1,0 +1,112 @@
+// Float arithmetic and rounding: each op is one IEEE operation, a fixed sequence of them, or a
+// sign-bit manipulation, so every lane width gives the same bits. V is float or a vector of
+// float lanes; the lane layer supplies the functions used here.
+#pragma once
+
+#include "swath/abi.h"
+
+namespace swath {
+namespace {
+
+struct UnaryF32Op {
+  using Job = UnaryF32Job;
+  using In = float;
+  using Out = float;
+};
+
+struct NegKernel : UnaryF32Op {  // sign bit inverted; NaN payloads and signalling state kept
+  template <class V>
+  static V apply(const Job&, V x) { return flip_sign(x); }
+};
+
+struct AbsKernel : UnaryF32Op {  // sign bit cleared
+  template <class V>
+  static V apply(const Job&, V x) { return clear_sign(x); }
+};
+
+struct SquareKernel : UnaryF32Op {
+  template <class V>
+  static V apply(const Job&, V x) { return x * x; }
+};
+
+struct SqrtKernel : UnaryF32Op {
+  template <class V>
+  static V apply(const Job&, V x) { return sqrt_rounded(x); }
+};
+
+struct ReciprocalKernel : UnaryF32Op {  // a true division, never a reciprocal estimate
+  template <class V>
+  static V apply(const Job&, V x) { return V(1.0f) / x; }
+};
+
+struct RsqrtKernel : UnaryF32Op {  // two roundings: the square root, then the division
+  template <class V>
+  static V apply(const Job&, V x) { return V(1.0f) / sqrt_rounded(x); }
+};
+
+struct AffineKernel {  // beta + (alpha * x): the product is rounded before the sum, never fused
+  using Job = AffineF32Job;
+  using In = float;
+  using Out = float;
+  template <class V>
+  static V apply(const Job& job, V x) { return V(job.beta) + V(job.alpha) * x; }
+};
+
+struct FloorKernel : UnaryF32Op {
+  template <class V>
+  static V apply(const Job&, V x) { return floor_integral(x); }
+};
+
+struct CeilKernel : UnaryF32Op {
+  template <class V>
+  static V apply(const Job&, V x) { return ceil_integral(x); }
+};
+
+struct TruncKernel : UnaryF32Op {
+  template <class V>
+  static V apply(const Job&, V x) { return trunc_integral(x); }
+};
+
+struct RoundKernel : UnaryF32Op {  // current rounding direction: ties to even by default
+  template <class V>
+  static V apply(const Job&, V x) { return round_integral(x); }
+};
+
+// +1 or -1 by the sign of x; +0 for either zero and for every NaN.
+struct SignKernel : UnaryF32Op {
+  template <class V>
+  static V apply(const Job&, V x) {
+    return select(x > V(0.0f), V(1.0f), select(x < V(0.0f), V(-1.0f), V(0.0f)));
+  }
+};
+
+// Dead zone [-threshold, threshold] maps to +0; the first test that holds decides, and both
+// are ordered, so a NaN input or threshold lands in the dead zone.
+struct ShrinkKernel {
+  using Job = ShrinkJob;
+  using In = float;
+  using Out = float;
+  template <class V>
+  static V apply(const Job& job, V x) {
+    const V bias(job.bias), threshold(job.threshold);
+    return select(x < flip_sign(threshold), x + bias,
+                  select(x > threshold, x - bias, V(0.0f)));
+  }
+};
+
+// minNum(maxNum(x, minValue), maxValue): a NaN operand of either step yields the other one, and
+// equal operands keep the bits of minValue (first step) and of y (second step).
+struct ClipKernel {
+  using Job = ClipJob;
+  using In = float;
+  using Out = float;
+  template <class V>
+  static V apply(const Job& job, V x) {
+    const V lo(job.minValue), hi(job.maxValue);
+    const V y = select((x > lo) | is_nan(lo), x, lo);
+    return select((hi < y) | is_nan(y), hi, y);
+  }
+};
+
+}  // namespace
+}  // namespace swath

@@ -1,0 +1,97 @@
+// One-lane float helpers: the reference form of every lane operation, and the tail of every
+// vector loop. Rounding works on the bit pattern, because floorf and friends are library calls
+// at baseline x86-64 and the library calls nothing.
+//
+// Like the rest of the lane layer this header is compiled into each instruction set's unit;
+// the anonymous namespace gives every unit its own copy, so code built with -mavx512f never
+// stands in for the baseline copy.
+#pragma once
+
+#include <cstdint>
+
+namespace swath {
+namespace {
+
+struct Scalar {
+  static constexpr int kLanes = 1;
+  static constexpr int kUnroll = 1;
+};
+
+inline uint32_t bits_of(float x) { return __builtin_bit_cast(uint32_t, x); }
+inline float float_of(uint32_t u) { return __builtin_bit_cast(float, u); }
+
+constexpr uint32_t kSignBit = 0x80000000u;
+
+inline float flip_sign(float x) { return float_of(bits_of(x) ^ kSignBit); }
+inline float clear_sign(float x) { return float_of(bits_of(x) & ~kSignBit); }
+inline bool is_nan(float x) { return x != x; }
+inline float select(bool take_first, float first, float second) {
+  return take_first ? first : second;
+}
+// One correctly rounded square root (sqrtss; -fno-math-errno keeps it a single instruction).
+inline float sqrt_rounded(float x) { return __builtin_sqrtf(x); }
+
+// Unbiased exponent; 128 for infinities and NaNs.
+inline int exponent_of(uint32_t u) { return static_cast<int>((u >> 23) & 0xff) - 127; }
+
+// For |x| >= 2^23, infinities and NaNs the roundings return x. A NaN comes back quiet (x + x),
+// as the vector rounding instructions return it, so every path gives the same bits.
+inline float integral_passthrough(float x) { return is_nan(x) ? x + x : x; }
+
+// Toward negative infinity.
+inline float floor_integral(float x) {
+  uint32_t u = bits_of(x);
+  const int e = exponent_of(u);
+  if (e >= 23) return integral_passthrough(x);
+  if (e >= 0) {
+    const uint32_t fraction = 0x007fffffu >> e;
+    if ((u & fraction) == 0) return x;
+    if (u & kSignBit) u += fraction;  // carries into the integer part: one step down
+    u &= ~fraction;
+  } else if ((u & kSignBit) == 0) {
+    u = 0;  // [+0, 1) -> +0
+  } else if (u << 1) {
+    u = 0xbf800000u;  // (-1, -0) -> -1; -0 stays
+  }
+  return float_of(u);
+}
+
+// Toward positive infinity.
+inline float ceil_integral(float x) {
+  uint32_t u = bits_of(x);
+  const int e = exponent_of(u);
+  if (e >= 23) return integral_passthrough(x);
+  if (e >= 0) {
+    const uint32_t fraction = 0x007fffffu >> e;
+    if ((u & fraction) == 0) return x;
+    if ((u & kSignBit) == 0) u += fraction;
+    u &= ~fraction;
+  } else if (u & kSignBit) {
+    u = kSignBit;  // (-1, -0] -> -0
+  } else if (u << 1) {
+    u = 0x3f800000u;  // (+0, 1) -> 1; +0 stays
+  }
+  return float_of(u);
+}
+
+// Toward zero.
+inline float trunc_integral(float x) {
+  uint32_t u = bits_of(x);
+  const int e = exponent_of(u);
+  if (e >= 23) return integral_passthrough(x);
+  if (e < 0) return float_of(u & kSignBit);
+  return float_of(u & ~(0x007fffffu >> e));
+}
+
+// In the current rounding direction (to nearest, ties to even, by default). Adding and
+// subtracting 2^23 with the sign of x leaves the rounded integral value, because every float
+// of magnitude in [2^23, 2^24) is an integer; the sign of x is put back so that zeros keep it.
+inline float round_integral(float x) {
+  if (!(clear_sign(x) < 0x1p23f)) return integral_passthrough(x);
+  const float shift = float_of(bits_of(0x1p23f) | (bits_of(x) & kSignBit));
+  const float r = (x + shift) - shift;
+  return float_of((bits_of(r) & ~kSignBit) | (bits_of(x) & kSignBit));
+}
+
+}  // namespace
+}  // namespace swath
