@@ -1,8 +1,8 @@
 // The 8-lane AVX2 entries. Compiled with -mavx2 -mfma; reached only through dispatch.
 #include "exports/isa_entries.h"
 #include "host/kernel_entry.h"
-#include "kernels/simd/avx2.h"
 #include "kernels/all_ops.h"
+#include "kernels/simd/avx2.h"
 
 namespace swath::avx2 {
 #define SWATH_KERNEL(id, name, ...) SWATH_IF_BUILT(name)(SWATH_DEFINE_ENTRY(::swath::Avx2, name))

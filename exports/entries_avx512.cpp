@@ -1,9 +1,9 @@
-// The 16-lane AVX-512 entries. Compiled with the AVX-512 F, DQ, BW and VL flags; reached only through
-// dispatch.
+// The 16-lane AVX-512 entries. Compiled with the AVX-512 F, DQ, BW and VL flags; reached only
+// through dispatch.
 #include "exports/isa_entries.h"
 #include "host/kernel_entry.h"
-#include "kernels/simd/avx512.h"
 #include "kernels/all_ops.h"
+#include "kernels/simd/avx512.h"
 
 namespace swath::avx512 {
 #define SWATH_KERNEL(id, name, ...) SWATH_IF_BUILT(name)(SWATH_DEFINE_ENTRY(::swath::Avx512, name))

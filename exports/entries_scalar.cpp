@@ -1,8 +1,8 @@
 // The one-lane entries: the reference path, present on every CPU. Compiled for baseline x86-64.
 #include "exports/isa_entries.h"
 #include "host/kernel_entry.h"
-#include "kernels/simd/scalar.h"
 #include "kernels/all_ops.h"
+#include "kernels/simd/scalar.h"
 
 namespace swath::scalar {
 #define SWATH_KERNEL(id, name, ...) SWATH_IF_BUILT(name)(SWATH_DEFINE_ENTRY(::swath::Scalar, name))

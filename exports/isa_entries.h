@@ -10,7 +10,8 @@
 #define SWATH_ENTRY_PARAMS \
   void *job, uint64_t ignored, void *patchData, void *ranges, int32_t jobIndex
 
-#define SWATH_DECLARE_ENTRY(id, name, ...) SWATH_IF_BUILT(name)(void name##_entry(SWATH_ENTRY_PARAMS);)
+#define SWATH_DECLARE_ENTRY(id, name, ...) \
+  SWATH_IF_BUILT(name)(void name##_entry(SWATH_ENTRY_PARAMS);)
 
 namespace swath::scalar {
 #define SWATH_KERNEL SWATH_DECLARE_ENTRY
@@ -31,7 +32,7 @@ namespace swath::avx512 {
 }  // namespace swath::avx512
 
 // Inside an instruction-set unit: defines that unit's entries with its lane type `isa`.
-#define SWATH_DEFINE_ENTRY(isa, name)                                  \
-  void name##_entry(SWATH_ENTRY_PARAMS) {                              \
+#define SWATH_DEFINE_ENTRY(isa, name)                                            \
+  void name##_entry(SWATH_ENTRY_PARAMS) {                                        \
     kernel_entry<isa, ::swath::name>(job, ignored, patchData, ranges, jobIndex); \
   }

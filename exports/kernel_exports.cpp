@@ -40,14 +40,14 @@ inline Entry pick([[maybe_unused]] Entry scalarPath, [[maybe_unused]] Entry avx2
 #define SWATH_AVX512_ENTRY(name) &swath::scalar::name##_entry
 #endif
 
-#define SWATH_EXPORT_ENTRY(id, name)                                                          \
-  extern "C" {                                                                                \
-  __attribute__((used)) static swath::Entry swath_resolve_##id() {                            \
-    return swath::pick(&swath::scalar::name##_entry, SWATH_AVX2_ENTRY(name),                  \
-                       SWATH_AVX512_ENTRY(name));                                             \
-  }                                                                                           \
-  __attribute__((visibility("default"), ifunc("swath_resolve_" #id))) void swath_kernel_##id( \
-      SWATH_ENTRY_PARAMS);                                                                    \
+#define SWATH_EXPORT_ENTRY(id, name)                                                       \
+  extern "C" {                                                                             \
+  __attribute__((used)) static swath::Entry swath_resolve_##id() {                         \
+    return swath::pick(&swath::scalar::name##_entry, SWATH_AVX2_ENTRY(name),               \
+                       SWATH_AVX512_ENTRY(name));                                          \
+  }                                                                                        \
+  __attribute__((visibility("default"),                                                    \
+                 ifunc("swath_resolve_" #id))) void swath_kernel_##id(SWATH_ENTRY_PARAMS); \
   }
 
 #define SWATH_KERNEL(id, name, ...) SWATH_IF_BUILT(name)(SWATH_EXPORT_ENTRY(id, name))

@@ -43,10 +43,10 @@ void bind_extra_check_read(HostResolver resolver) {
 }  // namespace swath::host
 
 #define SWATH_KERNEL(id, name, family, job, in, out, arrays, params, extra) \
-  SWATH_EXPORT void swath_bind_##id(swath::HostResolver resolver) {          \
-    swath::host::bind_common(resolver);                                      \
-    swath::host::bind_extra_##extra(resolver);                               \
-  }                                                                          \
+  SWATH_EXPORT void swath_bind_##id(swath::HostResolver resolver) {         \
+    swath::host::bind_common(resolver);                                     \
+    swath::host::bind_extra_##extra(resolver);                              \
+  }                                                                         \
   SWATH_EXPORT void swath_statics_##id() {}
 #include "swath/kernels.def"
 #undef SWATH_KERNEL

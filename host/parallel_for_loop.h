@@ -59,7 +59,8 @@ inline void parallel_for_loop(void* job, void* patchData, void* ranges, int32_t 
   int32_t end = 0;
   while ((host.claimRange(ranges, jobIndex, &begin, &end) & 0xff) != 0) {
     // The count is end - begin in 32-bit two's complement; a reversed range reports it negative.
-    const auto count = static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(begin));
+    const auto count =
+        static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(begin));
     host.patchRangeWindows(patchData, job, begin, count);
     if (begin < end) {
       // A local copy, read after the patch call, that no output store can alias: the compiler

@@ -1,79 +1,103 @@
 // Float arithmetic and rounding: each op is one IEEE operation, a fixed sequence of them, or a
 // sign-bit manipulation, so every lane width gives the same bits. V is float or a vector of
-// float lanes; the lane layer supplies the functions used here.
+// float lanes; the lane layer supplies the functions used here (scalar.h for float, found by
+// ordinary lookup; the vector types' own, found by argument-dependent lookup).
 #pragma once
 
+#include "kernels/simd/scalar.h"
 #include "swath/abi.h"
 
 namespace swath {
 namespace {
 
-struct UnaryF32Op {
-  using Job = UnaryF32Job;
+// Float in, float out, reading the record JobT.
+template <class JobT = UnaryF32Job>
+struct F32Op {
+  using Job = JobT;
   using In = float;
   using Out = float;
 };
 
-struct NegKernel : UnaryF32Op {  // sign bit inverted; NaN payloads and signalling state kept
+struct NegKernel : F32Op<> {  // sign bit inverted; NaN payloads and signalling state kept
   template <class V>
-  static V apply(const Job&, V x) { return flip_sign(x); }
+  static V apply(const Job&, V x) {
+    return flip_sign(x);
+  }
 };
 
-struct AbsKernel : UnaryF32Op {  // sign bit cleared
+struct AbsKernel : F32Op<> {  // sign bit cleared
   template <class V>
-  static V apply(const Job&, V x) { return clear_sign(x); }
+  static V apply(const Job&, V x) {
+    return clear_sign(x);
+  }
 };
 
-struct SquareKernel : UnaryF32Op {
+struct SquareKernel : F32Op<> {
   template <class V>
-  static V apply(const Job&, V x) { return x * x; }
+  static V apply(const Job&, V x) {
+    return x * x;
+  }
 };
 
-struct SqrtKernel : UnaryF32Op {
+struct SqrtKernel : F32Op<> {
   template <class V>
-  static V apply(const Job&, V x) { return sqrt_rounded(x); }
+  static V apply(const Job&, V x) {
+    return sqrt_rounded(x);
+  }
 };
 
-struct ReciprocalKernel : UnaryF32Op {  // a true division, never a reciprocal estimate
+struct ReciprocalKernel : F32Op<> {  // a true division, never a reciprocal estimate
   template <class V>
-  static V apply(const Job&, V x) { return V(1.0f) / x; }
+  static V apply(const Job&, V x) {
+    return V(1.0f) / x;
+  }
 };
 
-struct RsqrtKernel : UnaryF32Op {  // two roundings: the square root, then the division
+struct RsqrtKernel : F32Op<> {  // two roundings: the square root, then the division
   template <class V>
-  static V apply(const Job&, V x) { return V(1.0f) / sqrt_rounded(x); }
+  static V apply(const Job&, V x) {
+    return V(1.0f) / sqrt_rounded(x);
+  }
 };
 
-struct AffineKernel {  // beta + (alpha * x): the product is rounded before the sum, never fused
-  using Job = AffineF32Job;
-  using In = float;
-  using Out = float;
+struct AffineKernel : F32Op<AffineF32Job> {  // beta + (alpha * x): the product is rounded before
+                                             // the sum, never fused
   template <class V>
-  static V apply(const Job& job, V x) { return V(job.beta) + V(job.alpha) * x; }
+  static V apply(const Job& job, V x) {
+    return V(job.beta) + V(job.alpha) * x;
+  }
 };
 
-struct FloorKernel : UnaryF32Op {
+struct FloorKernel : F32Op<> {
   template <class V>
-  static V apply(const Job&, V x) { return floor_integral(x); }
+  static V apply(const Job&, V x) {
+    return floor_integral(x);
+  }
 };
 
-struct CeilKernel : UnaryF32Op {
+struct CeilKernel : F32Op<> {
   template <class V>
-  static V apply(const Job&, V x) { return ceil_integral(x); }
+  static V apply(const Job&, V x) {
+    return ceil_integral(x);
+  }
 };
 
-struct TruncKernel : UnaryF32Op {
+struct TruncKernel : F32Op<> {
   template <class V>
-  static V apply(const Job&, V x) { return trunc_integral(x); }
+  static V apply(const Job&, V x) {
+    return trunc_integral(x);
+  }
 };
 
-struct RoundKernel : UnaryF32Op {  // current rounding direction: ties to even by default
+struct RoundKernel : F32Op<> {  // current rounding direction: ties to even by default
   template <class V>
-  static V apply(const Job&, V x) { return round_integral(x); }
+  static V apply(const Job&, V x) {
+    return round_integral(x);
+  }
 };
 
 // +1 or -1 by the sign of x; +0 for either zero and for every NaN.
-struct SignKernel : UnaryF32Op {
+struct SignKernel : F32Op<> {
   template <class V>
   static V apply(const Job&, V x) {
     return select(x > V(0.0f), V(1.0f), select(x < V(0.0f), V(-1.0f), V(0.0f)));
@@ -82,24 +106,17 @@ struct SignKernel : UnaryF32Op {
 
 // Dead zone [-threshold, threshold] maps to +0; the first test that holds decides, and both
 // are ordered, so a NaN input or threshold lands in the dead zone.
-struct ShrinkKernel {
-  using Job = ShrinkJob;
-  using In = float;
-  using Out = float;
+struct ShrinkKernel : F32Op<ShrinkJob> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V bias(job.bias), threshold(job.threshold);
-    return select(x < flip_sign(threshold), x + bias,
-                  select(x > threshold, x - bias, V(0.0f)));
+    return select(x < flip_sign(threshold), x + bias, select(x > threshold, x - bias, V(0.0f)));
   }
 };
 
 // minNum(maxNum(x, minValue), maxValue): a NaN operand of either step yields the other one, and
 // equal operands keep the bits of minValue (first step) and of y (second step).
-struct ClipKernel {
-  using Job = ClipJob;
-  using In = float;
-  using Out = float;
+struct ClipKernel : F32Op<ClipJob> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V lo(job.minValue), hi(job.maxValue);

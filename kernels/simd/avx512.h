@@ -30,9 +30,7 @@ inline F32x16 operator/(F32x16 a, F32x16 b) { return _mm512_div_ps(a.v, b.v); }
 // Ordered comparisons: false in a lane where either operand is NaN.
 inline M32x16 operator<(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_LT_OQ)}; }
 inline M32x16 operator>(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_GT_OQ)}; }
-inline M32x16 operator==(F32x16 a, F32x16 b) {
-  return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_EQ_OQ)};
-}
+inline M32x16 operator==(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_EQ_OQ)}; }
 inline M32x16 operator|(M32x16 a, M32x16 b) { return {static_cast<__mmask16>(a.k | b.k)}; }
 inline M32x16 is_nan(F32x16 x) { return {_mm512_cmp_ps_mask(x.v, x.v, _CMP_UNORD_Q)}; }
 inline F32x16 select(M32x16 take_first, F32x16 first, F32x16 second) {

@@ -38,50 +38,32 @@ inline int exponent_of(uint32_t u) { return static_cast<int>((u >> 23) & 0xff) -
 // as the vector rounding instructions return it, so every path gives the same bits.
 inline float integral_passthrough(float x) { return is_nan(x) ? x + x : x; }
 
-// Toward negative infinity.
-inline float floor_integral(float x) {
+enum class Toward { negative, positive, zero };
+
+// Rounds to an integral value in a fixed direction, whatever the rounding mode: clears the
+// fraction bits (toward zero), then steps one unit away from zero on the side the direction
+// points to when a fraction was cleared. Zeros and results of magnitude below 1 keep the sign.
+template <Toward kDirection>
+inline float directed_integral(float x) {
   uint32_t u = bits_of(x);
   const int e = exponent_of(u);
   if (e >= 23) return integral_passthrough(x);
+  const bool negative = u & kSignBit;
+  const bool away =
+      (kDirection == Toward::negative && negative) || (kDirection == Toward::positive && !negative);
   if (e >= 0) {
     const uint32_t fraction = 0x007fffffu >> e;
     if ((u & fraction) == 0) return x;
-    if (u & kSignBit) u += fraction;  // carries into the integer part: one step down
-    u &= ~fraction;
-  } else if ((u & kSignBit) == 0) {
-    u = 0;  // [+0, 1) -> +0
-  } else if (u << 1) {
-    u = 0xbf800000u;  // (-1, -0) -> -1; -0 stays
+    if (away) u += fraction;  // carries into the integer part: one unit further out
+    return float_of(u & ~fraction);
   }
-  return float_of(u);
+  if ((u << 1) == 0) return x;                                  // ±0
+  return float_of((u & kSignBit) | (away ? 0x3f800000u : 0u));  // ±1 or ±0
 }
 
-// Toward positive infinity.
-inline float ceil_integral(float x) {
-  uint32_t u = bits_of(x);
-  const int e = exponent_of(u);
-  if (e >= 23) return integral_passthrough(x);
-  if (e >= 0) {
-    const uint32_t fraction = 0x007fffffu >> e;
-    if ((u & fraction) == 0) return x;
-    if ((u & kSignBit) == 0) u += fraction;
-    u &= ~fraction;
-  } else if (u & kSignBit) {
-    u = kSignBit;  // (-1, -0] -> -0
-  } else if (u << 1) {
-    u = 0x3f800000u;  // (+0, 1) -> 1; +0 stays
-  }
-  return float_of(u);
-}
-
-// Toward zero.
-inline float trunc_integral(float x) {
-  uint32_t u = bits_of(x);
-  const int e = exponent_of(u);
-  if (e >= 23) return integral_passthrough(x);
-  if (e < 0) return float_of(u & kSignBit);
-  return float_of(u & ~(0x007fffffu >> e));
-}
+inline float floor_integral(float x) { return directed_integral<Toward::negative>(x); }
+inline float ceil_integral(float x) { return directed_integral<Toward::positive>(x); }
+inline float trunc_integral(float x) { return directed_integral<Toward::zero>(x); }
 
 // In the current rounding direction (to nearest, ties to even, by default). Adding and
 // subtracting 2^23 with the sign of x leaves the rounded integral value, because every float

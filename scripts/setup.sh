@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Swath needs (only those missing), then configures and builds
+# into build/ (or $SWATH_BUILD_DIR). Sourced by demo.sh and test.sh; safe to run on its own.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${SWATH_BUILD_DIR:-$root/build}
+packages=(cmake make g++ binutils pkg-config libsleef-dev libgtest-dev libbenchmark-dev
+          libmpfr-dev libgmp-dev libcli11-dev nlohmann-json3-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "swath: installing ${missing[*]}" >&2
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release ${SWATH_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j "$(nproc)"
