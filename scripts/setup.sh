@@ -20,5 +20,5 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release ${SWATH_CMAKE_ARGS:-} >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSWATH_BUILD_TESTS=ON ${SWATH_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -135,12 +135,12 @@ struct RunOptions {
   // Explicit schedule: worker w is handed schedule[w] in order, then nothing. The worker count
   // is schedule.size(). Empty and reversed ranges are handed out as they stand; non-empty ranges
   // must lie in [0, length) and must not overlap (each index is handed out once).
-  std::vector<std::vector<ElementRange>> schedule;
+  std::vector<std::vector<ElementRange>> schedule{};
   // Test hooks, called on the worker thread. onClaim runs inside "host.jobs.claim_range" before
   // it answers (a nested job started from it runs on the same thread); onPatch inside
   // "host.jobs.patch_range_windows".
-  std::function<void(int32_t jobIndex)> onClaim;
-  std::function<void(int32_t jobIndex, int32_t begin, int32_t count)> onPatch;
+  std::function<void(int32_t jobIndex)> onClaim{};
+  std::function<void(int32_t jobIndex, int32_t begin, int32_t count)> onPatch{};
 };
 
 struct JobResult {

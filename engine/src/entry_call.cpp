@@ -1,0 +1,99 @@
+// Entry calls, the frame chain and the abort path.
+//
+// Each entry call runs under its own sigsetjmp target. An abort records the failure, puts the
+// thread's frame-chain head back to its value from before the call and siglongjmp()s to that
+// target. The frames skipped are the library's and the engine's own host functions, none of
+// which own anything. Jobs started from a hook nest: each level keeps its own target.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "job.h"
+
+namespace swath {
+namespace {
+
+thread_local AbortFrame* t_frameHead = nullptr;
+
+struct EntryCall {
+  sigjmp_buf target;
+  internal::JobState* job;
+  int32_t worker;
+  AbortFrame* headBefore;
+  EntryCall* outer;
+};
+
+thread_local EntryCall* t_entryCall = nullptr;
+
+}  // namespace
+
+AbortFrame** frame_chain_slot() { return &t_frameHead; }
+
+namespace internal {
+
+void JobState::prepare(const void* record, std::size_t size) {
+  cursors.assign(static_cast<std::size_t>(workers), 0);
+  if (size == 0) {
+    sharedRecord = const_cast<void*>(record);
+    return;
+  }
+  stride = (size + 63) / 64 * 64;
+  const std::size_t total = stride * static_cast<std::size_t>(workers);
+  copies.reset(static_cast<std::byte*>(::operator new[](total, std::align_val_t{64})));
+  for (int32_t w = 0; w < workers; ++w) std::memcpy(record_for(w), record, size);
+}
+
+bool JobState::record_abort(const char* type, const char* text) {
+  if (aborted.exchange(true, std::memory_order_acq_rel)) return false;
+  exceptionType = type ? type : "";
+  message = text ? text : "";
+  return true;
+}
+
+void run_entry_call(JobState& job, int32_t worker) {
+  EntryCall call;
+  call.job = &job;
+  call.worker = worker;
+  call.headBefore = t_frameHead;
+  call.outer = t_entryCall;
+  t_entryCall = &call;
+  // Nothing in `call` changes after the target is set, so it is intact after a jump back.
+  if (sigsetjmp(call.target, 0) == 0) {
+    job.entry(job.record_for(worker), 0, &job, &job, worker);
+  }
+  t_entryCall = call.outer;
+}
+
+bool inside_entry_call() { return t_entryCall != nullptr; }
+
+int32_t current_worker() { return t_entryCall ? t_entryCall->worker : -1; }
+
+void abort_entry_call(const char* type, const char* message) {
+  EntryCall* call = t_entryCall;
+  if (!call) {
+    std::fprintf(stderr, "swath: abort outside a job: %s: %s\n", type ? type : "",
+                 message ? message : "");
+    std::abort();
+  }
+  call->job->record_abort(type, message);
+  leave_entry_call();
+}
+
+void leave_entry_call() {
+  EntryCall* call = t_entryCall;
+  if (!call) {
+    std::fprintf(stderr, "swath: abort outside a job\n");
+    std::abort();
+  }
+  call->job->aborted.store(true, std::memory_order_release);
+  t_frameHead = call->headBefore;
+  siglongjmp(call->target, 1);
+}
+
+void host_abort(const char* exceptionType, const char* message) {
+  abort_entry_call(exceptionType, message);
+}
+
+}  // namespace internal
+}  // namespace swath

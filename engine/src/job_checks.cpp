@@ -1,0 +1,88 @@
+// Checks that a run request is well formed before anything runs.
+#include "job_checks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace swath::internal {
+namespace {
+
+// Appended piece by piece: GCC 12 misreports "literal" + std::string&& under -O3 (-Wrestrict).
+std::string show(ElementRange r) {
+  std::string text = "[";
+  text += std::to_string(r.begin);
+  text += ", ";
+  text += std::to_string(r.end);
+  text += ")";
+  return text;
+}
+
+std::string check_schedule(int64_t length, const RunOptions& options, int threads) {
+  const auto& schedule = options.schedule;
+  if (schedule.size() > static_cast<std::size_t>(threads)) {
+    return "the schedule has " + std::to_string(schedule.size()) +
+           " workers but the job may use only " + std::to_string(threads) + " threads";
+  }
+  // Empty and reversed ranges hand out nothing, so only the non-empty ones must fit and must
+  // not overlap.
+  std::vector<ElementRange> used;
+  for (std::size_t w = 0; w < schedule.size(); ++w) {
+    for (ElementRange r : schedule[w]) {
+      if (r.begin >= r.end) continue;
+      if (r.begin < 0 || r.end > length) {
+        return "schedule range " + show(r) + " of worker " + std::to_string(w) +
+               " is outside [0, " + std::to_string(length) + ")";
+      }
+      used.push_back(r);
+    }
+  }
+  std::sort(used.begin(), used.end(),
+            [](ElementRange a, ElementRange b) { return a.begin < b.begin; });
+  for (std::size_t i = 1; i < used.size(); ++i) {
+    if (used[i].begin < used[i - 1].end)
+      return "schedule ranges " + show(used[i - 1]) + " and " + show(used[i]) + " overlap";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string check_length_and_options(int64_t length, const RunOptions& options, int engineThreads) {
+  constexpr int64_t kMaxLength = std::numeric_limits<int32_t>::max();
+  if (length < 0) return "length " + std::to_string(length) + " is negative";
+  if (length > kMaxLength) {
+    return "length " + std::to_string(length) + " exceeds the largest job length " +
+           std::to_string(kMaxLength);
+  }
+  if (options.threads < 0) return "threads " + std::to_string(options.threads) + " is negative";
+  if (options.threads > engineThreads) {
+    return "threads " + std::to_string(options.threads) + " exceeds the engine's " +
+           std::to_string(engineThreads);
+  }
+  if (options.rangeSize < 1)
+    return "rangeSize " + std::to_string(options.rangeSize) + " is below 1";
+  if (!options.schedule.empty())
+    return check_schedule(length, options, options.threads ? options.threads : engineThreads);
+  return {};
+}
+
+std::string check_arrays(const KernelInfo& kernel, const void* job, int64_t length) {
+  // An empty job touches no element, so its arrays may be null.
+  if (length == 0) return {};
+  const auto* record = static_cast<const std::byte*>(job);
+  for (const ArrayInfo& array : kernel.arrays) {
+    // CheckedBuffer starts with its element address, so both kinds are tested alike.
+    static_assert(offsetof(CheckedBuffer, elements) == 0);
+    void* address = nullptr;
+    std::memcpy(&address, record + array.offset, sizeof address);
+    if (!address) {
+      return std::string(array.checked ? "checked buffer '" : "array '") + std::string(array.name) +
+             "' of " + std::string(kernel.name) + " is null";
+    }
+  }
+  return {};
+}
+
+}  // namespace swath::internal

@@ -1,0 +1,135 @@
+// The kernel table, expanded from kernels.def, and lookups over it.
+#include <array>
+#include <cctype>
+#include <cstddef>
+
+#include "swath/engine.h"
+
+namespace swath {
+namespace {
+
+// One namespace per row holds that row's array and parameter lists. Each list ends with a
+// placeholder entry so that rows without parameters still declare a non-empty array; the span
+// in the table leaves it out.
+#define SWATH_A(field) ArrayInfo{#field, false, offsetof(Job, field)},
+#define SWATH_C(field) ArrayInfo{#field, true, offsetof(Job, field)},
+#define SWATH_P(type, field) ParamInfo{#field, ParamType::type, offsetof(Job, field)},
+#define SWATH_KERNEL(id, name, family, job, in, out, arrays, params, extra) \
+  namespace name##_row {                                                    \
+    using Job = swath::job;                                                 \
+    constexpr ArrayInfo kArrays[] = {arrays ArrayInfo{}};                   \
+    constexpr ParamInfo kParams[] = {params ParamInfo{}};                   \
+  }
+#include "swath/kernels.def"
+#undef SWATH_KERNEL
+#undef SWATH_A
+#undef SWATH_C
+#undef SWATH_P
+
+template <typename T, std::size_t N>
+constexpr std::span<const T> without_placeholder(const T (&list)[N]) {
+  return std::span<const T>(list, N - 1);
+}
+
+#define SWATH_KERNEL(id, name, family, job, in, out, arrays, params, extra) \
+  KernelInfo{#id,                                                           \
+             #name,                                                         \
+             #family,                                                       \
+             #job,                                                          \
+             sizeof(swath::job),                                            \
+             ElemType::in,                                                  \
+             ElemType::out,                                                 \
+             without_placeholder(name##_row::kArrays),                      \
+             without_placeholder(name##_row::kParams),                      \
+             ExtraHost::extra},
+constexpr KernelInfo kTable[] = {
+#include "swath/kernels.def"
+};
+#undef SWATH_KERNEL
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::span<const KernelInfo> kernel_table() { return kTable; }
+
+const KernelInfo* find_kernel(std::string_view nameOrId) {
+  // Exact matches first, so that a name can never be shadowed by a looser match of another row.
+  for (const KernelInfo& k : kTable) {
+    if (k.name == nameOrId || k.id == nameOrId) return &k;
+  }
+  constexpr std::string_view kSuffix = "Kernel";
+  for (const KernelInfo& k : kTable) {
+    std::string_view stem = k.name.substr(0, k.name.size() - kSuffix.size());
+    if (equal_ignoring_case(k.name, nameOrId) || equal_ignoring_case(stem, nameOrId) ||
+        equal_ignoring_case(k.id, nameOrId))
+      return &k;
+  }
+  return nullptr;
+}
+
+std::string_view elem_type_name(ElemType t) {
+  switch (t) {
+    case ElemType::none:
+      return "none";
+    case ElemType::f16:
+      return "f16";
+    case ElemType::f32:
+      return "f32";
+    case ElemType::f64:
+      return "f64";
+    case ElemType::i8:
+      return "i8";
+    case ElemType::u8:
+      return "u8";
+    case ElemType::i16:
+      return "i16";
+    case ElemType::u16:
+      return "u16";
+    case ElemType::i32:
+      return "i32";
+    case ElemType::u32:
+      return "u32";
+    case ElemType::i64:
+      return "i64";
+    case ElemType::u64:
+      return "u64";
+    case ElemType::b8:
+      return "b8";
+  }
+  return "unknown";
+}
+
+std::size_t elem_type_size(ElemType t) {
+  switch (t) {
+    case ElemType::none:
+      return 0;
+    case ElemType::i8:
+    case ElemType::u8:
+    case ElemType::b8:
+      return 1;
+    case ElemType::f16:
+    case ElemType::i16:
+    case ElemType::u16:
+      return 2;
+    case ElemType::f32:
+    case ElemType::i32:
+    case ElemType::u32:
+      return 4;
+    case ElemType::f64:
+    case ElemType::i64:
+    case ElemType::u64:
+      return 8;
+  }
+  return 0;
+}
+
+}  // namespace swath

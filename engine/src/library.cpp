@@ -1,0 +1,56 @@
+// Loading the kernel library and looking up its exports.
+#include <dlfcn.h>
+
+#include <vector>
+
+#include "library_state.h"
+#include "swath/engine.h"
+
+namespace swath {
+namespace {
+
+std::string loader_error() {
+  const char* message = dlerror();
+  return message ? message : "unknown loader error";
+}
+
+}  // namespace
+
+Library Library::open(const std::string& path, bool freshImage) {
+  dlerror();
+  void* handle = freshImage ? dlmopen(LM_ID_NEWLM, path.c_str(), RTLD_NOW | RTLD_LOCAL)
+                            : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) throw Error("cannot load " + path + ": " + loader_error());
+
+  auto state = std::make_unique<State>();
+  state->path = path;
+  state->handle = handle;
+  // Resolve every table entry once, so that run() never pays for a symbol lookup.
+  std::span<const KernelInfo> table = kernel_table();
+  state->entries.reserve(table.size());
+  for (const KernelInfo& k : table) {
+    state->entries.push_back(reinterpret_cast<KernelEntry>(
+        dlsym(handle, (SWATH_KERNEL_PREFIX + std::string(k.id)).c_str())));
+  }
+  return Library(std::move(state));
+}
+
+Library::Library(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Library::Library(Library&&) noexcept = default;
+Library& Library::operator=(Library&&) noexcept = default;
+// The image is never unloaded: kernels may still be referenced by other engines or by threads
+// that outlive this object, and the library has no shutdown function.
+Library::~Library() = default;
+
+const std::string& Library::path() const { return state_->path; }
+
+void* Library::symbol(const std::string& name) const { return dlsym(state_->handle, name.c_str()); }
+
+KernelEntry Library::entry(const KernelInfo& kernel) const {
+  std::span<const KernelInfo> table = kernel_table();
+  if (&kernel >= table.data() && &kernel < table.data() + table.size())
+    return state_->entries[static_cast<std::size_t>(&kernel - table.data())];
+  return reinterpret_cast<KernelEntry>(symbol(SWATH_KERNEL_PREFIX + std::string(kernel.id)));
+}
+
+}  // namespace swath

@@ -1,0 +1,71 @@
+// "host.jobs.claim_range" and "host.jobs.patch_range_windows".
+#include <algorithm>
+#include <exception>
+
+#include "job.h"
+
+namespace swath::internal {
+namespace {
+
+// Runs a test hook. An exception cannot cross the library's frames, so it ends the entry call
+// through the abort path instead. The failure is recorded inside the handler, and the jump
+// happens only after the handler has finished with the exception object.
+template <typename Hook>
+void call_hook(JobState& job, Hook&& hook) {
+  bool failed = false;
+  try {
+    hook();
+  } catch (const std::exception& e) {
+    job.record_abort("HookError", e.what());
+    failed = true;
+  } catch (...) {
+    job.record_abort("HookError", "a job hook threw an exception");
+    failed = true;
+  }
+  if (failed) leave_entry_call();
+}
+
+}  // namespace
+
+uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t* end) {
+  JobState& job = *static_cast<JobState*>(ranges);
+  if (job.options->onClaim) call_hook(job, [&] { job.options->onClaim(jobIndex); });
+  if (job.aborted.load(std::memory_order_acquire)) return 0;
+  if (jobIndex < 0 || jobIndex >= job.workers) return 0;
+
+  if (job.scheduled) {
+    const std::vector<ElementRange>& list =
+        job.options->schedule[static_cast<std::size_t>(jobIndex)];
+    std::size_t& cursor = job.cursors[static_cast<std::size_t>(jobIndex)];
+    if (cursor >= list.size()) return 0;
+    *begin = list[cursor].begin;
+    *end = list[cursor].end;
+    ++cursor;
+    return 1;
+  }
+
+  // Every failed claim also advances the counter, at most once per entry call, so it stays far
+  // from overflowing 64 bits.
+  const int64_t first = job.next.fetch_add(job.rangeSize, std::memory_order_relaxed);
+  if (first >= job.length) return 0;
+  *begin = static_cast<int32_t>(first);
+  *end = static_cast<int32_t>(std::min(first + job.rangeSize, job.length));
+  return 1;
+}
+
+void host_patch_range_windows(void* patchData, void* record, int32_t begin, int32_t count) {
+  JobState& job = *static_cast<JobState*>(patchData);
+  if (job.options->onPatch)
+    call_hook(job, [&] { job.options->onPatch(current_worker(), begin, count); });
+  if (!job.kernel || count <= 0 || !record) return;
+  // `record` is the calling worker's own copy, so narrowing it races with no one.
+  const auto last = static_cast<int32_t>(static_cast<int64_t>(begin) + count - 1);
+  for (const ArrayInfo& array : job.kernel->arrays) {
+    if (!array.checked) continue;
+    auto* buffer = reinterpret_cast<CheckedBuffer*>(static_cast<std::byte*>(record) + array.offset);
+    buffer->minIndex = begin;
+    buffer->maxIndex = last;
+  }
+}
+
+}  // namespace swath::internal

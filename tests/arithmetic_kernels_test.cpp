@@ -1,0 +1,254 @@
+// The float arithmetic and rounding kernels, bit for bit, on every library variant the CPU can
+// run: tables of the cases that matter, a dense sweep of the roundings, and the arithmetic
+// kernels against a double-precision reference.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "swath/engine.h"
+
+namespace swath {
+namespace {
+
+using test::bits_of;
+using test::describe_bits;
+using test::float_of;
+
+constexpr uint32_t kAnyNaN = 0x7FC00000u;  // with nan = true: any NaN will do
+
+struct Case {
+  uint32_t in;
+  uint32_t out;
+  bool nan = false;  // the result must be a NaN, payload and sign free
+};
+
+struct KernelCases {
+  const char* kernel;
+  float p0, p1;  // the two scalar fields, where the kernel has them
+  std::vector<Case> cases;
+};
+
+uint32_t B(float x) { return bits_of(x); }
+Case C(float in, float out) { return {B(in), B(out)}; }
+Case NaNOf(float in) { return {B(in), kAnyNaN, true}; }
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<KernelCases> tables() {
+  return {
+      {"NegKernel", 0, 0,
+       {{0x00000000u, 0x80000000u}, {0x80000000u, 0x00000000u}, {0x7FC00001u, 0xFFC00001u},
+        {0xFFC00001u, 0x7FC00001u}, {0x7F800001u, 0xFF800001u}, {0xFFA00000u, 0x7FA00000u},
+        {0x00000001u, 0x80000001u}, C(kInf, -kInf), C(-kInf, kInf), C(1.5f, -1.5f)}},
+      {"AbsKernel", 0, 0,
+       {{0x80000000u, 0x00000000u}, {0xFFC00000u, 0x7FC00000u}, {0xFF800001u, 0x7F800001u},
+        {0x7FA00000u, 0x7FA00000u}, {0x807FFFFFu, 0x007FFFFFu}, C(-kInf, kInf), C(-3.5f, 3.5f),
+        C(2.0f, 2.0f)}},
+      {"SquareKernel", 0, 0,
+       {C(-3.0f, 9.0f), {0x5F800000u, 0x7F800000u}, {0xDF800000u, 0x7F800000u},
+        {0x5F7FFFFFu, 0x7F7FFFFEu},  // 2^64 - 2^40 squares to a finite value
+        C(-0.0f, 0.0f), C(0.0f, 0.0f), {0x1C800000u, 0x00000200u},  // 2^-70 -> 2^-140
+        {0x00000001u, 0x00000000u}, C(-kInf, kInf), NaNOf(kNaN), NaNOf(-kNaN)}},
+      {"SqrtKernel", 0, 0,
+       {C(-0.0f, -0.0f), C(0.0f, 0.0f), NaNOf(-1.0f), C(4.0f, 2.0f), C(kInf, kInf),
+        NaNOf(-kInf), NaNOf(-1e-45f), {0x40000000u, 0x3FB504F3u}, {0x00000002u, 0x1A800000u},
+        NaNOf(kNaN)}},
+      {"ReciprocalKernel", 0, 0,
+       {C(0.0f, kInf), C(-0.0f, -kInf), C(-kInf, -0.0f), C(kInf, 0.0f), C(4.0f, 0.25f),
+        {0x7F000000u, 0x00400000u},  // 2^127 -> 2^-127, subnormal
+        {0xFE800000u, 0x80800000u},  // -2^126 -> -2^-126
+        {0x00000001u, 0x7F800000u}, C(3.0f, 1.0f / 3.0f), NaNOf(kNaN)}},
+      {"RsqrtKernel", 0, 0,
+       {C(4.0f, 0.5f), C(0.0f, kInf), C(-0.0f, -kInf), C(kInf, 0.0f), NaNOf(-4.0f),
+        NaNOf(-kInf), C(16.0f, 0.25f), NaNOf(kNaN)}},
+      {"AffineKernel", 2.0f, 1.0f, {C(3.0f, 7.0f), C(-0.5f, 0.0f), C(kInf, kInf), NaNOf(kNaN)}},
+      // (1 + 2^-23)(1 - 2^-23) rounds to 1 before the addition: +0, where a fused
+      // multiply-add would give -2^-46.
+      {"AffineKernel", float_of(0x3F800001u), -1.0f, {{0x3F7FFFFEu, 0x00000000u}}},
+      {"AffineKernel", 0.0f, 1.0f, {NaNOf(kInf), NaNOf(-kInf), C(-0.0f, 1.0f), C(5.0f, 1.0f)}},
+      {"AffineKernel", kNaN, 1.0f, {NaNOf(2.0f), NaNOf(0.0f)}},
+      {"AffineKernel", 1.0f, kNaN, {NaNOf(2.0f)}},
+      {"AffineKernel", 1.0f, -0.0f, {C(-0.0f, -0.0f), C(0.0f, 0.0f)}},
+      {"FloorKernel", 0, 0,
+       {C(-0.5f, -1.0f), C(2.5f, 2.0f), C(-2.5f, -3.0f), C(-0.0f, -0.0f), C(0.0f, 0.0f),
+        C(8388609.0f, 8388609.0f), C(0.5f, 0.0f), C(1.5f, 1.0f), C(3.4999998f, 3.0f),
+        {0x80000001u, B(-1.0f)}, {0x00000001u, 0x00000000u}, C(8388607.5f, 8388607.0f),
+        C(-8388607.5f, -8388608.0f), C(-1.0f, -1.0f), C(kInf, kInf), C(-kInf, -kInf),
+        NaNOf(kNaN)}},
+      {"CeilKernel", 0, 0,
+       {C(-0.5f, -0.0f), C(0.2f, 1.0f), C(-2.5f, -2.0f), C(2.5f, 3.0f), C(-0.0f, -0.0f),
+        {0x00000001u, B(1.0f)}, {0x80000001u, 0x80000000u}, C(8388607.5f, 8388608.0f),
+        C(-8388607.5f, -8388607.0f), C(-0.99999994f, -0.0f), C(kInf, kInf), NaNOf(-kNaN)}},
+      {"TruncKernel", 0, 0,
+       {C(-2.7f, -2.0f), C(-0.3f, -0.0f), C(2.7f, 2.0f), C(-0.5f, -0.0f), C(0.99999994f, 0.0f),
+        C(8388607.5f, 8388607.0f), C(-8388607.5f, -8388607.0f), C(16777215.0f, 16777215.0f),
+        {0x80000001u, 0x80000000u}, C(-kInf, -kInf), NaNOf(kNaN)}},
+      {"RoundKernel", 0, 0,
+       {C(0.5f, 0.0f), C(1.5f, 2.0f), C(2.5f, 2.0f), C(-0.5f, -0.0f), C(-1.5f, -2.0f),
+        C(3.4999998f, 3.0f), C(-2.5f, -2.0f), C(3.5f, 4.0f), C(0.49999997f, 0.0f),
+        C(-0.49999997f, -0.0f), C(8388607.5f, 8388608.0f), C(-8388607.5f, -8388608.0f),
+        C(8388606.5f, 8388606.0f), C(8388609.0f, 8388609.0f), {0x80000001u, 0x80000000u},
+        C(-0.0f, -0.0f), C(kInf, kInf), NaNOf(kNaN)}},
+      {"SignKernel", 0, 0,
+       {C(5.0f, 1.0f), C(-0.001f, -1.0f), C(-kInf, -1.0f), C(kInf, 1.0f), {0x00000001u, B(1.0f)},
+        {0x80000001u, B(-1.0f)}, {0x00000000u, 0u}, {0x80000000u, 0u}, {0x7FC00000u, 0u},
+        {0xFFC00000u, 0u}, {0x7F800001u, 0u}, {0xFFFFFFFFu, 0u}, {0x7FBFFFFFu, 0u}}},
+      {"ShrinkKernel", 0.5f, 1.0f,
+       {C(2.0f, 1.5f), C(-2.0f, -1.5f), C(1.0f, 0.0f), C(-1.0f, 0.0f), C(0.5f, 0.0f),
+        C(-0.0f, 0.0f), {0x7FC00001u, 0u}, {0xFF800001u, 0u}, C(kInf, kInf), C(-kInf, -kInf),
+        {0x3F800001u, 0x3F000002u}}},
+      // A negative threshold: no input reaches the dead zone, and the first test decides.
+      {"ShrinkKernel", 0.5f, -1.0f, {C(0.0f, 0.5f), C(5.0f, 4.5f), C(-5.0f, -4.5f), {kAnyNaN, 0u}}},
+      {"ShrinkKernel", 0.5f, kNaN,
+       {C(0.0f, 0.0f), C(5.0f, 0.0f), C(-5.0f, 0.0f), C(kInf, 0.0f), {kAnyNaN, 0u}}},
+      {"ShrinkKernel", kNaN, 1.0f, {NaNOf(5.0f), NaNOf(-5.0f), C(0.5f, 0.0f)}},
+      {"ShrinkKernel", 1.5f, 0.0f, {C(0.0f, 0.0f), C(-0.0f, 0.0f), C(1e-45f, -1.5f)}},
+      {"ClipKernel", 0.0f, 6.0f,
+       {C(-1.0f, 0.0f), C(7.0f, 6.0f), C(3.0f, 3.0f), {0x7FC00001u, 0u}, {0xFF800001u, 0u},
+        C(-0.0f, 0.0f), C(kInf, 6.0f), C(-kInf, 0.0f), C(6.0f, 6.0f)}},
+      {"ClipKernel", kNaN, 6.0f, {C(7.0f, 6.0f), C(-100.0f, -100.0f), C(kNaN, 6.0f)}},
+      {"ClipKernel", 0.0f, kNaN, {C(-1.0f, 0.0f), C(7.0f, 7.0f), C(kInf, kInf), C(kNaN, 0.0f)}},
+      {"ClipKernel", 5.0f, 1.0f,
+       {C(3.0f, 1.0f), C(-kInf, 1.0f), C(kInf, 1.0f), C(kNaN, 1.0f), C(0.0f, 1.0f)}},
+      {"ClipKernel", -0.0f, 6.0f, {C(0.0f, -0.0f), C(-0.0f, -0.0f)}},
+      {"ClipKernel", -1.0f, -0.0f, {C(0.0f, 0.0f), C(-0.0f, -0.0f), C(1.0f, -0.0f)}},
+      // All three NaN: the result is maxValue, bits and all.
+      {"ClipKernel", float_of(0x7FC00001u), float_of(0xFFC01234u),
+       {{0x7FC00005u, 0xFFC01234u}, {0xFF800001u, 0xFFC01234u}, C(2.0f, 2.0f)}},
+  };
+}
+
+// Runs `kernel` over `in` on one variant; every job record here is input, output, two floats.
+std::vector<uint32_t> run_kernel(const test::Variant& v, const char* kernel, float p0, float p1,
+                                 const std::vector<uint32_t>& in, int32_t rangeSize) {
+  std::vector<uint32_t> out(in.size(), 0xDEADBEEFu);
+  AffineF32Job job{reinterpret_cast<const float*>(in.data()), reinterpret_cast<float*>(out.data()),
+                   p0, p1};
+  const JobResult r = v.engine->run(kernel, &job, static_cast<int64_t>(in.size()),
+                                    {.rangeSize = rangeSize});
+  EXPECT_TRUE(r.ok()) << kernel << " on " << v.label << ": " << r.describe();
+  return out;
+}
+
+class ArithmeticKernels : public ::testing::TestWithParam<int> {
+ protected:
+  const test::Variant& variant() {
+    const test::Variant& v = test::library_variants().at(static_cast<std::size_t>(GetParam()));
+    return v;
+  }
+};
+
+// Every case of every table, each repeated at many positions so it passes through the
+// unrolled blocks, the single vectors and the one-at-a-time tail.
+TEST_P(ArithmeticKernels, CaseTables) {
+  const test::Variant& v = variant();
+  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
+  for (const KernelCases& table : tables()) {
+    const std::size_t size = table.cases.size();
+    std::vector<uint32_t> in;
+    std::vector<const Case*> which;
+    for (std::size_t j = 0; in.size() < 300 || j < size; ++j) {
+      const Case& c = table.cases[(j + j / size) % size];
+      in.push_back(c.in);
+      which.push_back(&c);
+    }
+    const std::vector<uint32_t> out = run_kernel(v, table.kernel, table.p0, table.p1, in, 150);
+    int failures = 0;
+    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
+      const Case& c = *which[i];
+      if (test::same_float_bits(out[i], c.out, c.nan)) continue;
+      ++failures;
+      ADD_FAILURE() << table.kernel << "(p0=" << describe_bits(B(table.p0))
+                    << ", p1=" << describe_bits(B(table.p1)) << ") on " << v.label << ", index "
+                    << i << ": input " << describe_bits(c.in) << " gave " << describe_bits(out[i])
+                    << ", expected " << (c.nan ? "a NaN" : describe_bits(c.out));
+    }
+  }
+}
+
+// Every float whose bits are a multiple of 65537 through the four roundings, against <cmath>
+// evaluated here.
+TEST_P(ArithmeticKernels, RoundingsDenseSweep) {
+  const test::Variant& v = variant();
+  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
+  std::vector<uint32_t> in(65536);
+  for (uint32_t i = 0; i < in.size(); ++i) in[i] = i * 65537u;
+  const struct {
+    const char* kernel;
+    float (*reference)(float);
+  } roundings[] = {
+      {"FloorKernel", [](float x) { return std::floor(x); }},
+      {"CeilKernel", [](float x) { return std::ceil(x); }},
+      {"TruncKernel", [](float x) { return std::trunc(x); }},
+      {"RoundKernel", [](float x) { return std::nearbyint(x); }},
+  };
+  for (const auto& r : roundings) {
+    const std::vector<uint32_t> out = run_kernel(v, r.kernel, 0, 0, in, 4099);
+    int failures = 0;
+    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
+      const uint32_t expected = B(r.reference(float_of(in[i])));
+      if (test::same_float_bits(out[i], expected, true)) continue;
+      ++failures;
+      ADD_FAILURE() << r.kernel << " on " << v.label << ": input " << describe_bits(in[i])
+                    << " gave " << describe_bits(out[i]) << ", expected " << describe_bits(expected);
+    }
+  }
+}
+
+// The arithmetic kernels against double-precision evaluation rounded to float: exact for one
+// +, *, / or sqrt of floats, since a double holds more than twice a float's precision.
+TEST_P(ArithmeticKernels, ArithmeticMatchesDoubleReference) {
+  const test::Variant& v = variant();
+  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
+  const std::vector<uint32_t> in = test::mixed_float_bits(20000, 99);
+  const struct {
+    const char* kernel;
+    float p0, p1;
+    float (*reference)(float x, float p0, float p1);
+  } kernels[] = {
+      {"SquareKernel", 0, 0, [](float x, float, float) { return static_cast<float>(double{x} * x); }},
+      {"SqrtKernel", 0, 0, [](float x, float, float) { return static_cast<float>(std::sqrt(double{x})); }},
+      {"ReciprocalKernel", 0, 0, [](float x, float, float) { return static_cast<float>(1.0 / x); }},
+      {"RsqrtKernel", 0, 0,
+       [](float x, float, float) {
+         const auto s = static_cast<float>(std::sqrt(double{x}));
+         return static_cast<float>(1.0 / s);
+       }},
+      {"AffineKernel", 0.75f, -3.25f,
+       [](float x, float a, float b) {
+         const auto p = static_cast<float>(double{a} * x);
+         return static_cast<float>(double{b} + p);
+       }},
+      {"AffineKernel", float_of(0x3F800001u), -1.0f,
+       [](float x, float a, float b) {
+         const auto p = static_cast<float>(double{a} * x);
+         return static_cast<float>(double{b} + p);
+       }},
+  };
+  for (const auto& k : kernels) {
+    const std::vector<uint32_t> out = run_kernel(v, k.kernel, k.p0, k.p1, in, 1000);
+    int failures = 0;
+    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
+      const uint32_t expected = B(k.reference(float_of(in[i]), k.p0, k.p1));
+      if (test::same_float_bits(out[i], expected, true)) continue;
+      ++failures;
+      ADD_FAILURE() << k.kernel << " on " << v.label << ": input " << describe_bits(in[i])
+                    << " gave " << describe_bits(out[i]) << ", expected " << describe_bits(expected);
+    }
+  }
+}
+
+std::string variant_name(const ::testing::TestParamInfo<int>& info) {
+  static const char* const names[] = {"scalar", "avx2", "widest"};
+  return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ArithmeticKernels, ::testing::Values(0, 1, 2), variant_name);
+
+}  // namespace
+}  // namespace swath

@@ -1,0 +1,131 @@
+// The library's dynamic symbol tables, as nm reads them, and the kernel table they come from.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "swath/engine.h"
+
+namespace swath {
+namespace {
+
+struct Row {
+  const char* id;
+  const char* name;
+};
+
+// Expanded here from the table itself, so the checks below do not go through the engine.
+constexpr Row kRows[] = {
+#define SWATH_KERNEL(id, name, ...) {#id, #name},
+#include "swath/kernels.def"
+#undef SWATH_KERNEL
+};
+
+TEST(KernelTable, Has71RowsWithDistinctWellFormedIdsAndNames) {
+  EXPECT_EQ(std::size(kRows), 71u);
+  std::set<std::string> ids, names;
+  for (const Row& row : kRows) {
+    const std::string id = row.id, name = row.name;
+    EXPECT_TRUE(ids.insert(id).second) << "id repeats: " << id;
+    EXPECT_TRUE(names.insert(name).second) << "name repeats: " << name;
+    EXPECT_EQ(id.size(), 32u) << id;
+    for (char c : id) EXPECT_TRUE(std::isdigit(c) || (c >= 'a' && c <= 'f')) << id;
+    EXPECT_TRUE(name.size() > 6 && name.ends_with("Kernel")) << name;
+  }
+  // The engine's table is the same rows in the same order.
+  ASSERT_EQ(kernel_table().size(), std::size(kRows));
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    EXPECT_EQ(kernel_table()[i].id, kRows[i].id);
+    EXPECT_EQ(kernel_table()[i].name, kRows[i].name);
+  }
+}
+
+struct NmSymbol {
+  char type;
+  std::string name;
+};
+
+bool have_nm() { return std::system("nm --version >/dev/null 2>&1") == 0; }
+
+// nm -D <flags> <file>: one symbol per line, "[address] type name[@version]".
+std::vector<NmSymbol> nm_dynamic(const std::string& flags, const std::string& file) {
+  std::vector<NmSymbol> symbols;
+  const std::string command = "nm -D " + flags + " '" + file + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return symbols;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::istringstream fields(line);
+    std::vector<std::string> parts;
+    for (std::string f; fields >> f;) parts.push_back(f);
+    if (parts.size() < 2) continue;
+    std::string name = parts.back();
+    const std::string& type = parts[parts.size() - 2];
+    if (const auto at = name.find('@'); at != std::string::npos) name.resize(at);
+    symbols.push_back({type.empty() ? '?' : type[0], name});
+  }
+  pclose(pipe);
+  return symbols;
+}
+
+class Exports : public ::testing::TestWithParam<const char*> {};
+
+// Exactly the initialization exports, one resolver and one static initializer per row, and an
+// entry for every built kernel; the float arithmetic family is built.
+TEST_P(Exports, DefinesExactlyTheTableNames) {
+  if (!have_nm()) GTEST_SKIP() << "nm is not installed";
+  const std::string file = test::library_path(GetParam());
+  const Library lib = Library::open(file);
+
+  std::multiset<std::string> expected = {SWATH_INITIALIZE, SWATH_SETUP_ABORT};
+  std::size_t entries = 0;
+  for (const KernelInfo& k : kernel_table()) {
+    expected.insert(SWATH_BIND_PREFIX + std::string(k.id));
+    expected.insert(SWATH_STATICS_PREFIX + std::string(k.id));
+    if (lib.built(k)) {
+      expected.insert(SWATH_KERNEL_PREFIX + std::string(k.id));
+      ++entries;
+    } else {
+      EXPECT_NE(k.family, "arith") << k.name << " has no entry";
+    }
+  }
+  EXPECT_GE(entries, 14u);
+
+  std::multiset<std::string> defined;
+  for (const NmSymbol& s : nm_dynamic("--defined-only", file)) defined.insert(s.name);
+  ASSERT_FALSE(defined.empty()) << "nm printed nothing for " << file;
+  EXPECT_EQ(defined.size(), 144u + entries);
+  for (const std::string& name : defined)
+    EXPECT_EQ(expected.count(name), 1u) << "unexpected export " << name;
+  for (const std::string& name : expected)
+    EXPECT_EQ(defined.count(name), 1u) << "missing export " << name;
+}
+
+// Nothing is imported but SLEEF; the weak references of the start files are harmless.
+TEST_P(Exports, ImportsNothingButSleef) {
+  if (!have_nm()) GTEST_SKIP() << "nm is not installed";
+  const std::string file = test::library_path(GetParam());
+  for (const NmSymbol& s : nm_dynamic("--undefined-only", file)) {
+    if (s.type == 'w' || s.type == 'v') continue;
+    EXPECT_TRUE(s.name.starts_with("Sleef_")) << file << " imports " << s.name << " (" << s.type << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVariants, Exports,
+                         ::testing::Values("libswath.so", "libswath-scalar.so", "libswath-avx2.so"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           n = n.substr(3, n.size() - 6);  // "swath-avx2"
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+}  // namespace
+}  // namespace swath

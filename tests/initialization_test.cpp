@@ -1,0 +1,171 @@
+// Binding through the initialization exports, seen from the host: which names the library asks
+// for, how often, and that nothing happens outside initialization. Each test works on a fresh,
+// unbound image in a child process.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "swath/engine.h"
+
+namespace swath {
+namespace {
+
+// The names the resolver was asked for, in order. Written only by the child's own thread.
+std::vector<std::string> g_asked;
+
+void* recording_resolver(const char* name) {
+  g_asked.emplace_back(name ? name : "(null)");
+  return host_function(name);
+}
+
+std::map<std::string, int> count_names(const std::vector<std::string>& names) {
+  std::map<std::string, int> counts;
+  for (const std::string& n : names) ++counts[n];
+  return counts;
+}
+
+const char* extra_name(ExtraHost extra) {
+  switch (extra) {
+    case ExtraHost::none: return nullptr;
+    case ExtraHost::half_to_float: return SWATH_HOST_HALF_TO_FLOAT;
+    case ExtraHost::float_to_half: return SWATH_HOST_FLOAT_TO_HALF;
+    case ExtraHost::check_write: return SWATH_HOST_CHECK_WRITE;
+    case ExtraHost::check_read: return SWATH_HOST_CHECK_READ;
+  }
+  return nullptr;
+}
+
+template <class Fn>
+Fn export_of(const Library& lib, const std::string& name) {
+  void* address = lib.symbol(name);
+  EXPECT_NE(address, nullptr) << name << " is not exported";
+  return reinterpret_cast<Fn>(address);
+}
+
+// Runs every built kernel once on generic inputs and returns all output bytes, concatenated.
+std::vector<std::byte> run_built_kernels(Engine& engine, const Library& lib) {
+  std::vector<std::byte> all;
+  for (const KernelInfo& k : kernel_table()) {
+    if (!lib.built(k)) continue;
+    test::GenericJob job(k, 517, 7);
+    const JobResult r = engine.run(k, job.job(), job.length, {.rangeSize = 64});
+    EXPECT_TRUE(r.ok()) << k.name << ": " << r.describe();
+    const std::vector<std::byte> out = job.outputs();
+    all.insert(all.end(), out.begin(), out.end());
+  }
+  return all;
+}
+
+TEST(Initialization, InitializeMakesExactly218ResolverCalls) {
+  const int code = test::run_in_child([] {
+    Library lib = Library::open(test::library_path(), /*freshImage=*/true);
+    auto initialize = export_of<InitializeFn>(lib, SWATH_INITIALIZE);
+    ASSERT_NE(initialize, nullptr);
+    g_asked.clear();
+    initialize(&recording_resolver);
+
+    EXPECT_EQ(g_asked.size(), 218u);
+    const std::map<std::string, int> expected = {
+        {SWATH_HOST_ABORT, 71},          {SWATH_HOST_CLAIM_RANGE, 71},
+        {SWATH_HOST_PATCH_RANGE_WINDOWS, 71}, {SWATH_HOST_HALF_TO_FLOAT, 2},
+        {SWATH_HOST_FLOAT_TO_HALF, 1},   {SWATH_HOST_CHECK_WRITE, 1},
+        {SWATH_HOST_CHECK_READ, 1},
+    };
+    EXPECT_EQ(count_names(g_asked), expected);
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// Each externals resolver asks for abort, claim and patch, plus the one further name its row
+// of the kernel table gives, each exactly once.
+TEST(Initialization, EachResolverAsksOnlyForItsOwnNames) {
+  const int code = test::run_in_child([] {
+    Library lib = Library::open(test::library_path(), /*freshImage=*/true);
+    for (const KernelInfo& k : kernel_table()) {
+      SCOPED_TRACE(std::string(k.name) + " " + std::string(k.id));
+      auto bind = export_of<InitializeFn>(lib, SWATH_BIND_PREFIX + std::string(k.id));
+      if (!bind) continue;
+      g_asked.clear();
+      bind(&recording_resolver);
+      std::map<std::string, int> expected = {{SWATH_HOST_ABORT, 1},
+                                             {SWATH_HOST_CLAIM_RANGE, 1},
+                                             {SWATH_HOST_PATCH_RANGE_WINDOWS, 1}};
+      if (const char* extra = extra_name(k.extra)) expected[extra] = 1;
+      EXPECT_EQ(count_names(g_asked), expected);
+    }
+
+    // The same, spelled out for one resolver with a further name and one without.
+    g_asked.clear();
+    export_of<InitializeFn>(lib, "swath_bind_555042b7a513cf04aa2b5b588bbf50d4")(&recording_resolver);
+    EXPECT_EQ(count_names(g_asked), (std::map<std::string, int>{{SWATH_HOST_ABORT, 1},
+                                                                 {SWATH_HOST_CLAIM_RANGE, 1},
+                                                                 {SWATH_HOST_PATCH_RANGE_WINDOWS, 1},
+                                                                 {SWATH_HOST_HALF_TO_FLOAT, 1}}));
+    g_asked.clear();
+    export_of<InitializeFn>(lib, "swath_bind_75df542131718b11cca2815b407f6804")(&recording_resolver);
+    EXPECT_EQ(count_names(g_asked), (std::map<std::string, int>{{SWATH_HOST_ABORT, 1},
+                                                                 {SWATH_HOST_CLAIM_RANGE, 1},
+                                                                 {SWATH_HOST_PATCH_RANGE_WINDOWS, 1}}));
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// The static initializers do nothing a host can see, and the resolver is never called again
+// once initialization is over, however many kernels run.
+TEST(Initialization, StaticInitializersAndKernelRunsNeverReachTheResolver) {
+  const int code = test::run_in_child([] {
+    Library lib = Library::open(test::library_path(), /*freshImage=*/true);
+    auto initialize = export_of<InitializeFn>(lib, SWATH_INITIALIZE);
+    auto setupAbort = export_of<SetupAbortFn>(lib, SWATH_SETUP_ABORT);
+    ASSERT_TRUE(initialize && setupAbort);
+    initialize(&recording_resolver);
+    setupAbort(&frame_chain_slot);
+    g_asked.clear();
+
+    Engine engine(lib, {.threads = 2});
+    const std::vector<std::byte> before = run_built_kernels(engine, lib);
+    ASSERT_FALSE(before.empty());
+    for (const KernelInfo& k : kernel_table()) {
+      auto statics = export_of<StaticsFn>(lib, SWATH_STATICS_PREFIX + std::string(k.id));
+      if (statics) statics();
+    }
+    const std::vector<std::byte> after = run_built_kernels(engine, lib);
+    EXPECT_TRUE(before == after) << "kernel results changed after the static initializers ran";
+    EXPECT_TRUE(g_asked.empty()) << g_asked.size() << " resolver call(s) after initialization, first "
+                                 << (g_asked.empty() ? "" : g_asked.front());
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// A host may bind kernel by kernel: one kernel's resolver plus swath_setup_abort is enough to
+// run that kernel.
+TEST(Initialization, OneKernelsResolverIsEnoughToRunIt) {
+  const int code = test::run_in_child([] {
+    Library lib = Library::open(test::library_path(), /*freshImage=*/true);
+    const KernelInfo* sqrt = find_kernel("SqrtKernel");
+    ASSERT_NE(sqrt, nullptr);
+    ASSERT_TRUE(lib.built(*sqrt));
+    export_of<InitializeFn>(lib, SWATH_BIND_PREFIX + std::string(sqrt->id))(&host_function);
+    export_of<SetupAbortFn>(lib, SWATH_SETUP_ABORT)(&frame_chain_slot);
+
+    Engine engine(EngineOptions{.threads = 2});  // no library: the engine binds nothing itself
+    std::vector<float> in = {4.0f, -0.0f, 2.25f, 1e-40f, 16.0f};
+    in.resize(100, 9.0f);
+    std::vector<float> out(in.size(), -1.0f);
+    UnaryF32Job job{in.data(), out.data()};
+    const JobResult r =
+        engine.run_entry(lib.entry(*sqrt), *sqrt, &job, static_cast<int64_t>(in.size()), {.rangeSize = 7});
+    ASSERT_TRUE(r.ok()) << r.describe();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      EXPECT_EQ(test::bits_of(out[i]), test::bits_of(__builtin_sqrtf(in[i])))
+          << "index " << i << " input " << test::describe_bits(test::bits_of(in[i]));
+    }
+  });
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+}  // namespace swath

@@ -1,0 +1,143 @@
+// Helpers shared by the test suites: where the built libraries are, float bit helpers, inputs
+// rich in special values, generic job records for any kernel of the table, and a fork helper for
+// tests that need an unbound library image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "swath/engine.h"
+
+namespace swath::test {
+
+// ---- Built libraries ----------------------------------------------------------------------
+
+// The directory the build puts libswath.so, libswath-scalar.so and libswath-avx2.so in.
+std::string library_dir();
+// library_dir() + "/" + file.
+std::string library_path(const std::string& file = "libswath.so");
+
+// One built variant of the library with an engine bound to it. The scalar variant runs
+// everywhere; the AVX2 variant needs AVX2 and FMA; libswath.so takes the widest path the CPU
+// has (AVX-512 where present).
+struct Variant {
+  std::string file;   // "libswath-avx2.so"
+  std::string label;  // "avx2"
+  bool available = false;
+  std::string whyNot;  // when not available: what the CPU lacks
+  Library* library = nullptr;
+  Engine* engine = nullptr;
+};
+// scalar, avx2, default (libswath.so), loaded on first use and kept for the whole process.
+const std::vector<Variant>& library_variants();
+bool cpu_has_avx2();
+bool cpu_has_avx512();
+
+// ---- Float bits ---------------------------------------------------------------------------
+
+inline uint32_t bits_of(float x) {
+  uint32_t u;
+  std::memcpy(&u, &x, sizeof u);
+  return u;
+}
+inline float float_of(uint32_t u) {
+  float x;
+  std::memcpy(&x, &u, sizeof x);
+  return x;
+}
+inline bool is_nan_bits(uint32_t u) { return (u & 0x7fffffffu) > 0x7f800000u; }
+inline bool is_signalling_nan_bits(uint32_t u) {
+  return is_nan_bits(u) && (u & 0x00400000u) == 0;
+}
+// "0x7FC00001"
+std::string hex32(uint32_t u);
+// "0x7FC00001 (nan)", "0x40490FDB (3.14159274)": bits first, value for the reader.
+std::string describe_bits(uint32_t u);
+
+// True when `actual` is what `expected` demands: equal bits, or, with nanAsNan, both NaN.
+inline bool same_float_bits(uint32_t actual, uint32_t expected, bool nanAsNan) {
+  if (actual == expected) return true;
+  return nanAsNan && is_nan_bits(actual) && is_nan_bits(expected);
+}
+
+// ---- Inputs -------------------------------------------------------------------------------
+
+// Every special class once: ±0, the smallest and largest subnormals, the smallest normals,
+// ±1, halves and ties (0.5, 1.5, 2.5, ...), the neighbours of ±2^23 and ±2^24, the largest
+// finite values, ±inf, quiet and signalling NaNs of both signs with and without payloads.
+const std::vector<uint32_t>& special_float_bits();
+
+// A small deterministic generator (splitmix64), so failures reproduce from the seed alone.
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : state_(seed) {}
+  uint64_t next();
+  uint32_t next32() { return static_cast<uint32_t>(next() >> 32); }
+  // Uniform in [0, bound).
+  uint64_t below(uint64_t bound) { return bound ? next() % bound : 0; }
+
+ private:
+  uint64_t state_;
+};
+
+// `count` float bit patterns: random finite floats of every magnitude, moderate values near
+// the integers, and every special value of special_float_bits() placed at random positions
+// (so that each lands in various vector lanes), each at least once when count allows.
+std::vector<uint32_t> mixed_float_bits(std::size_t count, uint64_t seed);
+std::vector<float> mixed_floats(std::size_t count, uint64_t seed);
+
+// ---- Generic job records --------------------------------------------------------------------
+
+// The arrays and the record of one job of any kernel, filled from the kernel table: plain
+// arrays get element addresses, checked arrays a whole-array window and a safety handle that
+// passes every quick test. Inputs are filled from `seed` (floats from mixed_float_bits, other
+// types from random bytes); outputs start as a fixed byte pattern, so two jobs built with the
+// same arguments start from identical memory.
+struct GenericJob {
+  const KernelInfo* kernel = nullptr;
+  int64_t length = 0;
+  std::vector<std::vector<std::byte>> arrays;  // one per ArrayInfo, in table order
+  std::vector<std::byte> record;               // kernel->jobSize bytes
+  uint32_t versionWord = 0;                    // what every safety handle points to
+
+  GenericJob(const KernelInfo& kernel, int64_t length, uint64_t seed, int paramSet = 0);
+  GenericJob(const GenericJob&) = delete;
+  GenericJob& operator=(const GenericJob&) = delete;
+
+  void* job() { return record.data(); }
+  // Element type of array `a` (the kernel's input type for arrays it reads).
+  ElemType elem_type(std::size_t a) const;
+  bool is_input(std::size_t a) const;
+  // The bytes the kernel wrote: every output array, concatenated.
+  std::vector<std::byte> outputs() const;
+};
+
+// Scalar parameter values of set `paramSet` (sets cycle): ordinary values, NaNs in each place,
+// swapped bounds, signed zeros. How many sets there are.
+int param_set_count();
+
+// Compares the outputs of two runs of the same kernel. Float outputs compare NaN as NaN unless
+// the kernel fixes its NaN bits (NegKernel, AbsKernel, SignKernel, ShrinkKernel, ClipKernel),
+// and binary32 results may differ by up to maxUlp units in the last place (same sign,
+// neighbours on the float lattice); other types compare bytes. Returns an empty string on a
+// match, otherwise a description of the first few differences with the input bits.
+std::string compare_outputs(const GenericJob& expected, const GenericJob& actual, int maxUlp = 0);
+// How far two evaluations of a kernel by different block shapes may differ: 0 for the
+// families whose every step is exact, a few units where SLEEF functions take part (their
+// results may round differently in a block than alone).
+int block_shape_ulp_tolerance(const KernelInfo& kernel);
+// True for kernels whose float NaN results are fixed bit for bit.
+bool nan_bits_fixed(const KernelInfo& kernel);
+
+// ---- Processes ----------------------------------------------------------------------------
+
+// Runs `body` in a forked child and returns its exit code: 0 when the body returned without a
+// GoogleTest failure, 1 after a failure, 128 + n when signal n ended it. The child's failures
+// are printed by the child; the caller asserts on the code.
+int run_in_child(const std::function<void()>& body);
+
+}  // namespace swath::test

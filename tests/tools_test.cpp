@@ -1,0 +1,257 @@
+// The swath command: its .npy reader and writer, and the built binary's run, list and demo.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "npy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using swath::tools::NpyArray;
+using swath::tools::NpyError;
+using swath::tools::read_npy;
+using swath::tools::write_npy;
+
+NpyArray float_array(std::vector<std::size_t> shape, const std::vector<float>& values) {
+  NpyArray a{"<f4", std::move(shape), false, std::vector<std::byte>(values.size() * 4)};
+  std::memcpy(a.data.data(), values.data(), a.data.size());
+  return a;
+}
+
+std::vector<uint32_t> float_bits(const NpyArray& a) {
+  std::vector<uint32_t> bits(a.data.size() / 4);
+  std::memcpy(bits.data(), a.data.data(), a.data.size());
+  return bits;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Each test gets a scratch directory of its own.
+class ToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "swath-tools-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::set<std::string> files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  void write_raw(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+
+  struct Outcome {
+    int status;
+    std::string out, err;
+  };
+
+  // Runs the built command in the scratch directory; its stdout and stderr land outside it.
+  Outcome swath(const std::string& args) const {
+    const std::string out = dir_.string() + ".stdout", err = dir_.string() + ".stderr";
+    const std::string command = "cd '" + dir_.string() + "' && '" SWATH_LIBRARY_DIR "/swath' " +
+                                args + " >'" + out + "' 2>'" + err + "'";
+    const int raw = std::system(command.c_str());
+    Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(out), read_text(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return o;
+  }
+
+  fs::path dir_;
+};
+
+// A .npy file by hand: version 1.0, the given header dict, unpadded.
+std::string npy_bytes(const std::string& dict, const std::string& data) {
+  const std::string header = dict + "\n";
+  std::string bytes = "\x93NUMPY\x01";
+  bytes += '\0';
+  bytes += static_cast<char>(header.size() & 0xff);
+  bytes += static_cast<char>(header.size() >> 8);
+  return bytes + header + data;
+}
+
+TEST_F(ToolsTest, NpyRoundTripKeepsTypeShapeOrderAndBytes) {
+  const struct {
+    std::string descr;
+    std::vector<std::size_t> shape;
+    bool fortran;
+    std::size_t itemSize;
+  } cases[] = {
+      {"<f4", {2, 3}, false, 4},   {"<f2", {5}, false, 2}, {"|b1", {}, false, 1},
+      {"<u8", {3, 1, 2}, true, 8}, {"|i1", {0}, false, 1}, {"<i4", {1000}, false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.descr);
+    NpyArray a{c.descr, c.shape, c.fortran, {}};
+    a.data.resize(a.count() * c.itemSize);
+    for (std::size_t i = 0; i < a.data.size(); ++i) a.data[i] = std::byte(i * 37 + 1);
+    if (c.descr == "|b1") a.data.assign(a.data.size(), std::byte{1});
+    write_npy(path("a.npy"), a);
+    // The data starts on a 64-byte boundary.
+    EXPECT_EQ((fs::file_size(path("a.npy")) - a.data.size()) % 64, 0u);
+    const NpyArray b = read_npy(path("a.npy"));
+    EXPECT_EQ(b.descr, a.descr);
+    EXPECT_EQ(b.shape, a.shape);
+    EXPECT_EQ(b.fortranOrder, a.fortranOrder);
+    EXPECT_EQ(b.data, a.data);
+  }
+  EXPECT_EQ(files(), std::set<std::string>{"a.npy"});  // no temporary files left
+}
+
+TEST_F(ToolsTest, NpyReadsOtherWritersSpellings) {
+  // Unpadded headers, "=" byte order, a one-byte type with "<", 1-D shape without a comma.
+  write_raw("a.npy", npy_bytes("{'descr': '=f4', 'fortran_order': False, 'shape': (2) }",
+                               std::string("\0\0\x80\x3f\0\0\0\x40", 8)));
+  write_raw("b.npy", npy_bytes("{'shape': (3,), 'fortran_order': False, 'descr': '<u1'}", "xyz"));
+  const NpyArray a = read_npy(path("a.npy"));
+  EXPECT_EQ(a.descr, "<f4");
+  EXPECT_EQ(float_bits(a), (std::vector<uint32_t>{0x3f800000, 0x40000000}));
+  const NpyArray b = read_npy(path("b.npy"));
+  EXPECT_EQ(b.descr, "|u1");
+  EXPECT_EQ(b.shape, std::vector<std::size_t>{3});
+}
+
+TEST_F(ToolsTest, NpyRejectsMalformedFiles) {
+  const std::string f4 = "{'descr': '<f4', 'fortran_order': False, 'shape': (2,), }";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"not npy", "hello, world"},
+      {"truncated header", npy_bytes(f4, "").substr(0, 20)},
+      {"truncated data", npy_bytes(f4, "1234567")},
+      {"trailing bytes", npy_bytes(f4, "123456789")},
+      {"big-endian",
+       npy_bytes("{'descr': '>f4', 'fortran_order': False, 'shape': (1,), }", "1234")},
+      {"unknown dtype",
+       npy_bytes("{'descr': '<c8', 'fortran_order': False, 'shape': (1,), }", "12345678")},
+      {"no shape", npy_bytes("{'descr': '<f4', 'fortran_order': False, }", "1234")},
+      {"bad shape",
+       npy_bytes("{'descr': '<f4', 'fortran_order': False, 'shape': (1, x), }", "1234")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_raw("bad.npy", c.bytes);
+    EXPECT_THROW(read_npy(path("bad.npy")), NpyError);
+  }
+  EXPECT_THROW(read_npy(path("missing.npy")), NpyError);
+  EXPECT_THROW(read_npy(dir_.string()), NpyError);
+}
+
+TEST_F(ToolsTest, RunWritesExactResultsWithTheInputsShape) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::string args;
+    std::vector<float> input, expected;
+  } cases[] = {
+      {"SqrtKernel",
+       {0, 1, 4, 2.25f, 0x1p-148f, inf, -0.0f, 0x1.fffffep127f},
+       {0, 1, 2, 1.5f, 0x1p-74f, inf, -0.0f, 0x1.fffffep63f}},
+      {"affine --set alpha=2 --set beta=0.5",
+       {1, -3, 0, -0.25f, 1e38f, -inf, 0.5f, 4},
+       {2.5f, -5.5f, 0.5f, 0, 2e38f, -inf, 1.5f, 8.5f}},
+      // By identifier, with range size and thread count.
+      {"4844af4a28479dc5cd5bc7183712878a --set minValue=-1 --set maxValue=6 --range-size 3 "
+       "--threads 2",
+       {-7, -1, 0, 5.5f, 6, 7, -inf, inf},
+       {-1, -1, 0, 5.5f, 6, 6, -1, 6}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    write_npy(path("x.npy"), float_array({2, 2, 2}, c.input));
+    const Outcome o = swath("run " + c.args + " --in x.npy --out y.npy");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const NpyArray y = read_npy(path("y.npy"));
+    EXPECT_EQ(y.descr, "<f4");
+    EXPECT_EQ(y.shape, (std::vector<std::size_t>{2, 2, 2}));
+    EXPECT_EQ(float_bits(y), float_bits(float_array({8}, c.expected)));
+    EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "y.npy"}));
+  }
+}
+
+TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
+  write_npy(path("x.npy"), float_array({3}, {1, 2, 3}));
+  write_npy(path("d.npy"), NpyArray{"<f8", {1}, false, std::vector<std::byte>(8)});
+  write_raw("junk.npy", "not an array");
+  const struct {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"NoSuchKernel --in x.npy", 2},
+      {"SqrtKernel --in d.npy", 1},                                    // wrong dtype
+      {"AffineKernel --in x.npy --set alpha=2", 2},                    // missing parameter
+      {"SqrtKernel --in x.npy --set alpha=2", 2},                      // unknown parameter
+      {"AffineKernel --in x.npy --set alpha=two --set beta=1", 2},     // unparsable value
+      {"SqrtKernel --in missing.npy", 1},                              // unreadable file
+      {"SqrtKernel --in junk.npy", 1},                                 // malformed file
+      {"RangeKernel --in x.npy", 1},                                   // no input array
+      {"SqrtKernel --in x.npy --threads 0", 2},                        // bad option
+      {"SqrtKernel --in x.npy --library /nonexistent/libswath.so", 1}  // library does not load
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome o = swath("run " + c.args + " --out y.npy");
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.err.rfind("swath: ", 0), 0u) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "d.npy", "junk.npy"}));
+  }
+}
+
+TEST_F(ToolsTest, ListJsonDescribesEveryKernel) {
+  const Outcome o = swath("list --json");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto rows = nlohmann::json::parse(o.out);
+  ASSERT_EQ(rows.size(), swath::kernel_table().size());
+  const auto& affine = rows.at(6);
+  EXPECT_EQ(affine.at("name"), "AffineKernel");
+  EXPECT_EQ(affine.at("id"), "c50c18bd22d69518f2da6ce6d1831237");
+  EXPECT_EQ(affine.at("family"), "arith");
+  EXPECT_EQ(affine.at("parameters"), nlohmann::json::parse(
+                                         R"([{"name":"alpha","type":"f32"},
+                                             {"name":"beta","type":"f32"}])"));
+  EXPECT_EQ(affine.at("built"), true);
+}
+
+TEST_F(ToolsTest, DemoMatchesTheScalarPathForEveryBuiltKernel) {
+  const Outcome o = swath("demo --length 20000 --threads 4 --json demo.json");
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  const auto report = nlohmann::json::parse(read_text(path("demo.json")));
+  EXPECT_EQ(report.at("ok"), true);
+  const auto library = swath::Library::open(SWATH_LIBRARY_DIR "/libswath.so");
+  std::size_t built = 0;
+  for (const auto& k : swath::kernel_table()) built += library.built(k);
+  ASSERT_EQ(report.at("kernels").size(), built);
+  for (const auto& k : report.at("kernels")) {
+    EXPECT_EQ(k.at("result"), "ok") << k.dump();
+    EXPECT_NE(o.out.find(k.at("name").get<std::string>()), std::string::npos);
+  }
+}
+
+}  // namespace
