@@ -120,6 +120,10 @@ struct ClipKernel : F32Op<ClipJob> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V lo(job.minValue), hi(job.maxValue);
+    // With minValue not NaN the first step never yields NaN, so both steps are exactly the
+    // max/min rule (b on NaN or equality): two instructions instead of three compares, two
+    // mask ors and two blends. The test is on the job, the same for every element.
+    if (!is_nan(job.minValue)) return min_or_second(hi, max_or_second(x, lo));
     const V y = select((x > lo) | is_nan(lo), x, lo);
     return select((hi < y) | is_nan(y), hi, y);
   }

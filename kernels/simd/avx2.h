@@ -37,6 +37,9 @@ inline F32x8 select(M32x8 take_first, F32x8 first, F32x8 second) {
   return _mm256_blendv_ps(second.v, first.v, take_first.v);
 }
 
+inline F32x8 max_or_second(F32x8 a, F32x8 b) { return _mm256_max_ps(a.v, b.v); }
+inline F32x8 min_or_second(F32x8 a, F32x8 b) { return _mm256_min_ps(a.v, b.v); }
+
 inline F32x8 flip_sign(F32x8 x) { return _mm256_xor_ps(x.v, _mm256_set1_ps(-0.0f)); }
 inline F32x8 clear_sign(F32x8 x) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x.v); }
 inline F32x8 sqrt_rounded(F32x8 x) { return _mm256_sqrt_ps(x.v); }

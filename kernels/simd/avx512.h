@@ -37,6 +37,9 @@ inline F32x16 select(M32x16 take_first, F32x16 first, F32x16 second) {
   return _mm512_mask_blend_ps(take_first.k, second.v, first.v);
 }
 
+inline F32x16 max_or_second(F32x16 a, F32x16 b) { return _mm512_max_ps(a.v, b.v); }
+inline F32x16 min_or_second(F32x16 a, F32x16 b) { return _mm512_min_ps(a.v, b.v); }
+
 inline F32x16 flip_sign(F32x16 x) { return _mm512_xor_ps(x.v, _mm512_set1_ps(-0.0f)); }
 inline F32x16 clear_sign(F32x16 x) { return _mm512_andnot_ps(_mm512_set1_ps(-0.0f), x.v); }
 inline F32x16 sqrt_rounded(F32x16 x) { return _mm512_sqrt_ps(x.v); }

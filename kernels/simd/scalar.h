@@ -28,6 +28,10 @@ inline bool is_nan(float x) { return x != x; }
 inline float select(bool take_first, float first, float second) {
   return take_first ? first : second;
 }
+// a > b ? a : b and a < b ? a : b: the rule of the x86 max and min instructions, which give b
+// when either operand is NaN and when the operands are equal (+0 and -0 included).
+inline float max_or_second(float a, float b) { return a > b ? a : b; }
+inline float min_or_second(float a, float b) { return a < b ? a : b; }
 // One correctly rounded square root (sqrtss; -fno-math-errno keeps it a single instruction).
 inline float sqrt_rounded(float x) { return __builtin_sqrtf(x); }
 
