@@ -1,0 +1,22 @@
+// Reference loops the kernels are measured against, in the widest vector width the CPU has.
+#pragma once
+
+#include <cstdint>
+
+#include "swath/abi.h"
+
+namespace swath::bench {
+
+// "avx512f", "avx2" or "sse2": the width the reference loops below run at.
+const char* reference_width();
+
+// KernelEntry-shaped loops over a UnaryF32Job record: claim ranges through the engine's host
+// functions, report each one, and process it. Run them with Engine::run_entry.
+KernelEntry copy_entry();  // out[i] = in[i], explicit vector loads and stores
+KernelEntry sqrt_entry();  // out[i] = sqrt(in[i]), the widest sqrt instruction
+
+// The same loops without the engine: one call over n elements.
+void copy_loop(const float* in, float* out, int64_t n);
+void sqrt_loop(const float* in, float* out, int64_t n);
+
+}  // namespace swath::bench

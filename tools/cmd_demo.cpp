@@ -1,0 +1,371 @@
+// swath demo: every kernel the library builds, as a multi-threaded job over generated data,
+// timed, and checked bit for bit against the scalar library on one thread.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "atomic_file.h"
+#include "commands.h"
+#include "demo_data.h"
+#include "job_record.h"
+#include "library_paths.h"
+#include "swath/engine.h"
+
+namespace swath::tools {
+
+namespace {
+
+constexpr int kRepeats = 3;                // timed runs per kernel; the best one counts
+constexpr uint32_t kSafetyVersion = 8;     // generation 1, every permission granted
+constexpr std::byte kFastFill{0xa5};       // output sentinels: an element neither run writes
+constexpr std::byte kReferenceFill{0x5a};  // still differs between the two
+
+struct DemoOptions {
+  int threads = 0;  // 0: all hardware threads
+  int64_t length = int64_t{4} << 20;
+  std::string json;  // --json FILE, empty for none
+};
+
+// The table names array fields input, lowInput, ..., output, lowOutput, ..., or (in place) data.
+enum class Role { input, output, inOut };
+
+Role role_of(std::string_view name) {
+  if (name.find("nput") != std::string_view::npos) return Role::input;
+  if (name.find("utput") != std::string_view::npos) return Role::output;
+  return Role::inOut;
+}
+
+// One array field of a kernel's record: the generated source (inputs and in-place arrays) and
+// the buffers each run writes (outputs and in-place arrays).
+struct Buffer {
+  const ArrayInfo* info = nullptr;
+  ElemType type = ElemType::none;
+  Role role = Role::input;
+  const std::vector<std::byte>* source = nullptr;
+  std::vector<std::byte> fast, reference;
+};
+
+// Generated arrays, shared by every kernel that reads the same type with the same seed.
+class DataCache {
+ public:
+  explicit DataCache(std::size_t length) : length_(length) {}
+  const std::vector<std::byte>& get(ElemType type, uint64_t seed) {
+    auto [it, added] = data_.try_emplace({type, seed});
+    if (added) it->second = make_demo_data(type, length_, seed);
+    return it->second;
+  }
+
+ private:
+  std::size_t length_;
+  std::map<std::pair<ElemType, uint64_t>, std::vector<std::byte>> data_;
+};
+
+struct Outcome {
+  const KernelInfo* kernel = nullptr;
+  double seconds = 0;   // the best timed run
+  std::string failure;  // why the kernel did not run to the end; empty when it did
+  uint64_t mismatches = 0;
+  std::string firstArray;  // where the first mismatch is, and both bit patterns
+  std::size_t firstIndex = 0;
+  std::string actual, expected;
+
+  bool ok() const { return failure.empty() && mismatches == 0; }
+};
+
+std::string hex_bits(const std::byte* element, std::size_t size) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, element, size);  // little-endian
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * size),
+                static_cast<unsigned long long>(bits));
+  return text;
+}
+
+bool is_nan(ElemType type, const std::byte* element) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, element, elem_type_size(type));
+  switch (type) {
+    case ElemType::f16:
+      return (bits & 0x7fff) > 0x7c00;
+    case ElemType::f32:
+      return (bits & 0x7fffffff) > 0x7f800000;
+    case ElemType::f64:
+      return (bits & 0x7fffffffffffffff) > 0x7ff0000000000000;
+    default:
+      return false;
+  }
+}
+
+// Counts the elements that differ in their bits, except a NaN against a NaN.
+void compare(const Buffer& buffer, Outcome& outcome) {
+  if (buffer.fast == buffer.reference) return;
+  const std::size_t size = elem_type_size(buffer.type);
+  for (std::size_t i = 0; i < buffer.fast.size() / size; ++i) {
+    const std::byte* a = buffer.fast.data() + i * size;
+    const std::byte* e = buffer.reference.data() + i * size;
+    if (std::memcmp(a, e, size) == 0 || (is_nan(buffer.type, a) && is_nan(buffer.type, e))) {
+      continue;
+    }
+    if (outcome.mismatches++ == 0) {
+      outcome.firstArray = buffer.info->name;
+      outcome.firstIndex = i;
+      outcome.actual = hex_bits(a, size);
+      outcome.expected = hex_bits(e, size);
+    }
+  }
+}
+
+std::string failure_text(const JobResult& result) {
+  return (result.aborted() ? "aborted: " : "rejected: ") + result.describe();
+}
+
+Outcome run_one(const KernelInfo& kernel, Engine& fastEngine, Engine& referenceEngine,
+                const Library& reference, std::size_t length, DataCache& cache) {
+  Outcome outcome;
+  outcome.kernel = &kernel;
+  if (!reference.built(kernel)) {
+    outcome.failure = "not built by " + reference.path();
+    return outcome;
+  }
+  JobRecord fastJob(kernel), referenceJob(kernel);
+  for (const ParamInfo& p : kernel.params) {
+    const std::string_view value = demo_param_value(p);
+    if (value.empty()) {
+      outcome.failure = "no demo value for parameter " + std::string(p.name);
+      return outcome;
+    }
+    fastJob.set_param(p, value);
+    referenceJob.set_param(p, value);
+  }
+
+  std::vector<Buffer> buffers;
+  uint64_t seed = 1;
+  for (const ArrayInfo& array : kernel.arrays) {
+    const Role role = role_of(array.name);
+    Buffer& b = buffers.emplace_back();
+    b.info = &array;
+    b.type = role == Role::input ? kernel.input : kernel.output;
+    b.role = role;
+    if (b.type == ElemType::none) {
+      outcome.failure = "array " + std::string(array.name) + " has no element type";
+      return outcome;
+    }
+    if (role != Role::output) b.source = &cache.get(b.type, seed++);
+    if (role != Role::input) {
+      const std::size_t bytes = length * elem_type_size(b.type);
+      b.fast.assign(bytes, kFastFill);
+      b.reference.assign(bytes, kReferenceFill);
+    }
+  }
+  const auto bind = [&](JobRecord& job, bool fast) {
+    for (Buffer& b : buffers) {
+      void* elements = b.role == Role::input ? const_cast<std::byte*>(b.source->data())
+                       : fast                ? b.fast.data()
+                                             : b.reference.data();
+      if (!b.info->checked) {
+        job.set_address(*b.info, elements);
+        continue;
+      }
+      // Whole-array windows; the engine narrows them per range.
+      CheckedBuffer checked{};
+      checked.elements = elements;
+      checked.length = static_cast<int32_t>(length);
+      checked.minIndex = 0;
+      checked.maxIndex = static_cast<int32_t>(length) - 1;
+      checked.safety = {&kSafetyVersion, kSafetyVersion, 0};
+      job.set_checked(*b.info, checked);
+    }
+  };
+  bind(fastJob, true);
+  bind(referenceJob, false);
+  // In-place arrays start from the generated data on every run.
+  const auto restore = [&](bool fast) {
+    for (Buffer& b : buffers) {
+      // Copied into place: the records hold these buffers' addresses.
+      if (b.role == Role::inOut)
+        std::copy(b.source->begin(), b.source->end(), (fast ? b.fast : b.reference).begin());
+    }
+  };
+
+  double best = std::numeric_limits<double>::infinity();
+  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    restore(true);
+    const auto start = std::chrono::steady_clock::now();
+    const JobResult result = fastEngine.run(kernel, fastJob.data(), static_cast<int64_t>(length));
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (!result.ok()) {
+      outcome.failure = failure_text(result);
+      return outcome;
+    }
+    best = std::min(best, elapsed.count());
+  }
+  outcome.seconds = best;
+  restore(false);
+  const JobResult result =
+      referenceEngine.run(kernel, referenceJob.data(), static_cast<int64_t>(length));
+  if (!result.ok()) {
+    outcome.failure = "scalar run " + failure_text(result);
+    return outcome;
+  }
+  for (const Buffer& b : buffers) {
+    if (b.role != Role::input) compare(b, outcome);
+  }
+  return outcome;
+}
+
+// "[ 5/14] SqrtKernel ...", rewritten in place on a terminal, one line per kernel otherwise.
+class Progress {
+ public:
+  explicit Progress(std::size_t total) : total_(total), terminal_(isatty(STDERR_FILENO) == 1) {}
+
+  void show(std::size_t index, std::string_view name) {
+    const int width = static_cast<int>(std::to_string(total_).size());
+    char counter[48];
+    std::snprintf(counter, sizeof counter, "[%*zu/%zu] ", width, index + 1, total_);
+    std::string line = counter + std::string(name);
+    if (!terminal_) {
+      std::cerr << line << '\n';
+      return;
+    }
+    line += " ...";
+    const std::size_t shown = line.size();
+    line.resize(std::max(line.size(), shown_), ' ');
+    std::cerr << '\r' << line << std::flush;
+    shown_ = shown;
+  }
+
+  void finish() {
+    if (terminal_ && shown_ > 0)
+      std::cerr << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+  }
+
+ private:
+  std::size_t total_;
+  bool terminal_;
+  std::size_t shown_ = 0;
+};
+
+double gelem_per_second(const Outcome& o, std::size_t length) {
+  return o.seconds > 0 ? static_cast<double>(length) / o.seconds / 1e9 : 0;
+}
+
+std::string result_text(const Outcome& o) {
+  if (!o.failure.empty()) return o.failure;
+  if (o.mismatches == 0) return "ok";
+  return std::to_string(o.mismatches) + (o.mismatches == 1 ? " mismatch" : " mismatches") +
+         " (first " + o.firstArray + "[" + std::to_string(o.firstIndex) + "]: " + o.actual +
+         ", scalar " + o.expected + ")";
+}
+
+void print_table(const std::vector<Outcome>& outcomes, std::size_t length) {
+  std::size_t nameWidth = 6;
+  for (const Outcome& o : outcomes) nameWidth = std::max(nameWidth, o.kernel->name.size());
+  std::printf("%-*s  %8s  %s\n", static_cast<int>(nameWidth), "kernel", "Gelem/s", "result");
+  for (const Outcome& o : outcomes) {
+    const std::string name(o.kernel->name);
+    char rate[32] = "-";
+    if (o.failure.empty()) std::snprintf(rate, sizeof rate, "%.2f", gelem_per_second(o, length));
+    std::printf("%-*s  %8s  %s\n", static_cast<int>(nameWidth), name.c_str(), rate,
+                result_text(o).c_str());
+  }
+}
+
+void write_json(const std::string& path, const std::vector<Outcome>& outcomes, bool ok,
+                const Library& fast, const Library& reference, int threads, std::size_t length) {
+  nlohmann::ordered_json kernels = nlohmann::ordered_json::array();
+  for (const Outcome& o : outcomes) {
+    nlohmann::ordered_json row{{"name", o.kernel->name},
+                               {"id", o.kernel->id},
+                               {"result", !o.failure.empty() ? "failed"
+                                          : o.mismatches     ? "mismatch"
+                                                             : "ok"},
+                               {"mismatches", o.mismatches}};
+    if (o.failure.empty()) {
+      row["seconds"] = o.seconds;
+      row["gelemPerSecond"] = gelem_per_second(o, length);
+    } else {
+      row["message"] = o.failure;
+    }
+    if (o.mismatches > 0) {
+      row["firstMismatch"] = {{"array", o.firstArray},
+                              {"index", o.firstIndex},
+                              {"actual", o.actual},
+                              {"expected", o.expected}};
+    }
+    kernels.push_back(std::move(row));
+  }
+  const nlohmann::ordered_json report{{"library", fast.path()}, {"reference", reference.path()},
+                                      {"threads", threads},     {"length", length},
+                                      {"repeats", kRepeats},    {"ok", ok},
+                                      {"kernels", kernels}};
+  write_file_atomically(path, {report.dump(2), "\n"});
+}
+
+int run_demo(const DemoOptions& options, const GlobalOptions& global) {
+  const Library fast = Library::open(kernel_library_path(global.library));
+  const Library reference = Library::open(reference_library_path(fast.path()));
+  std::vector<const KernelInfo*> kernels;
+  for (const KernelInfo& k : kernel_table()) {
+    if (fast.built(k)) kernels.push_back(&k);
+  }
+  if (kernels.empty()) throw std::runtime_error(fast.path() + " builds no kernels");
+
+  const int threads = options.threads > 0
+                          ? options.threads
+                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const auto length = static_cast<std::size_t>(options.length);
+  Engine fastEngine(fast, {.threads = threads});
+  Engine referenceEngine(reference, {.threads = 1});
+  DataCache cache(length);
+  Progress progress(kernels.size());
+  std::vector<Outcome> outcomes;
+  for (std::size_t i = 0; i < kernels.size(); ++i) {
+    progress.show(i, kernels[i]->name);
+    outcomes.push_back(run_one(*kernels[i], fastEngine, referenceEngine, reference, length, cache));
+  }
+  progress.finish();
+
+  const bool ok =
+      std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.ok(); });
+  std::printf("%s (%d threads) against %s (1 thread), %zu elements, best of %d\n",
+              fast.path().c_str(), threads, reference.path().c_str(), length, kRepeats);
+  print_table(outcomes, length);
+  std::printf("%zu of %zu kernels built; %s\n", kernels.size(), kernel_table().size(),
+              ok ? "all match the scalar path" : "FAILURES above");
+  std::fflush(stdout);
+  if (!options.json.empty())
+    write_json(options.json, outcomes, ok, fast, reference, threads, length);
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+Command add_demo_command(CLI::App& parent, const GlobalOptions& global) {
+  CLI::App* app = parent.add_subcommand(
+      "demo",
+      "Run every built kernel on generated data, timed, and check it against the scalar path");
+  auto options = std::make_shared<DemoOptions>();
+  app->add_option("--threads", options->threads, "Worker threads (default: all)")
+      ->check(CLI::Range(1, 1024));
+  app->add_option("--length", options->length, "Elements per job")
+      ->check(CLI::Range(int64_t{1}, int64_t{std::numeric_limits<int32_t>::max()}))
+      ->capture_default_str();
+  app->add_option("--json", options->json, "Also write the results to FILE as JSON")
+      ->type_name("FILE");
+  return {app, [options, &global] { return run_demo(*options, global); }};
+}
+
+}  // namespace swath::tools

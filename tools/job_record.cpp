@@ -1,0 +1,91 @@
+#include "job_record.h"
+
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "cli_error.h"
+
+namespace swath::tools {
+
+namespace {
+
+// The whole of text as a T, or false.
+template <typename T>
+bool parse_number(std::string_view text, T& value) {
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+JobRecord::JobRecord(const KernelInfo& kernel)
+    : size_(kernel.jobSize), storage_((kernel.jobSize + 7) / 8, 0) {}
+
+void JobRecord::store(std::size_t offset, const void* value, std::size_t size) {
+  if (offset > size_ || size > size_ - offset) {
+    throw std::logic_error("field at offset " + std::to_string(offset) + " lies outside the job");
+  }
+  std::memcpy(reinterpret_cast<char*>(storage_.data()) + offset, value, size);
+}
+
+void JobRecord::set_address(const ArrayInfo& array, const void* address) {
+  store(array.offset, &address, sizeof address);
+}
+
+void JobRecord::set_checked(const ArrayInfo& array, const CheckedBuffer& buffer) {
+  store(array.offset, &buffer, sizeof buffer);
+}
+
+void JobRecord::set_param(const ParamInfo& param, std::string_view text) {
+  bool ok = false;
+  switch (param.type) {
+    case ParamType::f32: {
+      float value;
+      ok = parse_number(text, value);
+      if (ok) store(param.offset, &value, sizeof value);
+      break;
+    }
+    case ParamType::i32: {
+      int32_t value;
+      ok = parse_number(text, value);
+      if (ok) store(param.offset, &value, sizeof value);
+      break;
+    }
+    case ParamType::u8: {
+      uint8_t value;
+      ok = parse_number(text, value);
+      if (ok) store(param.offset, &value, sizeof value);
+      break;
+    }
+    case ParamType::b8: {
+      const bool yes = text == "1" || text == "true";
+      ok = yes || text == "0" || text == "false";
+      const uint8_t value = yes ? 1 : 0;
+      if (ok) store(param.offset, &value, sizeof value);
+      break;
+    }
+  }
+  if (!ok) {
+    throw UsageError("parameter " + std::string(param.name) + ": '" + std::string(text) +
+                     "' is not a valid " + std::string(param_type_name(param.type)));
+  }
+}
+
+std::string_view param_type_name(ParamType type) {
+  switch (type) {
+    case ParamType::f32:
+      return "f32";
+    case ParamType::i32:
+      return "i32";
+    case ParamType::u8:
+      return "u8";
+    case ParamType::b8:
+      return "b8";
+  }
+  return "?";
+}
+
+}  // namespace swath::tools

@@ -1,0 +1,37 @@
+#include "library_paths.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace swath::tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path executable_directory() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) throw std::runtime_error("cannot find the swath executable: " + error.message());
+  return exe.parent_path();
+}
+
+}  // namespace
+
+std::string kernel_library_path(const std::string& override) {
+  if (override.empty()) return (executable_directory() / "libswath.so").string();
+  std::error_code error;
+  if (fs::is_regular_file(override, error)) return fs::absolute(override, error).string();
+  return override;
+}
+
+std::string reference_library_path(const std::string& kernelLibrary) {
+  const fs::path beside = fs::path(kernelLibrary).parent_path() / "libswath-scalar.so";
+  std::error_code error;
+  if (fs::path(kernelLibrary).has_parent_path() && fs::is_regular_file(beside, error)) {
+    return beside.string();
+  }
+  return (executable_directory() / "libswath-scalar.so").string();
+}
+
+}  // namespace swath::tools
