@@ -33,14 +33,19 @@ AbortFrame** frame_chain_slot() { return &t_frameHead; }
 namespace internal {
 
 void JobState::prepare(const void* record, std::size_t size) {
-  cursors.assign(static_cast<std::size_t>(workers), 0);
+  if (scheduled) cursors.assign(static_cast<std::size_t>(workers), 0);
   if (size == 0) {
     sharedRecord = const_cast<void*>(record);
     return;
   }
   stride = (size + 63) / 64 * 64;
   const std::size_t total = stride * static_cast<std::size_t>(workers);
-  copies.reset(static_cast<std::byte*>(::operator new[](total, std::align_val_t{64})));
+  if (total <= sizeof inlineCopy) {
+    base = inlineCopy;
+  } else {
+    copies.reset(static_cast<std::byte*>(::operator new[](total, std::align_val_t{64})));
+    base = copies.get();
+  }
   for (int32_t w = 0; w < workers; ++w) std::memcpy(record_for(w), record, size);
 }
 

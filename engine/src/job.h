@@ -39,13 +39,16 @@ struct JobState {
     void operator()(std::byte* p) const { ::operator delete[](p, std::align_val_t{64}); }
   };
   std::unique_ptr<std::byte[], FreeAligned> copies;
+  // A one-worker job keeps its copy here, so that small jobs allocate nothing.
+  alignas(64) std::byte inlineCopy[128];
+  std::byte* base = nullptr;
   std::size_t stride = 0;
   void* sharedRecord = nullptr;  // handed out as is when the record is empty
 
   // Makes `workers` copies of `record` (size bytes) and sets up the hand-out.
   void prepare(const void* record, std::size_t size);
   void* record_for(int32_t worker) const {
-    return stride ? copies.get() + stride * static_cast<std::size_t>(worker) : sharedRecord;
+    return stride ? base + stride * static_cast<std::size_t>(worker) : sharedRecord;
   }
   // Records the failure if it is the job's first; true when it was.
   bool record_abort(const char* type, const char* text);
