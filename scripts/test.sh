@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite with CTest.
+# Sets up, builds and runs the whole test suite with CTest. With SWATH_SANITIZERS=1 (as CI runs
+# it) the same suites then run again in an AddressSanitizer+UBSan build and a ThreadSanitizer
+# build, in build-asan/ and build-tsan/ beside the main build.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/setup.sh"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+
+if [ "${SWATH_SANITIZERS:-0}" = 1 ]; then
+  for kind in asan:address,undefined tsan:thread; do
+    dir="$build-${kind%%:*}"
+    echo "swath: tests under -fsanitize=${kind#*:}" >&2
+    SWATH_BUILD_DIR="$dir" SWATH_CMAKE_ARGS="-DSWATH_SANITIZE=${kind#*:} -DSWATH_BUILD_BENCH=OFF" \
+      bash "$here/setup.sh"
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
+  done
+fi

@@ -30,19 +30,21 @@ bool cpu_has_avx512() {
 }
 
 const std::vector<Variant>& library_variants() {
-  static const std::vector<Variant> variants = [] {
-    std::vector<Variant> list(3);
+  // Kept for the life of the process, never destroyed: engines and images are not torn down
+  // mid-run, and a list that outlives exit keeps them reachable for the leak checker.
+  static const std::vector<Variant>& variants = *[] {
+    auto* listp = new std::vector<Variant>(3);
+    std::vector<Variant>& list = *listp;
     list[0] = {"libswath-scalar.so", "scalar", true, "", nullptr, nullptr};
     list[1] = {"libswath-avx2.so", "avx2", cpu_has_avx2(), "the CPU has no AVX2/FMA", nullptr,
                nullptr};
     list[2] = {"libswath.so", cpu_has_avx512() ? "avx512" : "default", true, "", nullptr, nullptr};
     for (Variant& v : list) {
       if (!v.available) continue;
-      // Kept for the life of the process: engines and images are never torn down mid-run.
       v.library = new Library(Library::open(library_path(v.file)));
       v.engine = new Engine(*v.library, EngineOptions{.threads = 2});
     }
-    return list;
+    return listp;
   }();
   return variants;
 }
