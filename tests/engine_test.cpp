@@ -265,8 +265,9 @@ TEST(Library, ReportsLoadFailuresAndMissingExports) {
 
 TEST(Engine, ThreadCount) {
   EXPECT_THROW(Engine({.threads = -1}), swath::Error);
+  EXPECT_THROW(Engine({.threads = 0}), swath::Error);
   EXPECT_EQ(Engine({.threads = 3}).threads(), 3);
-  EXPECT_EQ(Engine({.threads = 0}).threads(),
+  EXPECT_EQ(Engine().threads(),
             static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }
 

@@ -13,7 +13,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -323,9 +322,7 @@ int run_demo(const DemoOptions& options, const GlobalOptions& global) {
   }
   if (kernels.empty()) throw std::runtime_error(fast.path() + " builds no kernels");
 
-  const int threads = options.threads > 0
-                          ? options.threads
-                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = options.threads > 0 ? options.threads : swath::hardware_threads();
   const auto length = static_cast<std::size_t>(options.length);
   Engine fastEngine(fast, {.threads = threads});
   Engine referenceEngine(reference, {.threads = 1});

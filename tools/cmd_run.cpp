@@ -7,7 +7,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli_error.h"
@@ -127,9 +126,7 @@ int run_kernel(const RunCommand& options, const GlobalOptions& global) {
   record.set_address(*in, input.data.data());
   record.set_address(*out, output.data.data());
 
-  const int threads = options.threads > 0
-                          ? options.threads
-                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = options.threads > 0 ? options.threads : swath::hardware_threads();
   Engine engine(library, {.threads = threads});
   swath::RunOptions run;
   run.rangeSize = options.rangeSize;

@@ -11,9 +11,10 @@ namespace swath {
 namespace {
 
 int resolve_thread_count(int requested) {
-  if (requested < 0) throw Error("threads " + std::to_string(requested) + " is negative");
-  if (requested > 0) return requested;
-  return std::max(1u, std::thread::hardware_concurrency());
+  if (requested < 1) {
+    throw Error("an engine needs at least one thread, not " + std::to_string(requested));
+  }
+  return requested;
 }
 
 JobResult rejected(std::string message) {
@@ -24,6 +25,8 @@ JobResult rejected(std::string message) {
 }
 
 }  // namespace
+
+int hardware_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 Engine::Engine(const Library& library, EngineOptions options) : library_(&library) {
   const int threads = resolve_thread_count(options.threads);

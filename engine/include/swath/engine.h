@@ -125,8 +125,11 @@ class Library {
 
 // ---- Engine ---------------------------------------------------------------------------------
 
+// The machine's hardware threads (at least 1): the default size of an engine's pool.
+int hardware_threads();
+
 struct EngineOptions {
-  int threads = 0;  // worker threads; 0 = all hardware threads
+  int threads = hardware_threads();  // worker threads, at least 1
 };
 
 struct RunOptions {
@@ -158,8 +161,8 @@ class Engine {
  public:
   // Binds the library: swath_initialize with the engine's resolver, then swath_setup_abort.
   // A library is bound once per image; a second Engine on the same image reuses that binding.
-  // threads 0 means all hardware threads. Throws Error for negative threads or a library that
-  // does not export the two binding functions. The library must outlive the engine.
+  // Throws Error for fewer than one thread or a library that does not export the two binding
+  // functions. The library must outlive the engine.
   Engine(const Library& library, EngineOptions options = {});
   // An engine without a kernel library: run() rejects every kernel, run_entry() works.
   explicit Engine(EngineOptions options = {});
