@@ -22,9 +22,9 @@
 namespace swath::bench {
 namespace {
 
-constexpr int64_t kSmall = int64_t{16} << 10;   // fits in L2 with its output
-constexpr int64_t kLarge = int64_t{64} << 20;   // 256 MiB per array: memory bound
-constexpr int32_t kSharedRange = 64 << 10;      // elements per range when all cores share a job
+constexpr int64_t kSmall = int64_t{16} << 10;  // fits in L2 with its output
+constexpr int64_t kLarge = int64_t{64} << 20;  // 256 MiB per array: memory bound
+constexpr int32_t kSharedRange = 64 << 10;     // elements per range when all cores share a job
 
 // ---- What runs ------------------------------------------------------------------------------
 
@@ -61,7 +61,8 @@ struct Shape {
 };
 
 constexpr Shape kSmallOne{"16K/1thread", kSmall, false};
-constexpr Shape kShapes[] = {kSmallOne, {"64M/1thread", kLarge, false}, {"64M/allcores", kLarge, true}};
+constexpr Shape kShapes[] = {
+    kSmallOne, {"64M/1thread", kLarge, false}, {"64M/allcores", kLarge, true}};
 
 // ---- The library and the engine, once per process -------------------------------------------
 
@@ -83,7 +84,8 @@ Harness& harness() {
       made.library = std::make_unique<Library>(Library::open(library_path()));
       const char* threads = std::getenv("SWATH_BENCH_THREADS");
       made.engine = std::make_unique<Engine>(
-          *made.library, EngineOptions{.threads = threads ? std::atoi(threads) : 0});
+          *made.library,
+          EngineOptions{.threads = threads ? std::atoi(threads) : hardware_threads()});
     } catch (const std::exception& e) {
       made.error = e.what();
       made.engine.reset();
@@ -137,7 +139,8 @@ float* output(int64_t length) {
 
 void count(benchmark::State& state, int64_t length) {
   state.SetItemsProcessed(state.iterations() * length);
-  state.SetBytesProcessed(state.iterations() * length * int64_t{2 * sizeof(float)});  // read + write
+  state.SetBytesProcessed(state.iterations() * length *
+                          int64_t{2 * sizeof(float)});  // read + write
 }
 
 // Runs `job` once per iteration; false (and the benchmark skipped) when a job does not complete.
@@ -196,7 +199,8 @@ void bench_kernel(benchmark::State& state, const KernelCase& c, const Shape& sha
   time_jobs(state, shape, [&] { return h.engine->run(*info, record, shape.length, options); });
 }
 
-void bench_reference(benchmark::State& state, KernelEntry entry, Inputs inputs, const Shape& shape) {
+void bench_reference(benchmark::State& state, KernelEntry entry, Inputs inputs,
+                     const Shape& shape) {
   if (!have_engine(state)) return;
   UnaryF32Job job{input(shape.length, inputs), output(shape.length)};
   const RunOptions options = run_options(shape);
@@ -236,15 +240,14 @@ void add(const std::string& name, const Shape& shape, Fn&& fn) {
 void register_all() {
   for (const Shape& shape : kShapes) {
     for (const KernelCase& c : kernel_cases()) {
-      add(std::string(c.name), shape, [&c, &shape](benchmark::State& s) { bench_kernel(s, c, shape); });
+      add(std::string(c.name), shape,
+          [&c, &shape](benchmark::State& s) { bench_kernel(s, c, shape); });
     }
-    add("Copy", shape, [&shape](benchmark::State& s) {
-      bench_reference(s, copy_entry(), Inputs::mixed, shape);
-    });
+    add("Copy", shape,
+        [&shape](benchmark::State& s) { bench_reference(s, copy_entry(), Inputs::mixed, shape); });
   }
-  add("SqrtLoop", kSmallOne, [](benchmark::State& s) {
-    bench_reference(s, sqrt_entry(), Inputs::positive, kSmallOne);
-  });
+  add("SqrtLoop", kSmallOne,
+      [](benchmark::State& s) { bench_reference(s, sqrt_entry(), Inputs::positive, kSmallOne); });
   add("CopyPlain", kSmallOne,
       [](benchmark::State& s) { bench_plain(s, copy_loop, Inputs::mixed, kSmallOne); });
   add("SqrtLoopPlain", kSmallOne,

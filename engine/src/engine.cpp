@@ -26,7 +26,9 @@ JobResult rejected(std::string message) {
 
 }  // namespace
 
-int hardware_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int hardware_threads() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 Engine::Engine(const Library& library, EngineOptions options) : library_(&library) {
   const int threads = resolve_thread_count(options.threads);
