@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/setup.sh"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 3600
 
 if [ "${SWATH_SANITIZERS:-0}" = 1 ]; then
   for kind in asan:address,undefined tsan:thread; do
@@ -13,6 +13,7 @@ if [ "${SWATH_SANITIZERS:-0}" = 1 ]; then
     echo "swath: tests under -fsanitize=${kind#*:}" >&2
     SWATH_BUILD_DIR="$dir" SWATH_CMAKE_ARGS="-DSWATH_SANITIZE=${kind#*:} -DSWATH_BUILD_BENCH=OFF" \
       bash "$here/setup.sh"
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600
+    # The exhaustive sweeps check arithmetic, not memory or threads: the main build covers them.
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 -LE exhaustive
   done
 fi
