@@ -20,5 +20,13 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSWATH_BUILD_TESTS=ON ${SWATH_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# The build's own output goes to build.log in the build directory, and to the terminal only if
+# the build fails.
+mkdir -p "$build"
+echo "swath: building in $build" >&2
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSWATH_BUILD_TESTS=ON \
+         ${SWATH_CMAKE_ARGS:-} && cmake --build "$build" -j "$(nproc)"; } >"$build/build.log" 2>&1; then
+  cat "$build/build.log" >&2
+  echo "swath: the build failed (log: $build/build.log)" >&2
+  exit 1
+fi
