@@ -42,6 +42,15 @@ void bind_extra_check_read(HostResolver resolver) {
 }  // namespace
 }  // namespace swath::host
 
+// clang-format off
+constexpr int kKernelRows = 0
+#define SWATH_KERNEL(...) + 1
+#include "swath/kernels.def"
+#undef SWATH_KERNEL
+    ;
+// clang-format on
+static_assert(kKernelRows == 71, "the kernel table has one row for each of the 71 kernels");
+
 #define SWATH_KERNEL(id, name, family, job, in, out, arrays, params, extra) \
   SWATH_EXPORT void swath_bind_##id(swath::HostResolver resolver) {         \
     swath::host::bind_common(resolver);                                     \
