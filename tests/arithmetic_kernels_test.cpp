@@ -243,12 +243,8 @@ TEST_P(ArithmeticKernels, ArithmeticMatchesDoubleReference) {
   }
 }
 
-std::string variant_name(const ::testing::TestParamInfo<int>& info) {
-  static const char* const names[] = {"scalar", "avx2", "widest"};
-  return names[info.param];
-}
-
-INSTANTIATE_TEST_SUITE_P(Variants, ArithmeticKernels, ::testing::Values(0, 1, 2), variant_name);
+INSTANTIATE_TEST_SUITE_P(Variants, ArithmeticKernels, ::testing::Values(0, 1, 2),
+                         test::variant_test_name);
 
 }  // namespace
 }  // namespace swath

@@ -60,13 +60,8 @@ TEST_P(ExhaustiveRoundings, EveryFloatMatchesTheCLibrary) {
   }
 }
 
-// Named without loading anything: test discovery only lists the names.
-std::string variant_name(const ::testing::TestParamInfo<int>& info) {
-  static const char* const kNames[] = {"scalar", "avx2", "widest"};
-  return kNames[info.param];
-}
-
-INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveRoundings, ::testing::Values(0, 1, 2), variant_name);
+INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveRoundings, ::testing::Values(0, 1, 2),
+                         test::variant_test_name);
 
 }  // namespace
 }  // namespace swath

@@ -49,6 +49,11 @@ const std::vector<Variant>& library_variants() {
   return variants;
 }
 
+std::string variant_test_name(const ::testing::TestParamInfo<int>& info) {
+  static const char* const kNames[] = {"scalar", "avx2", "widest"};
+  return kNames[info.param];
+}
+
 std::string hex32(uint32_t u) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08" PRIX32, u);

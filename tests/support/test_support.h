@@ -3,6 +3,8 @@
 // tests that need an unbound library image.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +36,9 @@ struct Variant {
 };
 // scalar, avx2, default (libswath.so), loaded on first use and kept for the whole process.
 const std::vector<Variant>& library_variants();
+// The test-name suffix of variant index 0, 1, 2 ("scalar", "avx2", "widest"), for suites
+// parameterized over library_variants(); it loads nothing, so test discovery stays cheap.
+std::string variant_test_name(const ::testing::TestParamInfo<int>& info);
 bool cpu_has_avx2();
 bool cpu_has_avx512();
 
