@@ -40,26 +40,23 @@ void JobRecord::set_checked(const ArrayInfo& array, const CheckedBuffer& buffer)
 }
 
 void JobRecord::set_param(const ParamInfo& param, std::string_view text) {
+  // Parses the whole text as a T and stores it at the parameter's offset.
+  auto store_number = [&]<typename T>(T value) {
+    if (!parse_number(text, value)) return false;
+    store(param.offset, &value, sizeof value);
+    return true;
+  };
   bool ok = false;
   switch (param.type) {
-    case ParamType::f32: {
-      float value;
-      ok = parse_number(text, value);
-      if (ok) store(param.offset, &value, sizeof value);
+    case ParamType::f32:
+      ok = store_number(float{});
       break;
-    }
-    case ParamType::i32: {
-      int32_t value;
-      ok = parse_number(text, value);
-      if (ok) store(param.offset, &value, sizeof value);
+    case ParamType::i32:
+      ok = store_number(int32_t{});
       break;
-    }
-    case ParamType::u8: {
-      uint8_t value;
-      ok = parse_number(text, value);
-      if (ok) store(param.offset, &value, sizeof value);
+    case ParamType::u8:
+      ok = store_number(uint8_t{});
       break;
-    }
     case ParamType::b8: {
       const bool yes = text == "1" || text == "true";
       ok = yes || text == "0" || text == "false";
