@@ -6,6 +6,7 @@
 
 set(SWATH_LIBRARY_FLAGS
     -O2 -ffp-contract=off -fno-math-errno -fno-exceptions -fno-rtti -fno-stack-protector
+    -fno-tree-loop-distribute-patterns
     -fno-plt -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)
 set(SWATH_AVX2_FLAGS -mavx2 -mfma)
 # GCC 12's AVX-512 intrinsics start from _mm512_undefined_ps() and trip -Wmaybe-uninitialized

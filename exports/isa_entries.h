@@ -32,7 +32,8 @@ namespace swath::avx512 {
 }  // namespace swath::avx512
 
 // Inside an instruction-set unit: defines that unit's entries with its lane type `isa`.
-#define SWATH_DEFINE_ENTRY(isa, name)                                            \
-  void name##_entry(SWATH_ENTRY_PARAMS) {                                        \
-    kernel_entry<isa, ::swath::name>(job, ignored, patchData, ranges, jobIndex); \
+#define SWATH_DEFINE_ENTRY(isa, name)                                                      \
+  void name##_entry(SWATH_ENTRY_PARAMS) {                                                  \
+    kernel_entry<isa, ::swath::name, ::swath::rows::name>(job, ignored, patchData, ranges, \
+                                                          jobIndex);                       \
   }

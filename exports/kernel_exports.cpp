@@ -1,8 +1,11 @@
 // The exported kernel entries. Each swath_kernel_<id> is a GNU indirect function: when the
 // library is loaded its resolver binds the symbol once to the widest path the CPU has, capped
-// by SWATH_DISPATCH_CAP for the test variants. No call ever tests the CPU again.
+// by SWATH_DISPATCH_CAP for the test variants. No call ever tests the CPU again. An op of the
+// per-element shape has no vector form: all its paths are the scalar entry.
 #include "exports/cpu_features.h"
 #include "exports/isa_entries.h"
+#include "exports/kernel_rows.h"
+#include "kernels/all_ops.h"
 
 #ifndef SWATH_DISPATCH_CAP
 #define SWATH_DISPATCH_CAP 2
@@ -41,10 +44,16 @@ inline Entry pick([[maybe_unused]] Entry scalarPath, [[maybe_unused]] Entry avx2
 #endif
 
 #define SWATH_EXPORT_ENTRY(id, name)                                                       \
+  static_assert(swath::op_matches_row<swath::rows::name, swath::name>(),                   \
+                #name ": the op's record or element types differ from its table row");     \
   extern "C" {                                                                             \
   __attribute__((used)) static swath::Entry swath_resolve_##id() {                         \
-    return swath::pick(&swath::scalar::name##_entry, SWATH_AVX2_ENTRY(name),               \
-                       SWATH_AVX512_ENTRY(name));                                          \
+    if constexpr (swath::name::kShape == swath::Shape::per_element) {                      \
+      return &swath::scalar::name##_entry;                                                 \
+    } else {                                                                               \
+      return swath::pick(&swath::scalar::name##_entry, SWATH_AVX2_ENTRY(name),             \
+                         SWATH_AVX512_ENTRY(name));                                        \
+    }                                                                                      \
   }                                                                                        \
   __attribute__((visibility("default"),                                                    \
                  ifunc("swath_resolve_" #id))) void swath_kernel_##id(SWATH_ENTRY_PARAMS); \

@@ -51,7 +51,7 @@ constexpr int kKernelRows = 0
 // clang-format on
 static_assert(kKernelRows == 71, "the kernel table has one row for each of the 71 kernels");
 
-#define SWATH_KERNEL(id, name, family, job, in, out, arrays, params, extra) \
+#define SWATH_KERNEL(id, name, family, job, arrays, params, extra, accuracy) \
   SWATH_EXPORT void swath_bind_##id(swath::HostResolver resolver) {         \
     swath::host::bind_common(resolver);                                     \
     swath::host::bind_extra_##extra(resolver);                              \

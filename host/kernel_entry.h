@@ -11,7 +11,7 @@
 namespace swath {
 namespace {
 
-template <class Isa, class Op>
+template <class Isa, class Op, class RowT>
 [[gnu::always_inline]] inline void kernel_entry(void* job, uint64_t /*ignored*/, void* patchData,
                                                 void* ranges, int32_t jobIndex) {
   const host::HostFunctionTable& host = host::hostFunctions;
@@ -21,7 +21,7 @@ template <class Isa, class Op>
   save_vector_state(frame.savedVectorState);
   *head = &frame;
 
-  parallel_for_loop<Isa, Op>(job, patchData, ranges, jobIndex);
+  parallel_for_loop<Isa, Op, RowT>(job, patchData, ranges, jobIndex);
 
   // The accessor is asked again rather than trusted from before: the slot is the host's.
   head = host.frameChainAccessor();

@@ -1,10 +1,15 @@
 // The range loop every kernel runs: claim a range, report it, apply the op to each index in
-// ascending order, until the host has no range left.
+// ascending order, until the host has no range left. The protocol is written once; the body
+// that runs one range is chosen by the op's shape (kernels/op_shapes.h).
 #pragma once
 
 #include <cstdint>
+#include <tuple>
+#include <type_traits>
 
+#include "exports/kernel_rows.h"
 #include "host/host_function_table.h"
+#include "kernels/op_shapes.h"
 
 namespace swath {
 namespace {
@@ -12,46 +17,123 @@ namespace {
 // True when the output starts after the input by less than `block` elements: a blocked pass
 // would then read inputs that ascending one-at-a-time evaluation has already overwritten. An
 // output at or before the input is safe, because each block is read before it is written.
+// Arrays of different element sizes must not overlap at all, so only equal sizes are tested.
 template <class In, class Out>
 inline bool output_runs_ahead(const In* in, const Out* out, int64_t block) {
   if constexpr (sizeof(In) != sizeof(Out)) {
-    return false;  // arrays of different element sizes must not overlap at all
+    return false;
   } else {
     const intptr_t gap = reinterpret_cast<intptr_t>(out) - reinterpret_cast<intptr_t>(in);
     return gap > 0 && gap < block * static_cast<intptr_t>(sizeof(Out));
   }
 }
 
-// Applies Op to indices [begin, end) of a one-input, one-output job: whole unrolled blocks,
-// then single vectors, then one element at a time.
-template <class Isa, class Op>
-inline void run_range(const typename Op::Job& job, int32_t begin, int32_t end) {
-  using In = typename Op::In;
-  using Out = typename Op::Out;
-  const In* in = reinterpret_cast<const In*>(job.input) + begin;
-  Out* out = reinterpret_cast<Out*>(job.output) + begin;
-  const int64_t n = int64_t{end} - begin;
-  int64_t i = 0;
-  if constexpr (Isa::kLanes > 1) {
-    using V = typename Isa::template Vec<In>;
-    constexpr int64_t kLanes = Isa::kLanes;
-    constexpr int64_t kBlock = kLanes * Isa::kUnroll;
-    if (!output_runs_ahead(in, out, kBlock)) {
-      for (; i + kBlock <= n; i += kBlock) {
-        // All loads of a block come before its stores (see output_runs_ahead).
-        V x[Isa::kUnroll];
-#pragma GCC unroll 16
-        for (int u = 0; u < Isa::kUnroll; ++u) x[u] = V::load(in + i + u * kLanes);
-#pragma GCC unroll 16
-        for (int u = 0; u < Isa::kUnroll; ++u) Op::apply(job, x[u]).store(out + i + u * kLanes);
-      }
-      for (; i + kLanes <= n; i += kLanes) Op::apply(job, V::load(in + i)).store(out + i);
-    }
+template <class T>
+inline auto as_tuple(T&& value) {
+  if constexpr (requires { std::tuple_size<std::remove_cvref_t<T>>::value; }) {
+    return value;
+  } else {
+    return std::tuple{value};
   }
-  for (; i < n; ++i) out[i] = Op::apply(job, in[i]);
 }
 
-template <class Isa, class Op>
+// One range of a map or generate op: whole unrolled blocks, then single vectors, then the last
+// few elements through the same vector form with their lanes filled from a small buffer, so an
+// element's result never depends on where the range it lies in begins or ends. An output that
+// runs ahead of an input goes one element at a time, still through the vector form.
+template <class Isa, class Op, class... In, class... Out>
+[[gnu::always_inline]] inline void run_lanes(const typename Op::Job& job, int32_t begin,
+                                             int32_t end, Types<In...>, Types<Out...>) {
+  constexpr int64_t kLanes = Isa::kLanes;
+  constexpr int64_t kBlock = kLanes * Isa::kUnroll;
+  const std::tuple<const typename In::Elem*...> in{In::base(&job) + begin...};
+  const std::tuple<typename Out::Elem*...> out{Out::base(&job) + begin...};
+  const int64_t n = int64_t{end} - begin;
+
+  const auto load_at = [&](int64_t i) {
+    if constexpr (Op::kShape == Shape::generate) {
+      return std::tuple{Isa::iota(static_cast<int32_t>(begin + i))};
+    } else {
+      return std::apply([&](const auto*... p) { return std::tuple{Isa::load(p + i)...}; }, in);
+    }
+  };
+  // The first `count` elements from i, the other lanes zero.
+  const auto load_some = [&](int64_t i, int64_t count) {
+    if constexpr (Op::kShape == Shape::generate) {
+      return load_at(i);
+    } else {
+      const auto one = [&](const auto* p) {
+        using Elem = std::remove_cvref_t<decltype(*p)>;
+        Elem lanes[kLanes];
+        for (int64_t j = 0; j < kLanes; ++j) lanes[j] = j < count ? p[i + j] : Elem{};
+        return Isa::load(lanes);
+      };
+      return std::apply([&](const auto*... p) { return std::tuple{one(p)...}; }, in);
+    }
+  };
+  const auto compute = [&](const auto& args) {
+    return as_tuple(std::apply([&](const auto&... x) { return Op::apply(job, x...); }, args));
+  };
+  const auto store_at = [&](const auto& results, int64_t i) {
+    [&]<std::size_t... k>(std::index_sequence<k...>) {
+      (Isa::store(std::get<k>(results), std::get<k>(out) + i), ...);
+    }
+    (std::index_sequence_for<Out...>{});
+  };
+  const auto store_some = [&](const auto& results, int64_t i, int64_t count) {
+    const auto one = [&](const auto& v, auto* p) {
+      std::remove_cvref_t<decltype(*p)> lanes[kLanes];
+      Isa::store(v, lanes);
+      for (int64_t j = 0; j < count; ++j) p[i + j] = lanes[j];
+    };
+    [&]<std::size_t... k>(std::index_sequence<k...>) {
+      (one(std::get<k>(results), std::get<k>(out)), ...);
+    }
+    (std::index_sequence_for<Out...>{});
+  };
+
+  int64_t i = 0;
+  if constexpr (kLanes == 1) {
+    for (; i < n; ++i) store_at(compute(load_at(i)), i);
+  } else {
+    const bool runsAhead = [&]<std::size_t... k>(std::index_sequence<k...>) {
+      const auto ahead_of_inputs = [&](const auto* o) {
+        return std::apply(
+            [&](const auto*... p) { return (output_runs_ahead(p, o, kBlock) || ... || false); },
+            in);
+      };
+      return (ahead_of_inputs(std::get<k>(out)) || ...);
+    }
+    (std::index_sequence_for<Out...>{});
+    if (runsAhead) {
+      for (; i < n; ++i) store_some(compute(load_some(i, 1)), i, 1);
+      return;
+    }
+    using Args = decltype(load_at(0));
+    for (; i + kBlock <= n; i += kBlock) {
+      // All loads of a block come before its stores (see output_runs_ahead).
+      Args x[Isa::kUnroll];
+#pragma GCC unroll 16
+      for (int u = 0; u < Isa::kUnroll; ++u) x[u] = load_at(i + u * kLanes);
+#pragma GCC unroll 16
+      for (int u = 0; u < Isa::kUnroll; ++u) store_at(compute(x[u]), i + u * kLanes);
+    }
+    for (; i + kLanes <= n; i += kLanes) store_at(compute(load_at(i)), i);
+    if (i < n) store_some(compute(load_some(i, n - i)), i, n - i);
+  }
+}
+
+template <class Isa, class Op, class RowT>
+[[gnu::always_inline]] inline void run_range(const typename Op::Job& job, int32_t begin,
+                                             int32_t end) {
+  if constexpr (Op::kShape == Shape::per_element) {
+    for (int64_t i = begin; i < end; ++i) Op::apply(job, static_cast<int32_t>(i));
+  } else {
+    run_lanes<Isa, Op>(job, begin, end, typename RowT::Read{}, typename RowT::Written{});
+  }
+}
+
+template <class Isa, class Op, class RowT>
 inline void parallel_for_loop(void* job, void* patchData, void* ranges, int32_t jobIndex) {
   using Job = typename Op::Job;
   const host::HostFunctionTable& host = host::hostFunctions;
@@ -66,7 +148,7 @@ inline void parallel_for_loop(void* job, void* patchData, void* ranges, int32_t 
       // A local copy, read after the patch call, that no output store can alias: the compiler
       // keeps the parameters in registers for the whole range.
       const Job local = *static_cast<const Job*>(job);
-      run_range<Isa, Op>(local, begin, end);
+      run_range<Isa, Op, RowT>(local, begin, end);
     }
   }
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
 
 #include "swath/engine.h"
 
@@ -11,14 +12,16 @@ namespace {
 // One namespace per row holds that row's array and parameter lists. Each list ends with a
 // placeholder entry so that rows without parameters still declare a non-empty array; the span
 // in the table leaves it out.
-#define SWATH_A(field) ArrayInfo{#field, false, offsetof(Job, field)},
-#define SWATH_C(field) ArrayInfo{#field, true, offsetof(Job, field)},
-#define SWATH_P(type, field) ParamInfo{#field, ParamType::type, offsetof(Job, field)},
-#define SWATH_KERNEL(id, name, family, job, in, out, arrays, params, extra) \
-  namespace name##_row {                                                    \
-    using Job = swath::job;                                                 \
-    constexpr ArrayInfo kArrays[] = {arrays ArrayInfo{}};                   \
-    constexpr ParamInfo kParams[] = {params ParamInfo{}};                   \
+#define SWATH_A(role, type, field) \
+  ArrayInfo{#field, ArrayRole::role, ElemType::type, false, offsetof(Job, field)},
+#define SWATH_C(role, type, field) \
+  ArrayInfo{#field, ArrayRole::role, ElemType::type, true, offsetof(Job, field)},
+#define SWATH_P(type, field, usual) ParamInfo{#field, ParamType::type, offsetof(Job, field), usual},
+#define SWATH_KERNEL(id, name, family, job, arrays, params, extra, accuracy) \
+  namespace name##_row {                                                     \
+    using Job = swath::job;                                                  \
+    constexpr ArrayInfo kArrays[] = {arrays ArrayInfo{}};                    \
+    constexpr ParamInfo kParams[] = {params ParamInfo{}};                    \
   }
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
@@ -31,21 +34,43 @@ constexpr std::span<const T> without_placeholder(const T (&list)[N]) {
   return std::span<const T>(list, N - 1);
 }
 
-#define SWATH_KERNEL(id, name, family, job, in, out, arrays, params, extra) \
-  KernelInfo{#id,                                                           \
-             #name,                                                         \
-             #family,                                                       \
-             #job,                                                          \
-             sizeof(swath::job),                                            \
-             ElemType::in,                                                  \
-             ElemType::out,                                                 \
-             without_placeholder(name##_row::kArrays),                      \
-             without_placeholder(name##_row::kParams),                      \
-             ExtraHost::extra},
+// The element type of the first array that the kernel reads (or writes); none when there is none.
+template <std::size_t N>
+constexpr ElemType first_type(const ArrayInfo (&list)[N], bool written) {
+  for (std::size_t a = 0; a + 1 < N; ++a) {
+    if (written ? list[a].written() : list[a].read()) return list[a].type;
+  }
+  return ElemType::none;
+}
+
+#define SWATH_EXACT(nan) \
+  Accuracy { AccuracyClass::exact, #nan[0] == 'b', "", 0 }
+#define SWATH_SLEEF(fn, bound) \
+  Accuracy { AccuracyClass::sleef, false, #fn, bound }
+#define SWATH_STEPS(fns) \
+  Accuracy { AccuracyClass::steps, false, #fns, 0 }
+#define SWATH_ULP(fn, bound) \
+  Accuracy { AccuracyClass::ulp, false, #fn, bound }
+#define SWATH_KERNEL(id, name, family, job, arrays, params, extra, accuracy) \
+  KernelInfo{#id,                                                            \
+             #name,                                                          \
+             #family,                                                        \
+             #job,                                                           \
+             sizeof(swath::job),                                             \
+             first_type(name##_row::kArrays, false),                         \
+             first_type(name##_row::kArrays, true),                          \
+             without_placeholder(name##_row::kArrays),                       \
+             without_placeholder(name##_row::kParams),                       \
+             ExtraHost::extra,                                               \
+             accuracy},
 constexpr KernelInfo kTable[] = {
 #include "swath/kernels.def"
 };
 #undef SWATH_KERNEL
+#undef SWATH_EXACT
+#undef SWATH_SLEEF
+#undef SWATH_STEPS
+#undef SWATH_ULP
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -74,6 +99,43 @@ const KernelInfo* find_kernel(std::string_view nameOrId) {
       return &k;
   }
   return nullptr;
+}
+
+std::string_view accuracy_class_name(AccuracyClass c) {
+  switch (c) {
+    case AccuracyClass::exact:
+      return "exact";
+    case AccuracyClass::sleef:
+      return "SLEEF";
+    case AccuracyClass::steps:
+      return "steps";
+    case AccuracyClass::ulp:
+      return "ULP";
+  }
+  return "unknown";
+}
+
+std::string describe_accuracy(const Accuracy& a) {
+  std::string s(accuracy_class_name(a.cls));
+  switch (a.cls) {
+    case AccuracyClass::exact:
+      if (!a.nanBitsFixed) s += " (NaN payload open)";
+      break;
+    case AccuracyClass::sleef:
+    case AccuracyClass::ulp: {
+      char bound[32];
+      std::snprintf(bound, sizeof bound, "(%.1f ulp) ", a.boundUlp);
+      s += bound;
+      s += a.function;
+      break;
+    }
+    case AccuracyClass::steps:
+      s += " (";
+      s += a.function;
+      s += ")";
+      break;
+  }
+  return s;
 }
 
 std::string_view elem_type_name(ElemType t) {

@@ -4,6 +4,7 @@
 // ordinary lookup; the vector types' own, found by argument-dependent lookup).
 #pragma once
 
+#include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"
 #include "swath/abi.h"
 
@@ -12,11 +13,7 @@ namespace {
 
 // Float in, float out, reading the record JobT.
 template <class JobT = UnaryF32Job>
-struct F32Op {
-  using Job = JobT;
-  using In = float;
-  using Out = float;
-};
+using F32Op = MapOp<JobT, Types<float>, Types<float>>;
 
 struct NegKernel : F32Op<> {  // sign bit inverted; NaN payloads and signalling state kept
   template <class V>

@@ -1,8 +1,14 @@
-// Eight float lanes in an AVX register. Compiled only into the AVX2 unit.
+// Eight 32-bit lanes in an AVX register: float, int32 and uint32 vectors, each with its own
+// mask type, and SLEEF's 8-lane forms. Compiled only into the AVX2 unit.
 #pragma once
 
 #include <immintrin.h>
+#include <sleef.h>
 
+#include <cstdint>
+#include <type_traits>
+
+#include "kernels/simd/lane_types.h"
 #include "kernels/simd/scalar.h"
 
 namespace swath {
@@ -13,14 +19,116 @@ struct F32x8 {
   F32x8() = default;
   F32x8(__m256 raw) : v(raw) {}
   F32x8(float x) : v(_mm256_set1_ps(x)) {}  // every lane x
-  static F32x8 load(const float* p) { return _mm256_loadu_ps(p); }
-  void store(float* p) const { _mm256_storeu_ps(p, v); }
 };
 
-// All-ones or all-zeros per lane.
-struct M32x8 {
-  __m256 v;
+// Integer lanes; Lane tells the int32 and uint32 vectors apart, the register is the same.
+template <class Lane>
+struct Int32x8 {
+  __m256i v;
+  Int32x8() = default;
+  Int32x8(__m256i raw) : v(raw) {}
+  Int32x8(Lane x) : v(_mm256_set1_epi32(static_cast<int32_t>(x))) {}
 };
+using I32x8 = Int32x8<int32_t>;
+using U32x8 = Int32x8<uint32_t>;
+
+// All-ones or all-zeros per lane, for lanes of type Lane.
+template <class Lane>
+struct Mask32x8 {
+  __m256i v;
+};
+
+template <class T>
+struct Avx2Lanes;
+template <>
+struct Avx2Lanes<float> {
+  using type = F32x8;
+};
+template <>
+struct Avx2Lanes<int32_t> {
+  using type = I32x8;
+};
+template <>
+struct Avx2Lanes<uint32_t> {
+  using type = U32x8;
+};
+
+struct Avx2 {
+  static constexpr int kLanes = 8;
+  static constexpr int kUnroll = 4;
+  template <class T>
+  using Vec = typename Avx2Lanes<T>::type;
+
+  // Eight elements from p, each widened to its 32-bit lane (narrower integers by their own
+  // signedness, halves as their bits).
+  template <class Elem>
+  static Vec<LaneOf<Elem>> load(const Elem* p) {
+    const auto* bytes = reinterpret_cast<const __m128i*>(p);
+    if constexpr (std::is_same_v<Elem, float>) {
+      return _mm256_loadu_ps(p);
+    } else if constexpr (sizeof(Elem) == 4) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    } else if constexpr (std::is_same_v<Elem, int16_t>) {
+      return _mm256_cvtepi16_epi32(_mm_loadu_si128(bytes));
+    } else if constexpr (sizeof(Elem) == 2) {  // uint16_t, Half
+      return _mm256_cvtepu16_epi32(_mm_loadu_si128(bytes));
+    } else if constexpr (std::is_same_v<Elem, int8_t>) {
+      return _mm256_cvtepi8_epi32(_mm_loadl_epi64(bytes));
+    } else {  // uint8_t, Bool8
+      static_assert(sizeof(Elem) == 1);
+      return _mm256_cvtepu8_epi32(_mm_loadl_epi64(bytes));
+    }
+  }
+
+  // Stores eight elements at p; narrower elements take the low bits of each lane.
+  template <class Elem, class V>
+  static void store(V x, Elem* p) {
+    if constexpr (std::is_same_v<V, F32x8>) {
+      static_assert(std::is_same_v<Elem, float>);
+      _mm256_storeu_ps(p, x.v);
+    } else if constexpr (sizeof(Elem) == 4) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x.v);
+    } else {
+      // Gather the low byte (or low two bytes) of every lane into the bottom of each 128-bit
+      // half, then join the halves.
+      const __m256i pick =
+          sizeof(Elem) == 1
+              ? _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4,
+                                 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+              : _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4,
+                                 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+      const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(x.v, pick),
+                                                         _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+      auto* out = reinterpret_cast<__m128i*>(p);
+      if constexpr (sizeof(Elem) == 1) {
+        _mm_storel_epi64(out, _mm256_castsi256_si128(packed));
+      } else {
+        _mm_storeu_si128(out, _mm256_castsi256_si128(packed));
+      }
+    }
+  }
+
+  static I32x8 iota(int32_t first) {
+    return _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
+};
+
+template <>
+struct LaneTraits<F32x8> {
+  using Lane = float;
+  using Isa = Avx2;
+};
+template <class Lane_>
+struct LaneTraits<Int32x8<Lane_>> {
+  using Lane = Lane_;
+  using Isa = Avx2;
+};
+
+// ---- Float lanes ----------------------------------------------------------------------------
+
+using MF32x8 = Mask32x8<float>;
+inline __m256 as_ps(MF32x8 m) { return _mm256_castsi256_ps(m.v); }
+inline MF32x8 mask_of(__m256 m) { return {_mm256_castps_si256(m)}; }
 
 inline F32x8 operator+(F32x8 a, F32x8 b) { return _mm256_add_ps(a.v, b.v); }
 inline F32x8 operator-(F32x8 a, F32x8 b) { return _mm256_sub_ps(a.v, b.v); }
@@ -28,13 +136,14 @@ inline F32x8 operator*(F32x8 a, F32x8 b) { return _mm256_mul_ps(a.v, b.v); }
 inline F32x8 operator/(F32x8 a, F32x8 b) { return _mm256_div_ps(a.v, b.v); }
 
 // Ordered comparisons: false in a lane where either operand is NaN.
-inline M32x8 operator<(F32x8 a, F32x8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)}; }
-inline M32x8 operator>(F32x8 a, F32x8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)}; }
-inline M32x8 operator==(F32x8 a, F32x8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)}; }
-inline M32x8 operator|(M32x8 a, M32x8 b) { return {_mm256_or_ps(a.v, b.v)}; }
-inline M32x8 is_nan(F32x8 x) { return {_mm256_cmp_ps(x.v, x.v, _CMP_UNORD_Q)}; }
-inline F32x8 select(M32x8 take_first, F32x8 first, F32x8 second) {
-  return _mm256_blendv_ps(second.v, first.v, take_first.v);
+inline MF32x8 operator<(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)); }
+inline MF32x8 operator>(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)); }
+inline MF32x8 operator<=(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ)); }
+inline MF32x8 operator>=(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ)); }
+inline MF32x8 operator==(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)); }
+inline MF32x8 is_nan(F32x8 x) { return mask_of(_mm256_cmp_ps(x.v, x.v, _CMP_UNORD_Q)); }
+inline F32x8 select(MF32x8 take_first, F32x8 first, F32x8 second) {
+  return _mm256_blendv_ps(second.v, first.v, as_ps(take_first));
 }
 
 inline F32x8 max_or_second(F32x8 a, F32x8 b) { return _mm256_max_ps(a.v, b.v); }
@@ -56,19 +165,111 @@ inline F32x8 round_integral(F32x8 x) {
   return _mm256_round_ps(x.v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
 }
 
-template <class T>
-struct Avx2Lanes;
-template <>
-struct Avx2Lanes<float> {
-  using type = F32x8;
-};
+// ---- Integer lanes --------------------------------------------------------------------------
+// Arithmetic wraps modulo 2^32 in every lane.
 
-struct Avx2 {
-  static constexpr int kLanes = 8;
-  static constexpr int kUnroll = 4;
-  template <class T>
-  using Vec = typename Avx2Lanes<T>::type;
-};
+template <class L>
+inline Int32x8<L> operator+(Int32x8<L> a, Int32x8<L> b) {
+  return _mm256_add_epi32(a.v, b.v);
+}
+template <class L>
+inline Int32x8<L> operator-(Int32x8<L> a, Int32x8<L> b) {
+  return _mm256_sub_epi32(a.v, b.v);
+}
+template <class L>
+inline Int32x8<L> operator*(Int32x8<L> a, Int32x8<L> b) {
+  return _mm256_mullo_epi32(a.v, b.v);  // the low 32 bits of each product
+}
+template <class L>
+inline Int32x8<L> operator&(Int32x8<L> a, Int32x8<L> b) {
+  return _mm256_and_si256(a.v, b.v);
+}
+template <class L>
+inline Int32x8<L> operator|(Int32x8<L> a, Int32x8<L> b) {
+  return _mm256_or_si256(a.v, b.v);
+}
+template <class L>
+inline Int32x8<L> operator^(Int32x8<L> a, Int32x8<L> b) {
+  return _mm256_xor_si256(a.v, b.v);
+}
+template <class L>
+inline Int32x8<L> operator~(Int32x8<L> a) {
+  return _mm256_xor_si256(a.v, _mm256_set1_epi32(-1));
+}
+template <class L>
+inline Mask32x8<L> operator==(Int32x8<L> a, Int32x8<L> b) {
+  return {_mm256_cmpeq_epi32(a.v, b.v)};
+}
+inline Mask32x8<int32_t> operator>(I32x8 a, I32x8 b) { return {_mm256_cmpgt_epi32(a.v, b.v)}; }
+inline Mask32x8<int32_t> operator<(I32x8 a, I32x8 b) { return {_mm256_cmpgt_epi32(b.v, a.v)}; }
+// Unsigned order: flipping the top bit of both operands turns it into the signed order.
+inline Mask32x8<uint32_t> operator>(U32x8 a, U32x8 b) {
+  const __m256i top = _mm256_set1_epi32(INT32_MIN);
+  return {_mm256_cmpgt_epi32(_mm256_xor_si256(a.v, top), _mm256_xor_si256(b.v, top))};
+}
+inline Mask32x8<uint32_t> operator<(U32x8 a, U32x8 b) { return b > a; }
+template <class L>
+inline Int32x8<L> select(Mask32x8<L> take_first, Int32x8<L> first, Int32x8<L> second) {
+  return _mm256_blendv_epi8(second.v, first.v, take_first.v);
+}
+
+// ---- Masks ----------------------------------------------------------------------------------
+
+template <class L>
+inline Mask32x8<L> operator|(Mask32x8<L> a, Mask32x8<L> b) {
+  return {_mm256_or_si256(a.v, b.v)};
+}
+template <class L>
+inline Mask32x8<L> operator&(Mask32x8<L> a, Mask32x8<L> b) {
+  return {_mm256_and_si256(a.v, b.v)};
+}
+template <class L>
+inline Mask32x8<L> operator!(Mask32x8<L> a) {
+  return {_mm256_xor_si256(a.v, _mm256_set1_epi32(-1))};
+}
+
+// ---- Between lane types ---------------------------------------------------------------------
+
+inline __m256i raw_bits(F32x8 x) { return _mm256_castps_si256(x.v); }
+template <class L>
+inline __m256i raw_bits(Int32x8<L> x) {
+  return x.v;
+}
+// The same bits read as lanes of type T.
+template <class T, class V>
+inline Avx2::Vec<T> bit_cast_to(V x) {
+  if constexpr (std::is_same_v<T, float>) {
+    return _mm256_castsi256_ps(raw_bits(x));
+  } else {
+    return raw_bits(x);
+  }
+}
+// The same lanes' truth for lanes of type T.
+template <class T, class L>
+inline Mask32x8<T> rebind_mask(Mask32x8<L> m) {
+  return {m.v};
+}
+
+inline F32x8 convert_to_float(I32x8 x) { return _mm256_cvtepi32_ps(x.v); }
+inline I32x8 convert_to_int32(F32x8 x) { return _mm256_cvttps_epi32(x.v); }
+
+// ---- SLEEF's 8-lane forms -------------------------------------------------------------------
+
+inline F32x8 sleef_exp_u10(F32x8 x) { return Sleef_expf8_u10avx2(x.v); }
+inline F32x8 sleef_log_u35(F32x8 x) { return Sleef_logf8_u35avx2(x.v); }
+inline F32x8 sleef_log2_u35(F32x8 x) { return Sleef_log2f8_u35avx2(x.v); }
+inline F32x8 sleef_log10_u10(F32x8 x) { return Sleef_log10f8_u10avx2(x.v); }
+inline F32x8 sleef_sin_u35(F32x8 x) { return Sleef_sinf8_u35avx2(x.v); }
+inline F32x8 sleef_cos_u35(F32x8 x) { return Sleef_cosf8_u35avx2(x.v); }
+inline F32x8 sleef_tan_u35(F32x8 x) { return Sleef_tanf8_u35avx2(x.v); }
+inline F32x8 sleef_asin_u35(F32x8 x) { return Sleef_asinf8_u35avx2(x.v); }
+inline F32x8 sleef_acos_u35(F32x8 x) { return Sleef_acosf8_u35avx2(x.v); }
+inline F32x8 sleef_atan_u35(F32x8 x) { return Sleef_atanf8_u35avx2(x.v); }
+inline F32x8 sleef_sinh_u10(F32x8 x) { return Sleef_sinhf8_u10avx2(x.v); }
+inline F32x8 sleef_cosh_u10(F32x8 x) { return Sleef_coshf8_u10avx2(x.v); }
+inline F32x8 sleef_asinh_u10(F32x8 x) { return Sleef_asinhf8_u10avx2(x.v); }
+inline F32x8 sleef_acosh_u10(F32x8 x) { return Sleef_acoshf8_u10avx2(x.v); }
+inline F32x8 sleef_atanh_u10(F32x8 x) { return Sleef_atanhf8_u10avx2(x.v); }
 
 }  // namespace
 }  // namespace swath

@@ -1,8 +1,14 @@
-// Sixteen float lanes in a ZMM register. Compiled only into the AVX-512 unit.
+// Sixteen 32-bit lanes in a ZMM register: float, int32 and uint32 vectors, each with its own
+// mask type, and SLEEF's 16-lane forms. Compiled only into the AVX-512 unit.
 #pragma once
 
 #include <immintrin.h>
+#include <sleef.h>
 
+#include <cstdint>
+#include <type_traits>
+
+#include "kernels/simd/lane_types.h"
 #include "kernels/simd/scalar.h"
 
 namespace swath {
@@ -13,14 +19,102 @@ struct F32x16 {
   F32x16() = default;
   F32x16(__m512 raw) : v(raw) {}
   F32x16(float x) : v(_mm512_set1_ps(x)) {}  // every lane x
-  static F32x16 load(const float* p) { return _mm512_loadu_ps(p); }
-  void store(float* p) const { _mm512_storeu_ps(p, v); }
 };
 
-// One bit per lane.
-struct M32x16 {
+// Integer lanes; Lane tells the int32 and uint32 vectors apart, the register is the same.
+template <class Lane>
+struct Int32x16 {
+  __m512i v;
+  Int32x16() = default;
+  Int32x16(__m512i raw) : v(raw) {}
+  Int32x16(Lane x) : v(_mm512_set1_epi32(static_cast<int32_t>(x))) {}
+};
+using I32x16 = Int32x16<int32_t>;
+using U32x16 = Int32x16<uint32_t>;
+
+// One bit per lane, for lanes of type Lane.
+template <class Lane>
+struct Mask32x16 {
   __mmask16 k;
 };
+
+template <class T>
+struct Avx512Lanes;
+template <>
+struct Avx512Lanes<float> {
+  using type = F32x16;
+};
+template <>
+struct Avx512Lanes<int32_t> {
+  using type = I32x16;
+};
+template <>
+struct Avx512Lanes<uint32_t> {
+  using type = U32x16;
+};
+
+struct Avx512 {
+  static constexpr int kLanes = 16;
+  static constexpr int kUnroll = 4;
+  template <class T>
+  using Vec = typename Avx512Lanes<T>::type;
+
+  // Sixteen elements from p, each widened to its 32-bit lane (narrower integers by their own
+  // signedness, halves as their bits).
+  template <class Elem>
+  static Vec<LaneOf<Elem>> load(const Elem* p) {
+    if constexpr (std::is_same_v<Elem, float>) {
+      return _mm512_loadu_ps(p);
+    } else if constexpr (sizeof(Elem) == 4) {
+      return _mm512_loadu_si512(p);
+    } else if constexpr (std::is_same_v<Elem, int16_t>) {
+      return _mm512_cvtepi16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    } else if constexpr (sizeof(Elem) == 2) {  // uint16_t, Half
+      return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    } else if constexpr (std::is_same_v<Elem, int8_t>) {
+      return _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    } else {  // uint8_t, Bool8
+      static_assert(sizeof(Elem) == 1);
+      return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+  }
+
+  // Stores sixteen elements at p; narrower elements take the low bits of each lane.
+  template <class Elem, class V>
+  static void store(V x, Elem* p) {
+    if constexpr (std::is_same_v<V, F32x16>) {
+      static_assert(std::is_same_v<Elem, float>);
+      _mm512_storeu_ps(p, x.v);
+    } else if constexpr (sizeof(Elem) == 4) {
+      _mm512_storeu_si512(p, x.v);
+    } else if constexpr (sizeof(Elem) == 2) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_cvtepi32_epi16(x.v));
+    } else {
+      static_assert(sizeof(Elem) == 1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_cvtepi32_epi8(x.v));
+    }
+  }
+
+  static I32x16 iota(int32_t first) {
+    return _mm512_add_epi32(_mm512_set1_epi32(first), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                                                        9, 10, 11, 12, 13, 14, 15));
+  }
+};
+
+template <>
+struct LaneTraits<F32x16> {
+  using Lane = float;
+  using Isa = Avx512;
+};
+template <class Lane_>
+struct LaneTraits<Int32x16<Lane_>> {
+  using Lane = Lane_;
+  using Isa = Avx512;
+};
+
+// ---- Float lanes ----------------------------------------------------------------------------
+
+using MF32x16 = Mask32x16<float>;
 
 inline F32x16 operator+(F32x16 a, F32x16 b) { return _mm512_add_ps(a.v, b.v); }
 inline F32x16 operator-(F32x16 a, F32x16 b) { return _mm512_sub_ps(a.v, b.v); }
@@ -28,12 +122,13 @@ inline F32x16 operator*(F32x16 a, F32x16 b) { return _mm512_mul_ps(a.v, b.v); }
 inline F32x16 operator/(F32x16 a, F32x16 b) { return _mm512_div_ps(a.v, b.v); }
 
 // Ordered comparisons: false in a lane where either operand is NaN.
-inline M32x16 operator<(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_LT_OQ)}; }
-inline M32x16 operator>(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_GT_OQ)}; }
-inline M32x16 operator==(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_EQ_OQ)}; }
-inline M32x16 operator|(M32x16 a, M32x16 b) { return {static_cast<__mmask16>(a.k | b.k)}; }
-inline M32x16 is_nan(F32x16 x) { return {_mm512_cmp_ps_mask(x.v, x.v, _CMP_UNORD_Q)}; }
-inline F32x16 select(M32x16 take_first, F32x16 first, F32x16 second) {
+inline MF32x16 operator<(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_LT_OQ)}; }
+inline MF32x16 operator>(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_GT_OQ)}; }
+inline MF32x16 operator<=(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_LE_OQ)}; }
+inline MF32x16 operator>=(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_GE_OQ)}; }
+inline MF32x16 operator==(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_EQ_OQ)}; }
+inline MF32x16 is_nan(F32x16 x) { return {_mm512_cmp_ps_mask(x.v, x.v, _CMP_UNORD_Q)}; }
+inline F32x16 select(MF32x16 take_first, F32x16 first, F32x16 second) {
   return _mm512_mask_blend_ps(take_first.k, second.v, first.v);
 }
 
@@ -56,19 +151,115 @@ inline F32x16 round_integral(F32x16 x) {
   return _mm512_roundscale_ps(x.v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
 }
 
-template <class T>
-struct Avx512Lanes;
-template <>
-struct Avx512Lanes<float> {
-  using type = F32x16;
-};
+// ---- Integer lanes --------------------------------------------------------------------------
+// Arithmetic wraps modulo 2^32 in every lane.
 
-struct Avx512 {
-  static constexpr int kLanes = 16;
-  static constexpr int kUnroll = 4;
-  template <class T>
-  using Vec = typename Avx512Lanes<T>::type;
-};
+template <class L>
+inline Int32x16<L> operator+(Int32x16<L> a, Int32x16<L> b) {
+  return _mm512_add_epi32(a.v, b.v);
+}
+template <class L>
+inline Int32x16<L> operator-(Int32x16<L> a, Int32x16<L> b) {
+  return _mm512_sub_epi32(a.v, b.v);
+}
+template <class L>
+inline Int32x16<L> operator*(Int32x16<L> a, Int32x16<L> b) {
+  return _mm512_mullo_epi32(a.v, b.v);  // the low 32 bits of each product
+}
+template <class L>
+inline Int32x16<L> operator&(Int32x16<L> a, Int32x16<L> b) {
+  return _mm512_and_si512(a.v, b.v);
+}
+template <class L>
+inline Int32x16<L> operator|(Int32x16<L> a, Int32x16<L> b) {
+  return _mm512_or_si512(a.v, b.v);
+}
+template <class L>
+inline Int32x16<L> operator^(Int32x16<L> a, Int32x16<L> b) {
+  return _mm512_xor_si512(a.v, b.v);
+}
+template <class L>
+inline Int32x16<L> operator~(Int32x16<L> a) {
+  return _mm512_xor_si512(a.v, _mm512_set1_epi32(-1));
+}
+template <class L>
+inline Mask32x16<L> operator==(Int32x16<L> a, Int32x16<L> b) {
+  return {_mm512_cmpeq_epi32_mask(a.v, b.v)};
+}
+inline Mask32x16<int32_t> operator>(I32x16 a, I32x16 b) {
+  return {_mm512_cmpgt_epi32_mask(a.v, b.v)};
+}
+inline Mask32x16<int32_t> operator<(I32x16 a, I32x16 b) {
+  return {_mm512_cmplt_epi32_mask(a.v, b.v)};
+}
+inline Mask32x16<uint32_t> operator>(U32x16 a, U32x16 b) {
+  return {_mm512_cmpgt_epu32_mask(a.v, b.v)};
+}
+inline Mask32x16<uint32_t> operator<(U32x16 a, U32x16 b) {
+  return {_mm512_cmplt_epu32_mask(a.v, b.v)};
+}
+template <class L>
+inline Int32x16<L> select(Mask32x16<L> take_first, Int32x16<L> first, Int32x16<L> second) {
+  return _mm512_mask_blend_epi32(take_first.k, second.v, first.v);
+}
+
+// ---- Masks ----------------------------------------------------------------------------------
+
+template <class L>
+inline Mask32x16<L> operator|(Mask32x16<L> a, Mask32x16<L> b) {
+  return {static_cast<__mmask16>(a.k | b.k)};
+}
+template <class L>
+inline Mask32x16<L> operator&(Mask32x16<L> a, Mask32x16<L> b) {
+  return {static_cast<__mmask16>(a.k & b.k)};
+}
+template <class L>
+inline Mask32x16<L> operator!(Mask32x16<L> a) {
+  return {static_cast<__mmask16>(~a.k)};
+}
+
+// ---- Between lane types ---------------------------------------------------------------------
+
+inline __m512i raw_bits(F32x16 x) { return _mm512_castps_si512(x.v); }
+template <class L>
+inline __m512i raw_bits(Int32x16<L> x) {
+  return x.v;
+}
+// The same bits read as lanes of type T.
+template <class T, class V>
+inline Avx512::Vec<T> bit_cast_to(V x) {
+  if constexpr (std::is_same_v<T, float>) {
+    return _mm512_castsi512_ps(raw_bits(x));
+  } else {
+    return raw_bits(x);
+  }
+}
+// The same lanes' truth for lanes of type T.
+template <class T, class L>
+inline Mask32x16<T> rebind_mask(Mask32x16<L> m) {
+  return {m.k};
+}
+
+inline F32x16 convert_to_float(I32x16 x) { return _mm512_cvtepi32_ps(x.v); }
+inline I32x16 convert_to_int32(F32x16 x) { return _mm512_cvttps_epi32(x.v); }
+
+// ---- SLEEF's 16-lane forms ------------------------------------------------------------------
+
+inline F32x16 sleef_exp_u10(F32x16 x) { return Sleef_expf16_u10avx512f(x.v); }
+inline F32x16 sleef_log_u35(F32x16 x) { return Sleef_logf16_u35avx512f(x.v); }
+inline F32x16 sleef_log2_u35(F32x16 x) { return Sleef_log2f16_u35avx512f(x.v); }
+inline F32x16 sleef_log10_u10(F32x16 x) { return Sleef_log10f16_u10avx512f(x.v); }
+inline F32x16 sleef_sin_u35(F32x16 x) { return Sleef_sinf16_u35avx512f(x.v); }
+inline F32x16 sleef_cos_u35(F32x16 x) { return Sleef_cosf16_u35avx512f(x.v); }
+inline F32x16 sleef_tan_u35(F32x16 x) { return Sleef_tanf16_u35avx512f(x.v); }
+inline F32x16 sleef_asin_u35(F32x16 x) { return Sleef_asinf16_u35avx512f(x.v); }
+inline F32x16 sleef_acos_u35(F32x16 x) { return Sleef_acosf16_u35avx512f(x.v); }
+inline F32x16 sleef_atan_u35(F32x16 x) { return Sleef_atanf16_u35avx512f(x.v); }
+inline F32x16 sleef_sinh_u10(F32x16 x) { return Sleef_sinhf16_u10avx512f(x.v); }
+inline F32x16 sleef_cosh_u10(F32x16 x) { return Sleef_coshf16_u10avx512f(x.v); }
+inline F32x16 sleef_asinh_u10(F32x16 x) { return Sleef_asinhf16_u10avx512f(x.v); }
+inline F32x16 sleef_acosh_u10(F32x16 x) { return Sleef_acoshf16_u10avx512f(x.v); }
+inline F32x16 sleef_atanh_u10(F32x16 x) { return Sleef_atanhf16_u10avx512f(x.v); }
 
 }  // namespace
 }  // namespace swath

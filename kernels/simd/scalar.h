@@ -7,25 +7,137 @@
 // stands in for the baseline copy.
 #pragma once
 
+#include <sleef.h>
+
 #include <cstdint>
+#include <type_traits>
+
+#include "kernels/simd/lane_types.h"
 
 namespace swath {
 namespace {
 
+// One int32 lane. Its arithmetic wraps modulo 2^32 (it is done on uint32_t), so the compiler can
+// never treat an overflow as undefined. Float lanes are plain float, uint32 lanes plain uint32_t.
+struct I32x1 {
+  int32_t v;
+  I32x1() = default;
+  constexpr I32x1(int32_t x) : v(x) {}
+};
+
+inline uint32_t wrap(I32x1 a) { return static_cast<uint32_t>(a.v); }
+inline I32x1 unwrap(uint32_t u) { return I32x1(static_cast<int32_t>(u)); }
+inline I32x1 operator+(I32x1 a, I32x1 b) { return unwrap(wrap(a) + wrap(b)); }
+inline I32x1 operator-(I32x1 a, I32x1 b) { return unwrap(wrap(a) - wrap(b)); }
+inline I32x1 operator*(I32x1 a, I32x1 b) { return unwrap(wrap(a) * wrap(b)); }
+inline I32x1 operator&(I32x1 a, I32x1 b) { return unwrap(wrap(a) & wrap(b)); }
+inline I32x1 operator|(I32x1 a, I32x1 b) { return unwrap(wrap(a) | wrap(b)); }
+inline I32x1 operator^(I32x1 a, I32x1 b) { return unwrap(wrap(a) ^ wrap(b)); }
+inline I32x1 operator~(I32x1 a) { return unwrap(~wrap(a)); }
+inline bool operator<(I32x1 a, I32x1 b) { return a.v < b.v; }
+inline bool operator>(I32x1 a, I32x1 b) { return a.v > b.v; }
+inline bool operator==(I32x1 a, I32x1 b) { return a.v == b.v; }
+
+template <class T>
+struct ScalarLanes {
+  using type = T;
+};
+template <>
+struct ScalarLanes<int32_t> {
+  using type = I32x1;
+};
+
 struct Scalar {
   static constexpr int kLanes = 1;
   static constexpr int kUnroll = 1;
+  template <class T>
+  using Vec = typename ScalarLanes<T>::type;
+
+  // Element i: a narrower integer widened by its signedness, a half's bits zero-extended.
+  template <class Elem>
+  static Vec<LaneOf<Elem>> load(const Elem* p) {
+    if constexpr (std::is_same_v<Elem, Half>) {
+      return p->bits;
+    } else if constexpr (std::is_same_v<Elem, Bool8>) {
+      return I32x1(p->value);
+    } else {
+      return Vec<LaneOf<Elem>>(*p);
+    }
+  }
+  // Stores the low bits of each lane that fit the element.
+  template <class Elem, class V>
+  static void store(V v, Elem* p) {
+    if constexpr (std::is_same_v<V, I32x1>) {
+      *p = static_cast<Elem>(v.v);
+    } else if constexpr (std::is_same_v<Elem, Half>) {
+      p->bits = static_cast<uint16_t>(v);
+    } else {
+      *p = v;
+    }
+  }
+  // The lane vector of consecutive indices from `first`.
+  static I32x1 iota(int32_t first) { return first; }
+};
+
+template <>
+struct LaneTraits<float> {
+  using Lane = float;
+  using Isa = Scalar;
+};
+template <>
+struct LaneTraits<I32x1> {
+  using Lane = int32_t;
+  using Isa = Scalar;
+};
+template <>
+struct LaneTraits<uint32_t> {
+  using Lane = uint32_t;
+  using Isa = Scalar;
 };
 
 inline uint32_t bits_of(float x) { return __builtin_bit_cast(uint32_t, x); }
 inline float float_of(uint32_t u) { return __builtin_bit_cast(float, u); }
+
+// The same bits read as lanes of type T.
+template <class T>
+inline typename ScalarLanes<T>::type bit_cast_to(float x) {
+  return __builtin_bit_cast(typename ScalarLanes<T>::type, x);
+}
+template <class T>
+inline typename ScalarLanes<T>::type bit_cast_to(uint32_t x) {
+  if constexpr (std::is_same_v<T, int32_t>) {
+    return unwrap(x);
+  } else {
+    return __builtin_bit_cast(T, x);
+  }
+}
+template <class T>
+inline typename ScalarLanes<T>::type bit_cast_to(I32x1 x) {
+  return __builtin_bit_cast(T, x.v);
+}
+
+// The same lanes' truth for lanes of type T.
+template <class T>
+inline bool rebind_mask(bool m) {
+  return m;
+}
+
+// int32 to float: the nearest float in the current rounding direction.
+inline float convert_to_float(I32x1 x) { return static_cast<float>(x.v); }
+// float to int32, truncated toward zero; NaN and values outside the int32 range give
+// -2147483648, as the vector conversion instructions do.
+inline I32x1 convert_to_int32(float x) {
+  if (x >= -0x1p31f && x < 0x1p31f) return static_cast<int32_t>(x);
+  return INT32_MIN;
+}
 
 constexpr uint32_t kSignBit = 0x80000000u;
 
 inline float flip_sign(float x) { return float_of(bits_of(x) ^ kSignBit); }
 inline float clear_sign(float x) { return float_of(bits_of(x) & ~kSignBit); }
 inline bool is_nan(float x) { return x != x; }
-inline float select(bool take_first, float first, float second) {
+template <class V>
+inline V select(bool take_first, V first, V second) {
   return take_first ? first : second;
 }
 // a > b ? a : b and a < b ? a : b: the rule of the x86 max and min instructions, which give b
@@ -78,6 +190,23 @@ inline float round_integral(float x) {
   const float r = (x + shift) - shift;
   return float_of((bits_of(r) & ~kSignBit) | (bits_of(x) & kSignBit));
 }
+
+// SLEEF's scalar forms.
+inline float sleef_exp_u10(float x) { return Sleef_expf_u10(x); }
+inline float sleef_log_u35(float x) { return Sleef_logf_u35(x); }
+inline float sleef_log2_u35(float x) { return Sleef_log2f_u35(x); }
+inline float sleef_log10_u10(float x) { return Sleef_log10f_u10(x); }
+inline float sleef_sin_u35(float x) { return Sleef_sinf_u35(x); }
+inline float sleef_cos_u35(float x) { return Sleef_cosf_u35(x); }
+inline float sleef_tan_u35(float x) { return Sleef_tanf_u35(x); }
+inline float sleef_asin_u35(float x) { return Sleef_asinf_u35(x); }
+inline float sleef_acos_u35(float x) { return Sleef_acosf_u35(x); }
+inline float sleef_atan_u35(float x) { return Sleef_atanf_u35(x); }
+inline float sleef_sinh_u10(float x) { return Sleef_sinhf_u10(x); }
+inline float sleef_cosh_u10(float x) { return Sleef_coshf_u10(x); }
+inline float sleef_asinh_u10(float x) { return Sleef_asinhf_u10(x); }
+inline float sleef_acosh_u10(float x) { return Sleef_acoshf_u10(x); }
+inline float sleef_atanh_u10(float x) { return Sleef_atanhf_u10(x); }
 
 }  // namespace
 }  // namespace swath

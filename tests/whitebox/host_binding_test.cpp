@@ -132,7 +132,7 @@ TEST_F(HostBinding, EachResolverFillsOnlyItsOwnSlots) {
 #define SWATH_EXTRA_check_write SWATH_HOST_CHECK_WRITE
 #define SWATH_EXTRA_check_read SWATH_HOST_CHECK_READ
   const Row rows[] = {
-#define SWATH_KERNEL(id, name, family, job, in, out, arrays, params, extra) \
+#define SWATH_KERNEL(id, name, family, job, arrays, params, extra, accuracy) \
   {#name, &swath_bind_##id, SWATH_EXTRA_##extra},
 #include "swath/kernels.def"
 #undef SWATH_KERNEL

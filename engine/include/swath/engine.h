@@ -35,13 +35,41 @@ struct ParamInfo {
   std::string_view name;  // JobData field name, e.g. "alpha"
   ParamType type;
   std::size_t offset;  // byte offset in the JobData record
+  double usual;        // the value the demo, the tests and the benchmarks run the kernel with
 };
+
+enum class ArrayRole { in, out, inout };
 
 struct ArrayInfo {
   std::string_view name;  // "input", "output", "lowOutput", ...
-  bool checked;           // a CheckedBuffer rather than a plain address
-  std::size_t offset;     // byte offset of the address (or CheckedBuffer) in the record
+  ArrayRole role;
+  ElemType type;
+  bool checked;        // a CheckedBuffer rather than a plain address
+  std::size_t offset;  // byte offset of the address (or CheckedBuffer) in the record
+
+  constexpr bool read() const { return role != ArrayRole::out; }
+  constexpr bool written() const { return role != ArrayRole::in; }
 };
+
+// What a kernel's results must be, and against what they are judged.
+enum class AccuracyClass {
+  exact,  // the kernel's own steps, bit for bit on every path
+  sleef,  // one SLEEF function of the input, within boundUlp of the true function
+  steps,  // exact steps around SLEEF values: what the steps give for some value of each SLEEF
+          // function within its bound; the distance from the true function is not bounded
+  ulp,    // within boundUlp of the true function
+};
+
+struct Accuracy {
+  AccuracyClass cls;
+  bool nanBitsFixed;          // exact kernels whose NaN results are fixed bit for bit
+  std::string_view function;  // sleef and ulp: the true function ("exp"); steps: the SLEEF
+                              // functions the steps call ("exp log"); exact: empty
+  double boundUlp;            // sleef and ulp classes
+};
+std::string_view accuracy_class_name(AccuracyClass c);  // "exact", "SLEEF", "steps", "ULP"
+// "exact", "exact (NaN payload open)", "SLEEF(1.0 ulp) exp", "steps (exp log)", "ULP(3 ulp) sinh"
+std::string describe_accuracy(const Accuracy& a);
 
 struct KernelInfo {
   std::string_view id;      // 32 hex digits
@@ -49,10 +77,11 @@ struct KernelInfo {
   std::string_view family;  // "arith", ...
   std::string_view job;     // JobData type name, "UnaryF32Job"
   std::size_t jobSize;      // sizeof the JobData record
-  ElemType input, output;
+  ElemType input, output;   // element type of the first array read and of the first written
   std::span<const ArrayInfo> arrays;
   std::span<const ParamInfo> params;
   ExtraHost extra;
+  Accuracy accuracy;
 };
 
 // All 71 rows, in table order.

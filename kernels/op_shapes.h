@@ -1,0 +1,50 @@
+// The three shapes an element operation can have. The range loop picks the body that runs one
+// range by the op's shape; the op never sees a range.
+//
+//   map          apply(job, x...) takes one lane vector per input array (in record order) and
+//                returns one vector per output array (a std::tuple when there are several).
+//                Element types may differ between inputs and outputs at the same lane count.
+//   generate     no input array: apply(job, index) takes the int32 lane vector of absolute
+//                element indices and returns the output vector(s).
+//   per element  apply(job, i) handles element i itself, one at a time, reading and writing the
+//                record's arrays; for ops that call the host for every element or access
+//                checked buffers. It has no vector form: every instruction set runs the scalar
+//                entry.
+#pragma once
+
+namespace swath {
+namespace {
+
+template <class... T>
+struct Types {};
+
+enum class Shape { map, generate, per_element };
+
+// Inputs and Outputs list the element types of the arrays the op reads and writes, in record
+// order; they must match the kernel table's row (checked at compile time).
+template <class JobT, class InputsT, class OutputsT>
+struct MapOp {
+  using Job = JobT;
+  using Inputs = InputsT;
+  using Outputs = OutputsT;
+  static constexpr Shape kShape = Shape::map;
+};
+
+template <class JobT, class OutputsT>
+struct GenerateOp {
+  using Job = JobT;
+  using Inputs = Types<>;
+  using Outputs = OutputsT;
+  static constexpr Shape kShape = Shape::generate;
+};
+
+template <class JobT, class InputsT, class OutputsT>
+struct PerElementOp {
+  using Job = JobT;
+  using Inputs = InputsT;
+  using Outputs = OutputsT;
+  static constexpr Shape kShape = Shape::per_element;
+};
+
+}  // namespace
+}  // namespace swath

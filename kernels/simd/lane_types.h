@@ -1,0 +1,63 @@
+// What every instruction set's lane layer shares: the element types that have no C++ type of
+// their own, the lane type each element type is loaded into, and Rebind, which names the vector
+// of another lane type with the same lane count.
+#pragma once
+
+#include <cstdint>
+
+namespace swath {
+namespace {
+
+// A binary16 value held as its 16 bits, and a one-byte boolean (nonzero is true). Distinct
+// types, so that a half array is never taken for a uint16 array or a boolean for a byte.
+struct Half {
+  uint16_t bits;
+};
+struct Bool8 {
+  uint8_t value;
+};
+
+// The 32-bit lane type an element type is loaded into: narrower integers widen into int32
+// lanes (by their own signedness), halves into uint32 lanes holding their bits.
+template <class Elem>
+struct LaneOfT {
+  using type = Elem;  // float, int32_t, uint32_t
+};
+template <>
+struct LaneOfT<int8_t> {
+  using type = int32_t;
+};
+template <>
+struct LaneOfT<uint8_t> {
+  using type = int32_t;
+};
+template <>
+struct LaneOfT<int16_t> {
+  using type = int32_t;
+};
+template <>
+struct LaneOfT<uint16_t> {
+  using type = int32_t;
+};
+template <>
+struct LaneOfT<Bool8> {
+  using type = int32_t;
+};
+template <>
+struct LaneOfT<Half> {
+  using type = uint32_t;
+};
+template <class Elem>
+using LaneOf = typename LaneOfT<Elem>::type;
+
+// Specialized by each lane type V: kLanes, its lane type Lane and the instruction set Isa,
+// whose Vec<T> gives the vectors of the other lane types.
+template <class V>
+struct LaneTraits;
+
+// The vector of lane type T with as many lanes as V: Rebind<int32_t, V> for a float vector V.
+template <class T, class V>
+using Rebind = typename LaneTraits<V>::Isa::template Vec<T>;
+
+}  // namespace
+}  // namespace swath
