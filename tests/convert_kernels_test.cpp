@@ -133,12 +133,7 @@ const std::vector<test::CaseTable>& tables() {
   return t;
 }
 
-class ConvertKernels : public ::testing::TestWithParam<int> {
- protected:
-  const test::Variant& variant() {
-    return test::library_variants().at(static_cast<std::size_t>(GetParam()));
-  }
-};
+class ConvertKernels : public test::VariantSuite {};
 
 TEST_P(ConvertKernels, CaseTables) {
   const test::Variant& v = variant();

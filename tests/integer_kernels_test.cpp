@@ -51,12 +51,7 @@ const std::vector<test::CaseTable>& tables() {
   return t;
 }
 
-class IntegerKernels : public ::testing::TestWithParam<int> {
- protected:
-  const test::Variant& variant() {
-    return test::library_variants().at(static_cast<std::size_t>(GetParam()));
-  }
-};
+class IntegerKernels : public test::VariantSuite {};
 
 TEST_P(IntegerKernels, CaseTables) {
   const test::Variant& v = variant();

@@ -81,6 +81,12 @@ struct TypedRun {
   }
 };
 
+// The fixture of a suite run once per library variant (instantiate with Values(0, 1, 2)).
+class VariantSuite : public ::testing::TestWithParam<int> {
+ protected:
+  const Variant& variant() { return library_variants().at(static_cast<std::size_t>(GetParam())); }
+};
+
 inline const KernelInfo& kernel_named(const char* name) {
   const KernelInfo* k = find_kernel(name);
   if (k == nullptr) {
