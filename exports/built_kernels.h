@@ -26,6 +26,30 @@
 #define SWATH_BUILT_CastHalfToFloatKernel SWATH_BUILT
 #define SWATH_BUILT_IsNaNKernel      SWATH_BUILT
 #define SWATH_BUILT_RangeKernel      SWATH_BUILT
+#define SWATH_BUILT_BitwiseNotIntKernel                  SWATH_BUILT
+#define SWATH_BUILT_NegIntKernel                         SWATH_BUILT
+#define SWATH_BUILT_AbsIntKernel                         SWATH_BUILT
+#define SWATH_BUILT_SquareIntKernel                      SWATH_BUILT
+#define SWATH_BUILT_SignIntKernel                        SWATH_BUILT
+#define SWATH_BUILT_LogicalNotIntKernel                  SWATH_BUILT
+#define SWATH_BUILT_AffineIntKernel                      SWATH_BUILT
+#define SWATH_BUILT_CastHalfToFloatFlushDenormalsKernel  SWATH_BUILT
+#define SWATH_BUILT_CastFloatToHalfKernel                SWATH_BUILT
+#define SWATH_BUILT_CastDoubleToFloatKernel              SWATH_BUILT
+#define SWATH_BUILT_CastUInt64ToIntKernel                SWATH_BUILT
+#define SWATH_BUILT_CastInt64ToIntKernel                 SWATH_BUILT
+#define SWATH_BUILT_CastUInt32ToIntKernel                SWATH_BUILT
+#define SWATH_BUILT_CastUInt16ToIntKernel                SWATH_BUILT
+#define SWATH_BUILT_CastInt16ToIntKernel                 SWATH_BUILT
+#define SWATH_BUILT_CastUInt8ToIntKernel                 SWATH_BUILT
+#define SWATH_BUILT_CastBoolToIntKernel                  SWATH_BUILT
+#define SWATH_BUILT_CastFloatToIntKernel                 SWATH_BUILT
+#define SWATH_BUILT_CastIntToFloatKernel                 SWATH_BUILT
+#define SWATH_BUILT_QuantizeToUInt8Kernel                SWATH_BUILT
+#define SWATH_BUILT_DequantizeUInt8Kernel                SWATH_BUILT
+#define SWATH_BUILT_IsInfKernel                          SWATH_BUILT
+#define SWATH_BUILT_RangeIntKernel                       SWATH_BUILT
+#define SWATH_BUILT_NoOpUIntKernel                       SWATH_BUILT
 // clang-format on
 
 // SWATH_IF_BUILT(name)(tokens...) expands to the tokens when the row `name` is listed above and
