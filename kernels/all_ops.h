@@ -5,4 +5,5 @@
 #include "kernels/float/arithmetic.h"
 #include "kernels/float/exp_log.h"
 #include "kernels/integer/convert.h"
+#include "kernels/integer/packing.h"
 #include "kernels/integer/sequence.h"
