@@ -10,7 +10,9 @@
 namespace swath::host {
 
 // Builds the message for index i of the buffer and hands it to the abort path. Never returns.
-[[noreturn, gnu::cold]] void ReportIndexFailure(const CheckedBuffer& buffer, int32_t i);
+// The descriptor is taken by value, so the caller's copy never escapes and its fields can stay
+// in registers across the element loop.
+[[noreturn, gnu::cold]] void ReportIndexFailure(CheckedBuffer buffer, int32_t i);
 
 // Quick-test masks: the bits of the version word that each kind of access ignores. Bit 2 is
 // ignored by both; a read ignores bit 1, a write bit 0.

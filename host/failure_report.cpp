@@ -21,7 +21,7 @@ constexpr int kWindowCapacity = 99;
 
 }  // namespace
 
-void ReportIndexFailure(const CheckedBuffer& buffer, int32_t i) {
+void ReportIndexFailure(CheckedBuffer buffer, int32_t i) {
   // length - 1 wraps as a 32-bit value rather than overflowing.
   const auto last =
       static_cast<int32_t>(static_cast<uint32_t>(buffer.length) - static_cast<uint32_t>(1));
