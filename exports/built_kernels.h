@@ -50,6 +50,8 @@
 #define SWATH_BUILT_IsInfKernel                          SWATH_BUILT
 #define SWATH_BUILT_RangeIntKernel                       SWATH_BUILT
 #define SWATH_BUILT_NoOpUIntKernel                       SWATH_BUILT
+#define SWATH_BUILT_UnpackUInt32ToFloatPairKernel SWATH_BUILT
+#define SWATH_BUILT_PackFloatPairToUInt32Kernel   SWATH_BUILT
 // clang-format on
 
 // SWATH_IF_BUILT(name)(tokens...) expands to the tokens when the row `name` is listed above and

@@ -6,4 +6,5 @@
 #include "kernels/float/exp_log.h"
 #include "kernels/integer/convert.h"
 #include "kernels/integer/integer.h"
+#include "kernels/integer/packing.h"
 #include "kernels/integer/sequence.h"
