@@ -22,6 +22,17 @@
 #define SWATH_BUILT_ShrinkKernel     SWATH_BUILT
 #define SWATH_BUILT_ClipKernel       SWATH_BUILT
 #define SWATH_BUILT_ExpKernel        SWATH_BUILT
+#define SWATH_BUILT_SinKernel        SWATH_BUILT
+#define SWATH_BUILT_CosKernel        SWATH_BUILT
+#define SWATH_BUILT_TanKernel        SWATH_BUILT
+#define SWATH_BUILT_AsinKernel       SWATH_BUILT
+#define SWATH_BUILT_AcosKernel       SWATH_BUILT
+#define SWATH_BUILT_AtanKernel       SWATH_BUILT
+#define SWATH_BUILT_SinhKernel       SWATH_BUILT
+#define SWATH_BUILT_CoshKernel       SWATH_BUILT
+#define SWATH_BUILT_AsinhKernel      SWATH_BUILT
+#define SWATH_BUILT_AcoshKernel      SWATH_BUILT
+#define SWATH_BUILT_AtanhKernel      SWATH_BUILT
 #define SWATH_BUILT_CastInt8ToIntKernel   SWATH_BUILT
 #define SWATH_BUILT_CastHalfToFloatKernel SWATH_BUILT
 #define SWATH_BUILT_IsNaNKernel      SWATH_BUILT

@@ -4,6 +4,8 @@
 
 #include "kernels/float/arithmetic.h"
 #include "kernels/float/exp_log.h"
+#include "kernels/float/hyperbolic.h"
+#include "kernels/float/trig.h"
 #include "kernels/integer/convert.h"
 #include "kernels/integer/integer.h"
 #include "kernels/integer/packing.h"

@@ -200,6 +200,10 @@ inline F32x8 min_or_second(F32x8 a, F32x8 b) { return _mm256_min_ps(a.v, b.v); }
 
 inline F32x8 flip_sign(F32x8 x) { return _mm256_xor_ps(x.v, _mm256_set1_ps(-0.0f)); }
 inline F32x8 clear_sign(F32x8 x) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x.v); }
+inline F32x8 copy_sign(F32x8 x, F32x8 s) {
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  return _mm256_or_ps(_mm256_andnot_ps(sign, x.v), _mm256_and_ps(sign, s.v));
+}
 inline F32x8 sqrt_rounded(F32x8 x) { return _mm256_sqrt_ps(x.v); }
 inline F32x8 floor_integral(F32x8 x) {
   return _mm256_round_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
@@ -276,6 +280,10 @@ template <class L>
 inline Mask32x8<L> operator!(Mask32x8<L> a) {
   return {_mm256_xor_si256(a.v, _mm256_set1_epi32(-1))};
 }
+template <class L>
+inline bool any_lane(Mask32x8<L> m) {
+  return !_mm256_testz_si256(m.v, m.v);
+}
 
 // ---- Between lane types ---------------------------------------------------------------------
 
@@ -347,11 +355,16 @@ inline I32x8 narrow_to_int32(Int64x8<L> x) {
 
 inline F32x8 sleef_exp_u10(F32x8 x) { return Sleef_expf8_u10avx2(x.v); }
 inline F32x8 sleef_log_u35(F32x8 x) { return Sleef_logf8_u35avx2(x.v); }
+inline F32x8 sleef_log_u10(F32x8 x) { return Sleef_logf8_u10avx2(x.v); }
 inline F32x8 sleef_log2_u35(F32x8 x) { return Sleef_log2f8_u35avx2(x.v); }
 inline F32x8 sleef_log10_u10(F32x8 x) { return Sleef_log10f8_u10avx2(x.v); }
-inline F32x8 sleef_sin_u35(F32x8 x) { return Sleef_sinf8_u35avx2(x.v); }
-inline F32x8 sleef_cos_u35(F32x8 x) { return Sleef_cosf8_u35avx2(x.v); }
-inline F32x8 sleef_tan_u35(F32x8 x) { return Sleef_tanf8_u35avx2(x.v); }
+// Sine, cosine and tangent take SLEEF's deterministic (finz) forms: the plain ones pick one
+// argument reduction for the whole vector by its largest lane, so a lane's bits would depend
+// on its neighbours; these pick it per lane. Same bound, same bits as the plain forms on a
+// vector whose lanes all take the same reduction.
+inline F32x8 sleef_sin_u35(F32x8 x) { return Sleef_finz_sinf8_u35avx2(x.v); }
+inline F32x8 sleef_cos_u35(F32x8 x) { return Sleef_finz_cosf8_u35avx2(x.v); }
+inline F32x8 sleef_tan_u35(F32x8 x) { return Sleef_finz_tanf8_u35avx2(x.v); }
 inline F32x8 sleef_asin_u35(F32x8 x) { return Sleef_asinf8_u35avx2(x.v); }
 inline F32x8 sleef_acos_u35(F32x8 x) { return Sleef_acosf8_u35avx2(x.v); }
 inline F32x8 sleef_atan_u35(F32x8 x) { return Sleef_atanf8_u35avx2(x.v); }

@@ -186,6 +186,10 @@ inline F32x16 min_or_second(F32x16 a, F32x16 b) { return _mm512_min_ps(a.v, b.v)
 
 inline F32x16 flip_sign(F32x16 x) { return _mm512_xor_ps(x.v, _mm512_set1_ps(-0.0f)); }
 inline F32x16 clear_sign(F32x16 x) { return _mm512_andnot_ps(_mm512_set1_ps(-0.0f), x.v); }
+inline F32x16 copy_sign(F32x16 x, F32x16 s) {
+  const __m512 sign = _mm512_set1_ps(-0.0f);
+  return _mm512_or_ps(_mm512_andnot_ps(sign, x.v), _mm512_and_ps(sign, s.v));
+}
 inline F32x16 sqrt_rounded(F32x16 x) { return _mm512_sqrt_ps(x.v); }
 inline F32x16 floor_integral(F32x16 x) {
   return _mm512_roundscale_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
@@ -266,6 +270,10 @@ template <class L>
 inline Mask32x16<L> operator!(Mask32x16<L> a) {
   return {static_cast<__mmask16>(~a.k)};
 }
+template <class L>
+inline bool any_lane(Mask32x16<L> m) {
+  return m.k != 0;
+}
 
 // ---- Between lane types ---------------------------------------------------------------------
 
@@ -333,11 +341,16 @@ inline I32x16 narrow_to_int32(Int64x16<L> x) {
 
 inline F32x16 sleef_exp_u10(F32x16 x) { return Sleef_expf16_u10avx512f(x.v); }
 inline F32x16 sleef_log_u35(F32x16 x) { return Sleef_logf16_u35avx512f(x.v); }
+inline F32x16 sleef_log_u10(F32x16 x) { return Sleef_logf16_u10avx512f(x.v); }
 inline F32x16 sleef_log2_u35(F32x16 x) { return Sleef_log2f16_u35avx512f(x.v); }
 inline F32x16 sleef_log10_u10(F32x16 x) { return Sleef_log10f16_u10avx512f(x.v); }
-inline F32x16 sleef_sin_u35(F32x16 x) { return Sleef_sinf16_u35avx512f(x.v); }
-inline F32x16 sleef_cos_u35(F32x16 x) { return Sleef_cosf16_u35avx512f(x.v); }
-inline F32x16 sleef_tan_u35(F32x16 x) { return Sleef_tanf16_u35avx512f(x.v); }
+// Sine, cosine and tangent take SLEEF's deterministic (finz) forms: the plain ones pick one
+// argument reduction for the whole vector by its largest lane, so a lane's bits would depend
+// on its neighbours; these pick it per lane. Same bound, same bits as the plain forms on a
+// vector whose lanes all take the same reduction.
+inline F32x16 sleef_sin_u35(F32x16 x) { return Sleef_finz_sinf16_u35avx512f(x.v); }
+inline F32x16 sleef_cos_u35(F32x16 x) { return Sleef_finz_cosf16_u35avx512f(x.v); }
+inline F32x16 sleef_tan_u35(F32x16 x) { return Sleef_finz_tanf16_u35avx512f(x.v); }
 inline F32x16 sleef_asin_u35(F32x16 x) { return Sleef_asinf16_u35avx512f(x.v); }
 inline F32x16 sleef_acos_u35(F32x16 x) { return Sleef_acosf16_u35avx512f(x.v); }
 inline F32x16 sleef_atan_u35(F32x16 x) { return Sleef_atanf16_u35avx512f(x.v); }

@@ -157,7 +157,13 @@ constexpr uint32_t kSignBit = 0x80000000u;
 
 inline float flip_sign(float x) { return float_of(bits_of(x) ^ kSignBit); }
 inline float clear_sign(float x) { return float_of(bits_of(x) & ~kSignBit); }
+// The magnitude of x with the sign bit of s, as bits: NaNs keep their payload.
+inline float copy_sign(float x, float s) {
+  return float_of((bits_of(x) & ~kSignBit) | (bits_of(s) & kSignBit));
+}
 inline bool is_nan(float x) { return x != x; }
+// True when the mask holds in some lane: lets a rare path be skipped when no lane needs it.
+inline bool any_lane(bool m) { return m; }
 template <class V>
 inline V select(bool take_first, V first, V second) {
   return take_first ? first : second;
@@ -216,6 +222,7 @@ inline float round_integral(float x) {
 // SLEEF's scalar forms.
 inline float sleef_exp_u10(float x) { return Sleef_expf_u10(x); }
 inline float sleef_log_u35(float x) { return Sleef_logf_u35(x); }
+inline float sleef_log_u10(float x) { return Sleef_logf_u10(x); }
 inline float sleef_log2_u35(float x) { return Sleef_log2f_u35(x); }
 inline float sleef_log10_u10(float x) { return Sleef_log10f_u10(x); }
 inline float sleef_sin_u35(float x) { return Sleef_sinf_u35(x); }
