@@ -21,6 +21,11 @@
 #define SWATH_BUILT_SignKernel       SWATH_BUILT
 #define SWATH_BUILT_ShrinkKernel     SWATH_BUILT
 #define SWATH_BUILT_ClipKernel       SWATH_BUILT
+#define SWATH_BUILT_ExpKernel        SWATH_BUILT
+#define SWATH_BUILT_CastInt8ToIntKernel   SWATH_BUILT
+#define SWATH_BUILT_CastHalfToFloatKernel SWATH_BUILT
+#define SWATH_BUILT_IsNaNKernel      SWATH_BUILT
+#define SWATH_BUILT_RangeKernel      SWATH_BUILT
 // clang-format on
 
 // SWATH_IF_BUILT(name)(tokens...) expands to the tokens when the row `name` is listed above and

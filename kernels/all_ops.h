@@ -3,3 +3,6 @@
 #pragma once
 
 #include "kernels/float/arithmetic.h"
+#include "kernels/float/exp_log.h"
+#include "kernels/integer/convert.h"
+#include "kernels/integer/sequence.h"

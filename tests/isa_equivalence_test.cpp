@@ -1,5 +1,7 @@
-// The vector paths give the scalar path's bits: every built kernel, the same inputs (every
-// special class, in random lanes), through libswath-scalar.so, libswath-avx2.so and libswath.so.
+// The vector paths give the scalar path's bits for every built kernel whose steps are exact,
+// on the same inputs (every special class, in random lanes), through libswath-scalar.so,
+// libswath-avx2.so and libswath.so. Kernels bounded by an accuracy instead are judged against
+// the true function on each path (kernel_matrix_test), never against another path.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,15 +20,17 @@ void expect_matches_scalar(const test::Variant& vector) {
   const test::Variant& scalar = test::library_variants()[0];
   int compared = 0;
   for (const KernelInfo& k : kernel_table()) {
-    if (!scalar.library->built(k)) continue;
+    if (!scalar.library->built(k) || k.accuracy.cls != AccuracyClass::exact) continue;
     ASSERT_TRUE(vector.library->built(k)) << k.name << " is built in the scalar variant only";
     for (int set = 0; set < (k.params.empty() ? 1 : test::param_set_count()); ++set) {
       test::GenericJob reference(k, kLength, 1234 + set, set);
       test::GenericJob candidate(k, kLength, 1234 + set, set);
-      const JobResult a = scalar.engine->run(k, reference.job(), kLength, {.rangeSize = kRangeSize});
-      const JobResult b = vector.engine->run(k, candidate.job(), kLength, {.rangeSize = kRangeSize});
+      const JobResult a =
+          scalar.engine->run(k, reference.job(), kLength, {.rangeSize = kRangeSize});
+      const JobResult b =
+          vector.engine->run(k, candidate.job(), kLength, {.rangeSize = kRangeSize});
       ASSERT_TRUE(a.ok() && b.ok()) << k.name << ": " << a.describe() << " / " << b.describe();
-      EXPECT_EQ(test::compare_outputs(reference, candidate, test::block_shape_ulp_tolerance(k)), "")
+      EXPECT_EQ(test::compare_outputs(reference, candidate), "")
           << vector.label << " against scalar, parameter set " << set;
     }
     ++compared;
@@ -41,7 +45,8 @@ TEST(IsaEquivalence, Avx2MatchesScalar) {
 }
 
 TEST(IsaEquivalence, WidestPathMatchesScalar) {
-  if (!test::cpu_has_avx512()) GTEST_SKIP() << "the CPU has no AVX-512; libswath.so runs the AVX2 path, compared above";
+  if (!test::cpu_has_avx512())
+    GTEST_SKIP() << "the CPU has no AVX-512; libswath.so runs the AVX2 path, compared above";
   expect_matches_scalar(test::library_variants()[2]);
 }
 

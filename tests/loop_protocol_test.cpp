@@ -1,5 +1,6 @@
-// The range loop as a host sees it: claim and patch calls, which elements are touched and
-// when, overlapping arrays, range shapes, and the frame chain around nested entries.
+// The range loop as a host sees it, on every library variant: claim and patch calls, which
+// elements are touched and when, overlapping arrays, range shapes, and the frame chain around
+// nested entries.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -20,15 +21,13 @@ using test::hex32;
 
 constexpr uint32_t kSentinel = 0x7F8ABCDEu;  // a signalling NaN no kernel writes
 
-class LoopProtocol : public ::testing::Test {
+class LoopProtocol : public ::testing::TestWithParam<int> {
  protected:
-  static void SetUpTestSuite() {
-    library_ = std::make_unique<Library>(Library::open(test::library_path()));
-    engine_ = std::make_unique<Engine>(*library_, EngineOptions{.threads = 4});
-  }
-  static void TearDownTestSuite() {
-    engine_.reset();
-    library_.reset();
+  void SetUp() override {
+    const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
+    if (!v.available) GTEST_SKIP() << v.label << " variant not run: " << v.whyNot;
+    library_ = v.library;
+    engine_ = v.engine;
   }
 
   // Inputs 1, 2, 3, ... and an output full of the sentinel.
@@ -45,20 +44,20 @@ class LoopProtocol : public ::testing::Test {
     return engine_->run("NegKernel", &job, static_cast<int64_t>(in_.size()), options);
   }
 
-  static std::unique_ptr<Library> library_;
-  static std::unique_ptr<Engine> engine_;
+  Library* library_ = nullptr;
+  Engine* engine_ = nullptr;
   std::vector<float> in_, out_;
 };
 
-std::unique_ptr<Library> LoopProtocol::library_;
-std::unique_ptr<Engine> LoopProtocol::engine_;
+INSTANTIATE_TEST_SUITE_P(Variants, LoopProtocol, ::testing::Values(0, 1, 2),
+                         test::variant_test_name);
 
 struct PatchCall {
   int32_t worker, begin, count;
   bool operator==(const PatchCall&) const = default;
 };
 
-TEST_F(LoopProtocol, FirstClaimFalseMeansNoPatchAndNothingTouched) {
+TEST_P(LoopProtocol, FirstClaimFalseMeansNoPatchAndNothingTouched) {
   prepare(64);
   std::mutex m;
   std::vector<int> claims(4, 0);
@@ -84,13 +83,16 @@ TEST_F(LoopProtocol, FirstClaimFalseMeansNoPatchAndNothingTouched) {
 
 // An empty or reversed range is still reported, with end - begin as a 32-bit count, touches
 // nothing, and the loop goes on to the next range.
-TEST_F(LoopProtocol, EmptyAndReversedRangesArePatchedAndSkipped) {
+TEST_P(LoopProtocol, EmptyAndReversedRangesArePatchedAndSkipped) {
   const struct {
     ElementRange range;
     int32_t count;
   } cases[] = {
-      {{5, 5}, 0},     {{0, 0}, 0},     {{10, 4}, -6},
-      {{63, 0}, -63},  {{INT32_MAX, INT32_MIN}, 1},  // wraps: reversed, yet a count of 1
+      {{5, 5}, 0},
+      {{0, 0}, 0},
+      {{10, 4}, -6},
+      {{63, 0}, -63},
+      {{INT32_MAX, INT32_MIN}, 1},  // wraps: reversed, yet a count of 1
       {{INT32_MIN, INT32_MIN}, 0},
   };
   for (const auto& c : cases) {
@@ -113,7 +115,7 @@ TEST_F(LoopProtocol, EmptyAndReversedRangesArePatchedAndSkipped) {
 
 // Each range gets one patch call of its own, made after the earlier ranges of the same call
 // are finished and before any element of this range is written.
-TEST_F(LoopProtocol, EachRangeIsPatchedRightBeforeItsElements) {
+TEST_P(LoopProtocol, EachRangeIsPatchedRightBeforeItsElements) {
   prepare(100);
   const std::vector<std::vector<ElementRange>> schedule = {
       {{20, 30}, {0, 5}, {40, 41}, {5, 20}, {99, 100}},
@@ -135,10 +137,11 @@ TEST_F(LoopProtocol, EachRangeIsPatchedRightBeforeItsElements) {
       for (int32_t i = mine[r].begin; i < mine[r].end; ++i) {
         const auto idx = static_cast<std::size_t>(i);
         if (r < k)
-          EXPECT_TRUE(done(idx)) << "worker " << w << " patch " << k << ": index " << i << " not done";
+          EXPECT_TRUE(done(idx)) << "worker " << w << " patch " << k << ": index " << i
+                                 << " not done";
         else
-          EXPECT_TRUE(untouched(idx)) << "worker " << w << " patch " << k << ": index " << i
-                                      << " written early";
+          EXPECT_TRUE(untouched(idx))
+              << "worker " << w << " patch " << k << ": index " << i << " written early";
       }
     }
   };
@@ -154,11 +157,11 @@ TEST_F(LoopProtocol, EachRangeIsPatchedRightBeforeItsElements) {
   }
 }
 
-// Kernels whose record starts with a plain input and output of equal element size.
+// Kernels with one plain input and one plain output of 32-bit elements.
 bool same_size_unary(const KernelInfo& k) {
   return k.arrays.size() == 2 && !k.arrays[0].checked && !k.arrays[1].checked &&
-         k.arrays[0].name == "input" && k.arrays[1].name == "output" &&
-         elem_type_size(k.input) == elem_type_size(k.output) && elem_type_size(k.input) == 4;
+         k.arrays[0].role == ArrayRole::in && k.arrays[1].role == ArrayRole::out &&
+         elem_type_size(k.arrays[0].type) == 4 && elem_type_size(k.arrays[1].type) == 4;
 }
 
 // Points a generic job's input and output fields at the given addresses.
@@ -167,7 +170,7 @@ void set_arrays(test::GenericJob& job, const void* in, void* out) {
   std::memcpy(job.record.data() + job.kernel->arrays[1].offset, &out, sizeof out);
 }
 
-TEST_F(LoopProtocol, InPlaceEqualsSeparateArrays) {
+TEST_P(LoopProtocol, InPlaceEqualsSeparateArrays) {
   constexpr int64_t n = 1000;
   for (const KernelInfo& k : kernel_table()) {
     if (!library_->built(k) || !same_size_unary(k)) continue;
@@ -187,7 +190,7 @@ TEST_F(LoopProtocol, InPlaceEqualsSeparateArrays) {
 // An output that starts `gap` elements after (or before) the input, on one range, yields what
 // ascending one-at-a-time evaluation yields. The one-at-a-time result is the library's own
 // with ranges of one element, and NegKernel is checked by hand besides.
-TEST_F(LoopProtocol, OverlappingOutputMatchesAscendingOneAtATime) {
+TEST_P(LoopProtocol, OverlappingOutputMatchesAscendingOneAtATime) {
   constexpr int32_t n = 150, base = 80;
   const int gaps[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, -1, -8, -17, -64};
   for (const KernelInfo& k : kernel_table()) {
@@ -227,8 +230,9 @@ TEST_F(LoopProtocol, OverlappingOutputMatchesAscendingOneAtATime) {
 }
 
 // Short ranges, ranges around the vector widths and ranges starting at odd indices give the
-// same per-element results as one long range.
-TEST_F(LoopProtocol, RangeShapesDoNotChangeResults) {
+// same bits as one long range, for every kernel: a range's last elements go through the same
+// arithmetic as a whole block.
+TEST_P(LoopProtocol, RangeShapesDoNotChangeResults) {
   const int32_t lengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 16, 31, 32, 33, 15, 17, 63, 64, 65, 129};
   std::vector<std::vector<ElementRange>> schedule(3);
   int32_t at = 0;
@@ -251,13 +255,13 @@ TEST_F(LoopProtocol, RangeShapesDoNotChangeResults) {
     RunOptions many;
     many.schedule = schedule;
     ASSERT_TRUE(engine_->run(k, pieces.job(), n, many).ok()) << k.name;
-    EXPECT_EQ(test::compare_outputs(whole, pieces, test::block_shape_ulp_tolerance(k)), "");
+    EXPECT_EQ(test::compare_outputs(whole, pieces), "");
   }
 }
 
 // Entries nest on one thread: the inner entry links its own frame on top of the outer one and
 // puts the outer one back when it returns; the caller's head ends as it began.
-TEST_F(LoopProtocol, NestedEntriesRestoreTheChainHead) {
+TEST_P(LoopProtocol, NestedEntriesRestoreTheChainHead) {
   prepare(32);
   std::vector<float> innerIn(8, -2.0f), innerOut(8, 0.0f);
   AbortFrame* outerHead = nullptr;
@@ -297,7 +301,8 @@ TEST_F(LoopProtocol, NestedEntriesRestoreTheChainHead) {
     EXPECT_NE(h, outerHead) << "the inner entry linked no frame of its own";
   }
   ASSERT_EQ(afterInner.size(), 2u);
-  for (AbortFrame* h : afterInner) EXPECT_EQ(h, outerHead) << "inner entry did not restore the head";
+  for (AbortFrame* h : afterInner)
+    EXPECT_EQ(h, outerHead) << "inner entry did not restore the head";
   for (std::size_t i = 0; i < out_.size(); ++i) EXPECT_TRUE(done(i)) << "index " << i;
   for (float v : innerOut) EXPECT_EQ(v, 2.0f);
 }

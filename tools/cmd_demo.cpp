@@ -1,5 +1,9 @@
 // swath demo: every kernel the library builds, as a multi-threaded job over generated data,
-// timed, and checked bit for bit against the scalar library on one thread.
+// timed, and checked against the scalar library on one thread by the kernel's accuracy class:
+// bit for bit where the steps are exact; within twice the bound where a SLEEF value or a ULP
+// bound decides (each path is within the bound of the true value); for the kernels whose exact
+// steps compose SLEEF values the distance is shown, not judged (a cancelling subtraction
+// magnifies a last-bit difference of the SLEEF value).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -38,21 +42,12 @@ struct DemoOptions {
   std::string json;  // --json FILE, empty for none
 };
 
-// The table names array fields input, lowInput, ..., output, lowOutput, ..., or (in place) data.
-enum class Role { input, output, inOut };
-
-Role role_of(std::string_view name) {
-  if (name.find("nput") != std::string_view::npos) return Role::input;
-  if (name.find("utput") != std::string_view::npos) return Role::output;
-  return Role::inOut;
-}
-
 // One array field of a kernel's record: the generated source (inputs and in-place arrays) and
 // the buffers each run writes (outputs and in-place arrays).
 struct Buffer {
   const ArrayInfo* info = nullptr;
   ElemType type = ElemType::none;
-  Role role = Role::input;
+  ArrayRole role = ArrayRole::in;
   const std::vector<std::byte>* source = nullptr;
   std::vector<std::byte> fast, reference;
 };
@@ -77,6 +72,7 @@ struct Outcome {
   double seconds = 0;   // the best timed run
   std::string failure;  // why the kernel did not run to the end; empty when it did
   uint64_t mismatches = 0;
+  uint64_t maxUlp = 0;     // the largest distance of a float result from the scalar path's
   std::string firstArray;  // where the first mismatch is, and both bit patterns
   std::size_t firstIndex = 0;
   std::string actual, expected;
@@ -108,15 +104,48 @@ bool is_nan(ElemType type, const std::byte* element) {
   }
 }
 
-// Counts the elements that differ in their bits, except a NaN against a NaN.
-void compare(const Buffer& buffer, Outcome& outcome) {
+// Steps between two non-NaN floats on the binary32 lattice; +0 and -0 are the same point.
+uint64_t float_ulp_distance(const std::byte* a, const std::byte* b) {
+  const auto ordinal = [](const std::byte* p) {
+    uint32_t u;
+    std::memcpy(&u, p, 4);
+    return (u >> 31) ? -static_cast<int64_t>(u & 0x7fffffffu) : static_cast<int64_t>(u);
+  };
+  const int64_t d = ordinal(a) - ordinal(b);
+  return static_cast<uint64_t>(d < 0 ? -d : d);
+}
+
+// How many ulps a float result may lie from the scalar path's, by the kernel's class; 0 for
+// bit equality. The steps class is not judged here.
+uint64_t allowed_ulps(const Accuracy& a) {
+  switch (a.cls) {
+    case AccuracyClass::exact:
+      return 0;
+    case AccuracyClass::sleef:
+    case AccuracyClass::ulp:
+      return static_cast<uint64_t>(2 * a.boundUlp + 1);
+    case AccuracyClass::steps:
+      return std::numeric_limits<uint64_t>::max();
+  }
+  return 0;
+}
+
+// Counts the elements that differ by more than the kernel's class allows: in their bits, except
+// a NaN against a NaN where the NaN's bits are not fixed.
+void compare(const Buffer& buffer, const Accuracy& accuracy, Outcome& outcome) {
   if (buffer.fast == buffer.reference) return;
   const std::size_t size = elem_type_size(buffer.type);
+  const uint64_t allowed = buffer.type == ElemType::f32 ? allowed_ulps(accuracy) : 0;
   for (std::size_t i = 0; i < buffer.fast.size() / size; ++i) {
     const std::byte* a = buffer.fast.data() + i * size;
     const std::byte* e = buffer.reference.data() + i * size;
-    if (std::memcmp(a, e, size) == 0 || (is_nan(buffer.type, a) && is_nan(buffer.type, e))) {
-      continue;
+    if (std::memcmp(a, e, size) == 0) continue;
+    const bool nanA = is_nan(buffer.type, a), nanE = is_nan(buffer.type, e);
+    if (nanA && nanE && !accuracy.nanBitsFixed) continue;
+    if (allowed > 0 && !nanA && !nanE) {
+      const uint64_t d = float_ulp_distance(a, e);
+      outcome.maxUlp = std::max(outcome.maxUlp, d);
+      if (d <= allowed) continue;
     }
     if (outcome.mismatches++ == 0) {
       outcome.firstArray = buffer.info->name;
@@ -140,30 +169,23 @@ Outcome run_one(const KernelInfo& kernel, Engine& fastEngine, Engine& referenceE
     return outcome;
   }
   JobRecord fastJob(kernel), referenceJob(kernel);
-  for (const ParamInfo& p : kernel.params) {
-    const std::string_view value = demo_param_value(p);
-    if (value.empty()) {
-      outcome.failure = "no demo value for parameter " + std::string(p.name);
-      return outcome;
-    }
-    fastJob.set_param(p, value);
-    referenceJob.set_param(p, value);
-  }
+  fastJob.set_usual_params(kernel);
+  referenceJob.set_usual_params(kernel);
 
   std::vector<Buffer> buffers;
   uint64_t seed = 1;
   for (const ArrayInfo& array : kernel.arrays) {
-    const Role role = role_of(array.name);
+    const ArrayRole role = array.role;
     Buffer& b = buffers.emplace_back();
     b.info = &array;
-    b.type = role == Role::input ? kernel.input : kernel.output;
+    b.type = array.type;
     b.role = role;
     if (b.type == ElemType::none) {
       outcome.failure = "array " + std::string(array.name) + " has no element type";
       return outcome;
     }
-    if (role != Role::output) b.source = &cache.get(b.type, seed++);
-    if (role != Role::input) {
+    if (array.read()) b.source = &cache.get(b.type, seed++);
+    if (array.written()) {
       const std::size_t bytes = length * elem_type_size(b.type);
       b.fast.assign(bytes, kFastFill);
       b.reference.assign(bytes, kReferenceFill);
@@ -171,9 +193,9 @@ Outcome run_one(const KernelInfo& kernel, Engine& fastEngine, Engine& referenceE
   }
   const auto bind = [&](JobRecord& job, bool fast) {
     for (Buffer& b : buffers) {
-      void* elements = b.role == Role::input ? const_cast<std::byte*>(b.source->data())
-                       : fast                ? b.fast.data()
-                                             : b.reference.data();
+      void* elements = b.role == ArrayRole::in ? const_cast<std::byte*>(b.source->data())
+                       : fast                  ? b.fast.data()
+                                               : b.reference.data();
       if (!b.info->checked) {
         job.set_address(*b.info, elements);
         continue;
@@ -194,7 +216,7 @@ Outcome run_one(const KernelInfo& kernel, Engine& fastEngine, Engine& referenceE
   const auto restore = [&](bool fast) {
     for (Buffer& b : buffers) {
       // Copied into place: the records hold these buffers' addresses.
-      if (b.role == Role::inOut)
+      if (b.role == ArrayRole::inout)
         std::copy(b.source->begin(), b.source->end(), (fast ? b.fast : b.reference).begin());
     }
   };
@@ -220,7 +242,7 @@ Outcome run_one(const KernelInfo& kernel, Engine& fastEngine, Engine& referenceE
     return outcome;
   }
   for (const Buffer& b : buffers) {
-    if (b.role != Role::input) compare(b, outcome);
+    if (b.role != ArrayRole::in) compare(b, kernel.accuracy, outcome);
   }
   return outcome;
 }
@@ -263,7 +285,14 @@ double gelem_per_second(const Outcome& o, std::size_t length) {
 
 std::string result_text(const Outcome& o) {
   if (!o.failure.empty()) return o.failure;
-  if (o.mismatches == 0) return "ok";
+  const Accuracy& a = o.kernel->accuracy;
+  if (o.mismatches == 0 && a.cls == AccuracyClass::exact) return "ok";
+  if (o.mismatches == 0) {
+    std::string text = "ok, " + describe_accuracy(a) + ": max " + std::to_string(o.maxUlp) +
+                       " ulp from the scalar path";
+    if (a.cls == AccuracyClass::steps) text += " (not judged)";
+    return text;
+  }
   return std::to_string(o.mismatches) + (o.mismatches == 1 ? " mismatch" : " mismatches") +
          " (first " + o.firstArray + "[" + std::to_string(o.firstIndex) + "]: " + o.actual +
          ", scalar " + o.expected + ")";

@@ -173,29 +173,4 @@ std::vector<std::byte> make_demo_data(ElemType type, std::size_t count, uint64_t
   return bytes;
 }
 
-std::string_view demo_param_value(const ParamInfo& param) {
-  struct Default {
-    std::string_view name, real, integer;  // the value for f32 parameters, for the others
-  };
-  static constexpr std::array<Default, 13> kDefaults{{
-      {"alpha", "1.5", "3"},
-      {"beta", "0.5", "2"},
-      {"bias", "0.5", "1"},
-      {"threshold", "1", "1"},
-      {"minValue", "-1", "-1"},
-      {"maxValue", "6", "6"},
-      {"gamma", "1.0507", "1"},
-      {"scale", "0.1", "1"},
-      {"zeroPoint", "3", "3"},
-      {"start", "0", "0"},
-      {"delta", "0.5", "3"},
-      {"detectNegative", "1", "1"},
-      {"detectPositive", "1", "1"},
-  }};
-  for (const Default& d : kDefaults) {
-    if (d.name == param.name) return param.type == ParamType::f32 ? d.real : d.integer;
-  }
-  return {};
-}
-
 }  // namespace swath::tools

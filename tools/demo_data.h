@@ -15,7 +15,4 @@ namespace swath::tools {
 // signalling NaNs with payloads, subnormals, ties, huge values; integers: their extremes, 0, -1).
 std::vector<std::byte> make_demo_data(ElemType type, std::size_t count, uint64_t seed);
 
-// The demo's value for a parameter, as text for JobRecord::set_param; empty when it has none.
-std::string_view demo_param_value(const ParamInfo& param);
-
 }  // namespace swath::tools

@@ -71,6 +71,29 @@ void JobRecord::set_param(const ParamInfo& param, std::string_view text) {
   }
 }
 
+void JobRecord::set_usual_params(const KernelInfo& kernel) {
+  for (const ParamInfo& p : kernel.params) {
+    switch (p.type) {
+      case ParamType::f32: {
+        const auto value = static_cast<float>(p.usual);
+        store(p.offset, &value, sizeof value);
+        break;
+      }
+      case ParamType::i32: {
+        const auto value = static_cast<int32_t>(p.usual);
+        store(p.offset, &value, sizeof value);
+        break;
+      }
+      case ParamType::u8:
+      case ParamType::b8: {
+        const auto value = static_cast<uint8_t>(p.usual);
+        store(p.offset, &value, sizeof value);
+        break;
+      }
+    }
+  }
+}
+
 std::string_view param_type_name(ParamType type) {
   switch (type) {
     case ParamType::f32:

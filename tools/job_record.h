@@ -20,6 +20,8 @@ class JobRecord {
   // Parses text as the parameter's type and stores it. Throws UsageError naming the parameter
   // when text is not a value of that type (b8 takes 0, 1, true or false).
   void set_param(const ParamInfo& param, std::string_view text);
+  // Every parameter at the value the kernel table gives as its usual one.
+  void set_usual_params(const KernelInfo& kernel);
 
  private:
   void store(std::size_t offset, const void* value, std::size_t size);

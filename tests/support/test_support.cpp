@@ -37,13 +37,13 @@ const std::vector<Variant>& library_variants() {
     auto* listp = new std::vector<Variant>(3);
     std::vector<Variant>& list = *listp;
     list[0] = {"libswath-scalar.so", "scalar", true, "", nullptr, nullptr};
-    list[1] = {"libswath-avx2.so", "avx2", cpu_has_avx2(), "the CPU has no AVX2/FMA", nullptr,
-               nullptr};
+    list[1] = {"libswath-avx2.so",        "avx2",  cpu_has_avx2(),
+               "the CPU has no AVX2/FMA", nullptr, nullptr};
     list[2] = {"libswath.so", cpu_has_avx512() ? "avx512" : "default", true, "", nullptr, nullptr};
     for (Variant& v : list) {
       if (!v.available) continue;
       v.library = new Library(Library::open(library_path(v.file)));
-      v.engine = new Engine(*v.library, EngineOptions{.threads = 2});
+      v.engine = new Engine(*v.library, EngineOptions{.threads = 4});
     }
     return listp;
   }();
@@ -160,11 +160,7 @@ constexpr int32_t kI32Params[][2] = {
 };
 constexpr uint8_t kU8Params[][2] = {{128, 0}, {0, 1}, {255, 255}, {7, 128}, {1, 2}, {200, 3}};
 constexpr uint8_t kB8Params[][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}, {2, 1}, {1, 255}};
-constexpr int kParamSets = 6;
-
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
+constexpr int kParamSets = 7;  // set 0: the table's usual values; then the rows above
 
 }  // namespace
 
@@ -202,54 +198,54 @@ GenericJob::GenericJob(const KernelInfo& info, int64_t n, uint64_t seed, int par
       std::memcpy(field, &address, sizeof address);
     }
   }
-  const int set = paramSet % kParamSets;
+  const int set = paramSet % kParamSets - 1;
   int column[4] = {0, 0, 0, 0};  // next column per ParamType
   for (const ParamInfo& p : info.params) {
     std::byte* field = record.data() + p.offset;
     int& k = column[static_cast<int>(p.type)];
+    if (set < 0) {
+      const auto f = static_cast<float>(p.usual);
+      const auto i = static_cast<int32_t>(p.usual);
+      const auto b = static_cast<uint8_t>(p.usual);
+      if (p.type == ParamType::f32) std::memcpy(field, &f, 4);
+      if (p.type == ParamType::i32) std::memcpy(field, &i, 4);
+      if (p.type == ParamType::u8 || p.type == ParamType::b8) std::memcpy(field, &b, 1);
+      continue;
+    }
     switch (p.type) {
-      case ParamType::f32: std::memcpy(field, &kF32Params[set][k % 2], 4); break;
-      case ParamType::i32: std::memcpy(field, &kI32Params[set][k % 2], 4); break;
-      case ParamType::u8: std::memcpy(field, &kU8Params[set][k % 2], 1); break;
-      case ParamType::b8: std::memcpy(field, &kB8Params[set][k % 2], 1); break;
+      case ParamType::f32:
+        std::memcpy(field, &kF32Params[set][k % 2], 4);
+        break;
+      case ParamType::i32:
+        std::memcpy(field, &kI32Params[set][k % 2], 4);
+        break;
+      case ParamType::u8:
+        std::memcpy(field, &kU8Params[set][k % 2], 1);
+        break;
+      case ParamType::b8:
+        std::memcpy(field, &kB8Params[set][k % 2], 1);
+        break;
     }
     ++k;
   }
 }
 
-bool GenericJob::is_input(std::size_t a) const {
-  const std::string_view name = kernel->arrays[a].name;
-  return name == "input" || ends_with(name, "Input");
-}
+bool GenericJob::is_input(std::size_t a) const { return !kernel->arrays[a].written(); }
 
-ElemType GenericJob::elem_type(std::size_t a) const {
-  return is_input(a) ? kernel->input : kernel->output;
-}
+ElemType GenericJob::elem_type(std::size_t a) const { return kernel->arrays[a].type; }
 
 std::vector<std::byte> GenericJob::outputs() const {
   std::vector<std::byte> out;
   for (std::size_t a = 0; a < arrays.size(); ++a) {
     if (is_input(a)) continue;
     const std::size_t bytes = static_cast<std::size_t>(length) * elem_type_size(elem_type(a));
-    out.insert(out.end(), arrays[a].begin(), arrays[a].begin() + static_cast<std::ptrdiff_t>(bytes));
+    out.insert(out.end(), arrays[a].begin(),
+               arrays[a].begin() + static_cast<std::ptrdiff_t>(bytes));
   }
   return out;
 }
 
-bool nan_bits_fixed(const KernelInfo& kernel) {
-  // Sign-bit operations, and kernels that return a fixed value or an operand for NaN.
-  static constexpr std::string_view kFixed[] = {"NegKernel", "AbsKernel", "SignKernel",
-                                                "ShrinkKernel", "ClipKernel"};
-  for (std::string_view name : kFixed)
-    if (kernel.name == name) return true;
-  return false;
-}
-
-int block_shape_ulp_tolerance(const KernelInfo& kernel) {
-  // Two results each within 3.5 ulps of the true value are at most 7 apart.
-  const std::string_view f = kernel.family;
-  return (f == "exp_log" || f == "trig" || f == "activation" || f == "hyperbolic") ? 7 : 0;
-}
+bool nan_bits_fixed(const KernelInfo& kernel) { return kernel.accuracy.nanBitsFixed; }
 
 std::string compare_outputs(const GenericJob& expected, const GenericJob& actual, int maxUlp) {
   std::ostringstream report;

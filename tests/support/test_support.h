@@ -55,9 +55,7 @@ inline float float_of(uint32_t u) {
   return x;
 }
 inline bool is_nan_bits(uint32_t u) { return (u & 0x7fffffffu) > 0x7f800000u; }
-inline bool is_signalling_nan_bits(uint32_t u) {
-  return is_nan_bits(u) && (u & 0x00400000u) == 0;
-}
+inline bool is_signalling_nan_bits(uint32_t u) { return is_nan_bits(u) && (u & 0x00400000u) == 0; }
 // "0x7FC00001"
 std::string hex32(uint32_t u);
 // "0x7FC00001 (nan)", "0x40490FDB (3.14159274)": bits first, value for the reader.
@@ -121,8 +119,8 @@ struct GenericJob {
   std::vector<std::byte> outputs() const;
 };
 
-// Scalar parameter values of set `paramSet` (sets cycle): ordinary values, NaNs in each place,
-// swapped bounds, signed zeros. How many sets there are.
+// Scalar parameter values of set `paramSet` (sets cycle): set 0 the kernel table's usual values,
+// then ordinary values, NaNs in each place, swapped bounds, signed zeros. How many sets there are.
 int param_set_count();
 
 // Compares the outputs of two runs of the same kernel. Float outputs compare NaN as NaN unless
@@ -131,10 +129,6 @@ int param_set_count();
 // neighbours on the float lattice); other types compare bytes. Returns an empty string on a
 // match, otherwise a description of the first few differences with the input bits.
 std::string compare_outputs(const GenericJob& expected, const GenericJob& actual, int maxUlp = 0);
-// How far two evaluations of a kernel by different block shapes may differ: 0 for the
-// families whose every step is exact, a few units where SLEEF functions take part (their
-// results may round differently in a block than alone).
-int block_shape_ulp_tolerance(const KernelInfo& kernel);
 // True for kernels whose float NaN results are fixed bit for bit.
 bool nan_bits_fixed(const KernelInfo& kernel);
 
