@@ -135,6 +135,7 @@ constexpr uint32_t kSignBit = 0x80000000u;
 
 inline float flip_sign(float x) { return float_of(bits_of(x) ^ kSignBit); }
 inline float clear_sign(float x) { return float_of(bits_of(x) & ~kSignBit); }
+inline float set_sign(float x) { return float_of(bits_of(x) | kSignBit); }  // -|x|
 inline bool is_nan(float x) { return x != x; }
 template <class V>
 inline V select(bool take_first, V first, V second) {
