@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,32 +28,10 @@ constexpr int64_t kLarge = int64_t{64} << 20;  // 256 MiB per array: memory boun
 constexpr int32_t kSharedRange = 64 << 10;     // elements per range when all cores share a job
 
 // ---- What runs ------------------------------------------------------------------------------
+// Every kernel the library builds whose arrays are plain addresses, with its parameters at the
+// kernel table's usual values. Sqrt and the reference loops take positive inputs.
 
 enum class Inputs { mixed, positive };
-
-struct Param {
-  std::string_view name;
-  float value;
-};
-
-struct KernelCase {
-  std::string_view name;
-  Inputs inputs;
-  std::vector<Param> params;
-};
-
-const std::vector<KernelCase>& kernel_cases() {
-  static const std::vector<KernelCase> cases = {
-      {"NegKernel", Inputs::mixed, {}},
-      {"AbsKernel", Inputs::mixed, {}},
-      {"FloorKernel", Inputs::mixed, {}},
-      {"RoundKernel", Inputs::mixed, {}},
-      {"ClipKernel", Inputs::mixed, {{"minValue", -1.0f}, {"maxValue", 6.0f}}},
-      {"AffineKernel", Inputs::mixed, {{"alpha", 1.5f}, {"beta", 0.5f}}},
-      {"SqrtKernel", Inputs::positive, {}},
-  };
-  return cases;
-}
 
 struct Shape {
   const char* tag;
@@ -104,36 +83,49 @@ RunOptions run_options(const Shape& shape) {
 
 // ---- Buffers: allocated, filled and paged in once per process, shared by the benchmarks ------
 
-float* allocate_touched(int64_t length) {
-  const std::size_t bytes = (static_cast<std::size_t>(length) * sizeof(float) + 4095) / 4096 * 4096;
-  auto* p = static_cast<float*>(std::aligned_alloc(4096, bytes));
+std::byte* allocate_touched(std::size_t bytes) {
+  bytes = (bytes + 4095) / 4096 * 4096;
+  auto* p = static_cast<std::byte*>(std::aligned_alloc(4096, bytes));
   if (!p) std::abort();
   std::memset(p, 0, bytes);  // every page is faulted in before any timing
   return p;
 }
 
-// Finite floats: mixed-sign in [-8, 8), or positive in [2^-10, 1024 + 2^-10).
-const float* input(int64_t length, Inputs kind) {
-  static std::map<std::pair<int64_t, Inputs>, float*> cache;
-  float*& p = cache[{length, kind}];
+// Floats mixed-sign in [-8, 8) or positive in [2^-10, 1024 + 2^-10); other element types
+// random bits.
+const std::byte* input(int64_t length, ElemType type, Inputs kind) {
+  static std::map<std::tuple<int64_t, ElemType, Inputs>, std::byte*> cache;
+  std::byte*& p = cache[{length, type, kind}];
   if (!p) {
-    p = allocate_touched(length);
+    const std::size_t size = elem_type_size(type);
+    p = allocate_touched(static_cast<std::size_t>(length) * size);
     uint64_t state = 0x9e3779b97f4a7c15u;
     for (int64_t i = 0; i < length; ++i) {
       state = state * 6364136223846793005u + 1442695040888963407u;
-      const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
-      p[i] = kind == Inputs::mixed ? (u - 0.5f) * 16.0f : 0x1p-10f + u * 1024.0f;
+      if (type == ElemType::f32) {
+        const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
+        const float x = kind == Inputs::mixed ? (u - 0.5f) * 16.0f : 0x1p-10f + u * 1024.0f;
+        std::memcpy(p + i * 4, &x, 4);
+      } else {
+        const uint64_t bits = state >> 11;
+        std::memcpy(p + static_cast<std::size_t>(i) * size, &bits, size);
+      }
     }
   }
   return p;
 }
+const float* input(int64_t length, Inputs kind) {
+  return reinterpret_cast<const float*>(input(length, ElemType::f32, kind));
+}
 
-float* output(int64_t length) {
-  static std::map<int64_t, float*> cache;
-  float*& p = cache[length];
-  if (!p) p = allocate_touched(length);
+// One output buffer per length and slot, large enough for any element type.
+std::byte* output_bytes(int64_t length, int slot = 0) {
+  static std::map<std::pair<int64_t, int>, std::byte*> cache;
+  std::byte*& p = cache[{length, slot}];
+  if (!p) p = allocate_touched(static_cast<std::size_t>(length) * 8);
   return p;
 }
+float* output(int64_t length) { return reinterpret_cast<float*>(output_bytes(length)); }
 
 // ---- Benchmark bodies -----------------------------------------------------------------------
 
@@ -163,40 +155,37 @@ bool have_engine(benchmark::State& state) {
   return false;
 }
 
-void bench_kernel(benchmark::State& state, const KernelCase& c, const Shape& shape) {
+void bench_kernel(benchmark::State& state, const KernelInfo& info, const Shape& shape) {
   if (!have_engine(state)) return;
   Harness& h = harness();
-  const KernelInfo* info = find_kernel(c.name);
-  if (!info || !h.library->built(*info)) {
-    state.SkipWithError("kernel not built by this library");
-    return;
-  }
   alignas(64) std::byte record[256] = {};
-  if (info->jobSize > sizeof record) {
+  if (info.jobSize > sizeof record) {
     state.SkipWithError("job record larger than expected");
     return;
   }
-  const float* in = input(shape.length, c.inputs);
-  float* out = output(shape.length);
-  for (const ArrayInfo& array : info->arrays) {
-    const void* address = array.name == "input" ? static_cast<const void*>(in) : out;
-    if (array.checked || (array.name != "input" && array.name != "output")) {
-      state.SkipWithError("only plain input/output arrays are set up here");
+  const Inputs kind = info.name == "SqrtKernel" ? Inputs::positive : Inputs::mixed;
+  int slot = 0;
+  for (const ArrayInfo& array : info.arrays) {
+    if (array.checked) {
+      state.SkipWithError("checked buffers are not set up here");
       return;
     }
+    const void* address = array.role == ArrayRole::in
+                              ? static_cast<const void*>(input(shape.length, array.type, kind))
+                              : output_bytes(shape.length, slot++);
     std::memcpy(record + array.offset, &address, sizeof address);
   }
-  for (const ParamInfo& param : info->params) {
-    const Param* value = nullptr;
-    for (const Param& p : c.params) value = p.name == param.name ? &p : value;
-    if (!value || param.type != ParamType::f32) {
-      state.SkipWithError("parameter missing from the case table");
-      return;
-    }
-    std::memcpy(record + param.offset, &value->value, sizeof(float));
+  for (const ParamInfo& param : info.params) {
+    const float f = static_cast<float>(param.usual);
+    const auto i = static_cast<int32_t>(param.usual);
+    const auto b = static_cast<uint8_t>(param.usual);
+    if (param.type == ParamType::f32) std::memcpy(record + param.offset, &f, sizeof f);
+    if (param.type == ParamType::i32) std::memcpy(record + param.offset, &i, sizeof i);
+    if (param.type == ParamType::u8 || param.type == ParamType::b8)
+      record[param.offset] = std::byte{b};
   }
   const RunOptions options = run_options(shape);
-  time_jobs(state, shape, [&] { return h.engine->run(*info, record, shape.length, options); });
+  time_jobs(state, shape, [&] { return h.engine->run(info, record, shape.length, options); });
 }
 
 void bench_reference(benchmark::State& state, KernelEntry entry, Inputs inputs,
@@ -239,9 +228,10 @@ void add(const std::string& name, const Shape& shape, Fn&& fn) {
 
 void register_all() {
   for (const Shape& shape : kShapes) {
-    for (const KernelCase& c : kernel_cases()) {
-      add(std::string(c.name), shape,
-          [&c, &shape](benchmark::State& s) { bench_kernel(s, c, shape); });
+    for (const KernelInfo& k : kernel_table()) {
+      if (harness().library && !harness().library->built(k)) continue;
+      add(std::string(k.name), shape,
+          [&k, &shape](benchmark::State& s) { bench_kernel(s, k, shape); });
     }
     add("Copy", shape,
         [&shape](benchmark::State& s) { bench_reference(s, copy_entry(), Inputs::mixed, shape); });

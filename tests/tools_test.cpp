@@ -234,8 +234,13 @@ TEST_F(ToolsTest, ListJsonDescribesEveryKernel) {
   EXPECT_EQ(affine.at("id"), "c50c18bd22d69518f2da6ce6d1831237");
   EXPECT_EQ(affine.at("family"), "arith");
   EXPECT_EQ(affine.at("parameters"), nlohmann::json::parse(
-                                         R"([{"name":"alpha","type":"f32"},
-                                             {"name":"beta","type":"f32"}])"));
+                                         R"([{"name":"alpha","type":"f32","usual":1.5},
+                                             {"name":"beta","type":"f32","usual":0.25}])"));
+  EXPECT_EQ(affine.at("arrays"), nlohmann::json::parse(
+                                     R"([{"name":"input","role":"in","type":"f32","checked":false},
+                                         {"name":"output","role":"out","type":"f32","checked":false}])"));
+  EXPECT_EQ(affine.at("accuracy"), "exact (NaN payload open)");
+  EXPECT_EQ(rows.at(18).at("accuracy"), "SLEEF(1.0 ulp) exp");
   EXPECT_EQ(affine.at("built"), true);
 }
 

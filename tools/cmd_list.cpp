@@ -33,11 +33,16 @@ void print_json(const Library& library) {
   for (const KernelInfo& k : kernel_table()) {
     nlohmann::ordered_json params = nlohmann::ordered_json::array();
     for (const ParamInfo& p : k.params) {
-      params.push_back({{"name", p.name}, {"type", param_type_name(p.type)}});
+      params.push_back({{"name", p.name}, {"type", param_type_name(p.type)}, {"usual", p.usual}});
     }
     nlohmann::ordered_json arrays = nlohmann::ordered_json::array();
     for (const ArrayInfo& a : k.arrays)
-      arrays.push_back({{"name", a.name}, {"checked", a.checked}});
+      arrays.push_back({{"name", a.name},
+                        {"role", a.role == ArrayRole::in    ? "in"
+                                 : a.role == ArrayRole::out ? "out"
+                                                            : "inout"},
+                        {"type", elem_type_name(a.type)},
+                        {"checked", a.checked}});
     rows.push_back({{"id", k.id},
                     {"name", k.name},
                     {"family", k.family},
@@ -46,23 +51,24 @@ void print_json(const Library& library) {
                     {"output", elem_type_name(k.output)},
                     {"arrays", arrays},
                     {"parameters", params},
+                    {"accuracy", describe_accuracy(k.accuracy)},
                     {"built", library.built(k)}});
   }
   std::cout << rows.dump(2) << '\n';
 }
 
 void print_table(const Library& library) {
-  using Row = std::array<std::string, 6>;
-  std::vector<Row> rows{{"id", "name", "family", "types", "parameters", "built"}};
+  using Row = std::array<std::string, 7>;
+  std::vector<Row> rows{{"id", "name", "family", "types", "parameters", "accuracy", "built"}};
   int built = 0;
   for (const KernelInfo& k : kernel_table()) {
     built += library.built(k);
     rows.push_back(
         {std::string(k.id), std::string(k.name), std::string(k.family),
          std::string(elem_type_name(k.input)) + "->" + std::string(elem_type_name(k.output)),
-         parameter_list(k), library.built(k) ? "yes" : "no"});
+         parameter_list(k), describe_accuracy(k.accuracy), library.built(k) ? "yes" : "no"});
   }
-  std::array<std::size_t, 6> width{};
+  std::array<std::size_t, 7> width{};
   for (const Row& r : rows) {
     for (std::size_t c = 0; c < r.size(); ++c) width[c] = std::max(width[c], r[c].size());
   }
