@@ -2,6 +2,7 @@
 // that unit's lane layer.
 #pragma once
 
+#include "kernels/float/activation.h"
 #include "kernels/float/arithmetic.h"
 #include "kernels/float/exp_log.h"
 #include "kernels/float/hyperbolic.h"

@@ -113,8 +113,30 @@ TEST_P(Exports, ImportsNothingButSleef) {
   const std::string file = test::library_path(GetParam());
   for (const NmSymbol& s : nm_dynamic("--undefined-only", file)) {
     if (s.type == 'w' || s.type == 'v') continue;
-    EXPECT_TRUE(s.name.starts_with("Sleef_")) << file << " imports " << s.name << " (" << s.type << ")";
+    EXPECT_TRUE(s.name.starts_with("Sleef_"))
+        << file << " imports " << s.name << " (" << s.type << ")";
   }
+}
+
+// The dynamic section needs SLEEF and nothing else: no libc, libm, libstdc++ or libgcc_s.
+TEST_P(Exports, NeedsOnlySleef) {
+  if (std::system("readelf --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no readelf";
+  const std::string file = test::library_path(GetParam());
+  FILE* pipe = popen(("readelf -d '" + file + "' 2>/dev/null").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::vector<std::string> needed;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe)) {
+    const std::string text = line;
+    const auto open = text.find("(NEEDED)");
+    if (open == std::string::npos) continue;
+    const auto begin = text.find('[', open), end = text.find(']', open);
+    if (begin != std::string::npos && end != std::string::npos)
+      needed.push_back(text.substr(begin + 1, end - begin - 1));
+  }
+  pclose(pipe);
+  ASSERT_EQ(needed.size(), 1u) << file << " needs " << needed.size() << " libraries";
+  EXPECT_TRUE(needed[0].starts_with("libsleef.so")) << file << " needs " << needed[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVariants, Exports,

@@ -204,6 +204,7 @@ inline F32x8 copy_sign(F32x8 x, F32x8 s) {
   const __m256 sign = _mm256_set1_ps(-0.0f);
   return _mm256_or_ps(_mm256_andnot_ps(sign, x.v), _mm256_and_ps(sign, s.v));
 }
+inline F32x8 set_sign(F32x8 x) { return _mm256_or_ps(x.v, _mm256_set1_ps(-0.0f)); }
 inline F32x8 sqrt_rounded(F32x8 x) { return _mm256_sqrt_ps(x.v); }
 inline F32x8 floor_integral(F32x8 x) {
   return _mm256_round_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);

@@ -190,6 +190,7 @@ inline F32x16 copy_sign(F32x16 x, F32x16 s) {
   const __m512 sign = _mm512_set1_ps(-0.0f);
   return _mm512_or_ps(_mm512_andnot_ps(sign, x.v), _mm512_and_ps(sign, s.v));
 }
+inline F32x16 set_sign(F32x16 x) { return _mm512_or_ps(x.v, _mm512_set1_ps(-0.0f)); }
 inline F32x16 sqrt_rounded(F32x16 x) { return _mm512_sqrt_ps(x.v); }
 inline F32x16 floor_integral(F32x16 x) {
   return _mm512_roundscale_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);

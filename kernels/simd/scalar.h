@@ -161,6 +161,7 @@ inline float clear_sign(float x) { return float_of(bits_of(x) & ~kSignBit); }
 inline float copy_sign(float x, float s) {
   return float_of((bits_of(x) & ~kSignBit) | (bits_of(s) & kSignBit));
 }
+inline float set_sign(float x) { return float_of(bits_of(x) | kSignBit); }  // -|x|
 inline bool is_nan(float x) { return x != x; }
 // True when the mask holds in some lane: lets a rare path be skipped when no lane needs it.
 inline bool any_lane(bool m) { return m; }
