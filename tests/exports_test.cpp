@@ -77,30 +77,25 @@ std::vector<NmSymbol> nm_dynamic(const std::string& flags, const std::string& fi
 class Exports : public ::testing::TestWithParam<const char*> {};
 
 // Exactly the initialization exports, one resolver and one static initializer per row, and an
-// entry for every built kernel; the float arithmetic family is built.
+// entry for every row: 2 + 3 * 71 = 215 names.
 TEST_P(Exports, DefinesExactlyTheTableNames) {
   if (!have_nm()) GTEST_SKIP() << "nm is not installed";
   const std::string file = test::library_path(GetParam());
   const Library lib = Library::open(file);
 
   std::multiset<std::string> expected = {SWATH_INITIALIZE, SWATH_SETUP_ABORT};
-  std::size_t entries = 0;
   for (const KernelInfo& k : kernel_table()) {
     expected.insert(SWATH_BIND_PREFIX + std::string(k.id));
     expected.insert(SWATH_STATICS_PREFIX + std::string(k.id));
-    if (lib.built(k)) {
-      expected.insert(SWATH_KERNEL_PREFIX + std::string(k.id));
-      ++entries;
-    } else {
-      EXPECT_NE(k.family, "arith") << k.name << " has no entry";
-    }
+    expected.insert(SWATH_KERNEL_PREFIX + std::string(k.id));
+    EXPECT_TRUE(lib.built(k)) << k.name << " has no entry";
   }
-  EXPECT_GE(entries, 14u);
+  ASSERT_EQ(expected.size(), 215u);
 
   std::multiset<std::string> defined;
   for (const NmSymbol& s : nm_dynamic("--defined-only", file)) defined.insert(s.name);
   ASSERT_FALSE(defined.empty()) << "nm printed nothing for " << file;
-  EXPECT_EQ(defined.size(), 144u + entries);
+  EXPECT_EQ(defined.size(), 215u);
   for (const std::string& name : defined)
     EXPECT_EQ(expected.count(name), 1u) << "unexpected export " << name;
   for (const std::string& name : expected)
