@@ -599,8 +599,7 @@ TEST(Engine, RejectsBadRequestsBeforeRunningAnything) {
       {"length 2147483648 exceeds", [&] { return entry(int64_t{kMaxInt} + 1, {}); }},
       {"threads -1 is negative", [&] { return entry(4, {.threads = -1}); }},
       {"threads 3 exceeds the engine's 2", [&] { return entry(4, {.threads = 3}); }},
-      {"rangeSize 0 is below 1", [&] { return entry(4, {.rangeSize = 0}); }},
-      {"rangeSize -5 is below 1", [&] { return entry(4, {.rangeSize = -5}); }},
+      {"rangeSize -5 is negative", [&] { return entry(4, {.rangeSize = -5}); }},
       {"schedule range [2, 5) of worker 1 is outside [0, 4)",
        [&] {
          return entry(4, schedule({{{0, 2}}, {{2, 5}}}));

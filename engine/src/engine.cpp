@@ -1,10 +1,14 @@
 // Engine: binds the library, checks run requests and runs jobs on the worker pool.
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "binding.h"
 #include "job_checks.h"
 #include "library_state.h"
+#include "range_size.h"
 #include "worker_pool.h"
 
 namespace swath {
@@ -14,7 +18,28 @@ int resolve_thread_count(int requested) {
   if (requested < 1) {
     throw Error("an engine needs at least one thread, not " + std::to_string(requested));
   }
+  if (requested > kMaxEngineThreads) {
+    throw Error("an engine may have at most " + std::to_string(kMaxEngineThreads) +
+                " threads, not " + std::to_string(requested));
+  }
   return requested;
+}
+
+// The CPUs this process may run on; 0 when the affinity mask cannot be read. The set grows
+// until it holds the kernel's mask, for machines with more CPUs than cpu_set_t covers.
+int affinity_cpus() {
+  for (int size = CPU_SETSIZE; size <= (1 << 20); size *= 2) {
+    cpu_set_t* set = CPU_ALLOC(size);
+    if (!set) return 0;
+    const std::size_t bytes = CPU_ALLOC_SIZE(size);
+    CPU_ZERO_S(bytes, set);
+    const bool read = sched_getaffinity(0, bytes, set) == 0;
+    const int count = read ? CPU_COUNT_S(bytes, set) : 0;
+    CPU_FREE(set);
+    if (read) return count;
+    if (errno != EINVAL) return 0;
+  }
+  return 0;
 }
 
 JobResult rejected(std::string message) {
@@ -27,7 +52,9 @@ JobResult rejected(std::string message) {
 }  // namespace
 
 int hardware_threads() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (const int cpus = affinity_cpus(); cpus > 0) return std::min(cpus, kMaxEngineThreads);
+  return static_cast<int>(
+      std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kMaxEngineThreads}));
 }
 
 Engine::Engine(const Library& library, EngineOptions options) : library_(&library) {
@@ -96,19 +123,22 @@ JobResult Engine::Pool::run(KernelEntry entry, const KernelInfo* kernel, void* j
   state.kernel = kernel;
   state.options = &options;
   state.length = length;
-  state.rangeSize = options.rangeSize;
   state.scheduled = !options.schedule.empty();
 
   const bool nested = internal::inside_entry_call();
+  const int wanted = nested ? 1 : options.threads ? options.threads : threads();
+  state.rangeSize = options.rangeSize;
+  if (state.rangeSize == 0) {
+    const std::size_t bytes =
+        kernel ? std::max(elem_type_size(kernel->input), elem_type_size(kernel->output)) : 4;
+    state.rangeSize = internal::chosen_range_size(length, bytes, wanted);
+  }
   if (state.scheduled) {
     state.workers = static_cast<int32_t>(options.schedule.size());
-  } else if (nested) {
-    state.workers = 1;
   } else {
     // No more workers than there are ranges: the rest would only wake up to find nothing.
     const int64_t ranges = (length + state.rangeSize - 1) / state.rangeSize;
-    const int64_t wanted = options.threads ? options.threads : threads();
-    state.workers = static_cast<int32_t>(std::max<int64_t>(1, std::min(wanted, ranges)));
+    state.workers = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(wanted, ranges)));
   }
   state.prepare(job, jobSize);
 

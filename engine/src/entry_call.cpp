@@ -14,7 +14,12 @@
 namespace swath {
 namespace {
 
-thread_local AbortFrame* t_frameHead = nullptr;
+// Initial-exec: the thread-locals are reached without a call into the dynamic linker on every
+// job. Programs link the engine; one that dlopen()s it still fits these few bytes in the static
+// TLS space glibc keeps for that.
+#define SWATH_FAST_TLS __attribute__((tls_model("initial-exec")))
+
+SWATH_FAST_TLS thread_local AbortFrame* t_frameHead = nullptr;
 
 struct EntryCall {
   sigjmp_buf target;
@@ -24,7 +29,7 @@ struct EntryCall {
   EntryCall* outer;
 };
 
-thread_local EntryCall* t_entryCall = nullptr;
+SWATH_FAST_TLS thread_local EntryCall* t_entryCall = nullptr;
 
 }  // namespace
 

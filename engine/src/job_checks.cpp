@@ -61,8 +61,8 @@ std::string check_length_and_options(int64_t length, const RunOptions& options, 
     return "threads " + std::to_string(options.threads) + " exceeds the engine's " +
            std::to_string(engineThreads);
   }
-  if (options.rangeSize < 1)
-    return "rangeSize " + std::to_string(options.rangeSize) + " is below 1";
+  if (options.rangeSize < 0)
+    return "rangeSize " + std::to_string(options.rangeSize) + " is negative";
   if (!options.schedule.empty())
     return check_schedule(length, options, options.threads ? options.threads : engineThreads);
   return {};
