@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_data.h"
 #include "reference_loops.h"
 #include "swath/engine.h"
 
@@ -28,32 +29,6 @@ constexpr int32_t kSharedRange = 64 << 10;     // elements per range when all co
 
 // ---- What runs ------------------------------------------------------------------------------
 
-enum class Inputs { mixed, positive };
-
-struct Param {
-  std::string_view name;
-  float value;
-};
-
-struct KernelCase {
-  std::string_view name;
-  Inputs inputs;
-  std::vector<Param> params;
-};
-
-const std::vector<KernelCase>& kernel_cases() {
-  static const std::vector<KernelCase> cases = {
-      {"NegKernel", Inputs::mixed, {}},
-      {"AbsKernel", Inputs::mixed, {}},
-      {"FloorKernel", Inputs::mixed, {}},
-      {"RoundKernel", Inputs::mixed, {}},
-      {"ClipKernel", Inputs::mixed, {{"minValue", -1.0f}, {"maxValue", 6.0f}}},
-      {"AffineKernel", Inputs::mixed, {{"alpha", 1.5f}, {"beta", 0.5f}}},
-      {"SqrtKernel", Inputs::positive, {}},
-  };
-  return cases;
-}
-
 struct Shape {
   const char* tag;
   int64_t length;
@@ -64,75 +39,11 @@ constexpr Shape kSmallOne{"16K/1thread", kSmall, false};
 constexpr Shape kShapes[] = {
     kSmallOne, {"64M/1thread", kLarge, false}, {"64M/allcores", kLarge, true}};
 
-// ---- The library and the engine, once per process -------------------------------------------
-
-std::string library_path() {
-  const char* custom = std::getenv("SWATH_BENCH_LIBRARY");
-  return custom && *custom ? custom : SWATH_LIBRARY_DIR "/libswath.so";
-}
-
-struct Harness {
-  std::unique_ptr<Library> library;
-  std::unique_ptr<Engine> engine;
-  std::string error;  // why there is no engine
-};
-
-Harness& harness() {
-  static Harness h = [] {
-    Harness made;
-    try {
-      made.library = std::make_unique<Library>(Library::open(library_path()));
-      const char* threads = std::getenv("SWATH_BENCH_THREADS");
-      made.engine = std::make_unique<Engine>(
-          *made.library,
-          EngineOptions{.threads = threads ? std::atoi(threads) : hardware_threads()});
-    } catch (const std::exception& e) {
-      made.error = e.what();
-      made.engine.reset();
-    }
-    return made;
-  }();
-  return h;
-}
-
 RunOptions run_options(const Shape& shape) {
   RunOptions options;
   options.threads = shape.allCores ? 0 : 1;
   options.rangeSize = shape.allCores ? kSharedRange : static_cast<int32_t>(shape.length);
   return options;
-}
-
-// ---- Buffers: allocated, filled and paged in once per process, shared by the benchmarks ------
-
-float* allocate_touched(int64_t length) {
-  const std::size_t bytes = (static_cast<std::size_t>(length) * sizeof(float) + 4095) / 4096 * 4096;
-  auto* p = static_cast<float*>(std::aligned_alloc(4096, bytes));
-  if (!p) std::abort();
-  std::memset(p, 0, bytes);  // every page is faulted in before any timing
-  return p;
-}
-
-// Finite floats: mixed-sign in [-8, 8), or positive in [2^-10, 1024 + 2^-10).
-const float* input(int64_t length, Inputs kind) {
-  static std::map<std::pair<int64_t, Inputs>, float*> cache;
-  float*& p = cache[{length, kind}];
-  if (!p) {
-    p = allocate_touched(length);
-    uint64_t state = 0x9e3779b97f4a7c15u;
-    for (int64_t i = 0; i < length; ++i) {
-      state = state * 6364136223846793005u + 1442695040888963407u;
-      const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
-      p[i] = kind == Inputs::mixed ? (u - 0.5f) * 16.0f : 0x1p-10f + u * 1024.0f;
-    }
-  }
-  return p;
-}
-
-float* output(int64_t length) {
-  static std::map<int64_t, float*> cache;
-  float*& p = cache[length];
-  if (!p) p = allocate_touched(length);
-  return p;
 }
 
 // ---- Benchmark bodies -----------------------------------------------------------------------
@@ -171,29 +82,12 @@ void bench_kernel(benchmark::State& state, const KernelCase& c, const Shape& sha
     state.SkipWithError("kernel not built by this library");
     return;
   }
-  alignas(64) std::byte record[256] = {};
-  if (info->jobSize > sizeof record) {
-    state.SkipWithError("job record larger than expected");
+  alignas(64) std::byte record[256];
+  if (std::string e =
+          fill_record(c, *info, input(shape.length, c.inputs), output(shape.length), record);
+      !e.empty()) {
+    state.SkipWithError(e.c_str());
     return;
-  }
-  const float* in = input(shape.length, c.inputs);
-  float* out = output(shape.length);
-  for (const ArrayInfo& array : info->arrays) {
-    const void* address = array.name == "input" ? static_cast<const void*>(in) : out;
-    if (array.checked || (array.name != "input" && array.name != "output")) {
-      state.SkipWithError("only plain input/output arrays are set up here");
-      return;
-    }
-    std::memcpy(record + array.offset, &address, sizeof address);
-  }
-  for (const ParamInfo& param : info->params) {
-    const Param* value = nullptr;
-    for (const Param& p : c.params) value = p.name == param.name ? &p : value;
-    if (!value || param.type != ParamType::f32) {
-      state.SkipWithError("parameter missing from the case table");
-      return;
-    }
-    std::memcpy(record + param.offset, &value->value, sizeof(float));
   }
   const RunOptions options = run_options(shape);
   time_jobs(state, shape, [&] { return h.engine->run(*info, record, shape.length, options); });

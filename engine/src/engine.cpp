@@ -118,24 +118,30 @@ JobResult Engine::run_entry(KernelEntry entry, const KernelInfo& kernel, void* j
 // the job that started it.
 JobResult Engine::Pool::run(KernelEntry entry, const KernelInfo* kernel, void* job,
                             std::size_t jobSize, int64_t length, const RunOptions& options) {
+  JobResult result;
   internal::JobState state;
   state.entry = entry;
   state.kernel = kernel;
   state.options = &options;
   state.length = length;
+  state.result = &result;
   state.scheduled = !options.schedule.empty();
 
   const bool nested = internal::inside_entry_call();
   const int wanted = nested ? 1 : options.threads ? options.threads : threads();
   state.rangeSize = options.rangeSize;
   if (state.rangeSize == 0) {
-    const std::size_t bytes =
-        kernel ? std::max(elem_type_size(kernel->input), elem_type_size(kernel->output)) : 4;
-    state.rangeSize = internal::chosen_range_size(length, bytes, wanted);
+    if (wanted == 1) {
+      state.rangeSize = std::max<int64_t>(length, 1);
+    } else {
+      const std::size_t bytes =
+          kernel ? std::max(elem_type_size(kernel->input), elem_type_size(kernel->output)) : 4;
+      state.rangeSize = internal::chosen_range_size(length, bytes, wanted);
+    }
   }
   if (state.scheduled) {
     state.workers = static_cast<int32_t>(options.schedule.size());
-  } else {
+  } else if (wanted > 1) {
     // No more workers than there are ranges: the rest would only wake up to find nothing.
     const int64_t ranges = (length + state.rangeSize - 1) / state.rangeSize;
     state.workers = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(wanted, ranges)));
@@ -145,16 +151,10 @@ JobResult Engine::Pool::run(KernelEntry entry, const KernelInfo* kernel, void* j
   if (nested) {
     for (int32_t w = 0; w < state.workers; ++w) internal::run_entry_call(state, w);
   } else {
-    std::lock_guard lock(runMutex);
+    std::lock_guard lock(runLock_);
     execute(state);
   }
-
-  JobResult result;
-  if (state.aborted.load(std::memory_order_acquire)) {
-    result.status = JobResult::Status::aborted;
-    result.exceptionType = std::move(state.exceptionType);
-    result.message = std::move(state.message);
-  }
+  if (state.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
   return result;
 }
 

@@ -56,8 +56,8 @@ void JobState::prepare(const void* record, std::size_t size) {
 
 bool JobState::record_abort(const char* type, const char* text) {
   if (aborted.exchange(true, std::memory_order_acq_rel)) return false;
-  exceptionType = type ? type : "";
-  message = text ? text : "";
+  result->exceptionType = type ? type : "";
+  result->message = text ? text : "";
   return true;
 }
 

@@ -27,4 +27,9 @@ inline void futex_wake(std::atomic<uint32_t>& word, uint32_t bits = ~0u) {
   syscall(SYS_futex, futex_word(word), FUTEX_WAKE_BITSET_PRIVATE, INT_MAX, nullptr, nullptr, bits);
 }
 
+// Wakes one thread blocked on `word`.
+inline void futex_wake_one(std::atomic<uint32_t>& word) {
+  syscall(SYS_futex, futex_word(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
 }  // namespace swath::internal

@@ -31,8 +31,8 @@ struct JobState {
   alignas(64) std::atomic<bool> aborted{false};
   std::vector<std::size_t> cursors;  // scheduled hand-out: position in each worker's list
 
-  // Written only by the first abort (the one that set `aborted`), read after the job ends.
-  std::string exceptionType, message;
+  // Where the first abort (the one that set `aborted`) writes its type and message.
+  JobResult* result = nullptr;
 
   // Each worker's own copy of the job record, one cache line apart or more.
   struct FreeAligned {

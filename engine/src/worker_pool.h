@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "futex_lock.h"
 #include "job.h"
 
 namespace swath {
@@ -27,7 +28,7 @@ struct Engine::Pool {
 
  private:
   // Runs every worker of `job` (at most threads()) and returns when all have finished. Only
-  // one job runs at a time; callers hold runMutex.
+  // one job runs at a time; callers hold runLock_.
   void execute(internal::JobState& job);
 
   struct alignas(64) Helper {
@@ -46,7 +47,7 @@ struct Engine::Pool {
   int threads_;
   int helperCount_ = 0;  // helpers started
   std::unique_ptr<Helper[]> helpers_;
-  std::mutex runMutex;  // serializes the engine's top-level jobs
+  internal::FutexLock runLock_;  // serializes the engine's top-level jobs
   // Bumped for every job with helpers and at stop; sleeping helpers block on it.
   alignas(64) std::atomic<uint32_t> epoch_{0};
   // Helpers still running the current job, plus kCallerWaiting once the caller blocks.
