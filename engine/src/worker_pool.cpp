@@ -2,12 +2,14 @@
 // or out of one: a job is handed to each helper it needs through that helper's own slot, and
 // the helpers' completion is counted down on one word.
 //
-// A helper that finishes a job spins on its slot for a short while, so that back-to-back jobs
-// find it awake; then it blocks on `epoch_` with a futex wait that names its bit. A job wakes
-// its sleeping helpers with one futex call naming the bits of the helpers it needs, so they are
-// woken together and no helper it does not need is woken (exactly so for up to 32 helpers;
-// beyond that, a bit is shared by neighbouring helpers).
+// A helper that finishes a job stays awake for a short while (spinning on its slot, then
+// yielding between checks), so that back-to-back jobs find it awake; then it blocks on `epoch_`
+// with a futex wait that names its bit. A job wakes its sleeping helpers with one futex call naming
+// the bits of the helpers it needs, so they are woken together and no helper it does not need is
+// woken (exactly so for up to 32 helpers; beyond that, a bit is shared by neighbouring helpers).
 #include "worker_pool.h"
+
+#include <sched.h>
 
 #include <chrono>
 #include <string>
@@ -18,24 +20,29 @@
 namespace swath {
 namespace {
 
-// How long a helper (or the caller waiting for helpers) spins before it blocks.
-constexpr auto kSpinTime = std::chrono::microseconds(100);
+// How long a helper (or the caller waiting for helpers) waits awake before it blocks: spinning
+// for the first kSpinTime, then yielding its CPU between checks until kAwakeTime, so that on a
+// busy machine the threads with work to do get the CPU.
+constexpr auto kSpinTime = std::chrono::microseconds(2);
+constexpr auto kAwakeTime = std::chrono::microseconds(50);
 constexpr uint32_t kCallerWaiting = 1u << 31;
 
 uint32_t wake_bit(int helper, int helpers) {
   return 1u << (static_cast<int64_t>(helper) * 32 / helpers);
 }
 
-// Spins until `done()` or kSpinTime has passed; true when done.
+// Waits awake until `done()` or kAwakeTime has passed; true when done.
 template <class Done>
 bool spin_until(Done&& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       if (done()) return true;
       __builtin_ia32_pause();
     }
-    if (std::chrono::steady_clock::now() >= deadline) return done();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= kAwakeTime) return done();
+    if (waited >= kSpinTime) sched_yield();
   }
 }
 
@@ -115,6 +122,7 @@ internal::JobState* Engine::Pool::next_job(Helper& self, bool spin) {
     self.asleep.store(0, std::memory_order_relaxed);
   }
   if (stopping_.load(std::memory_order_acquire)) return nullptr;
+  // Only execute() fills the slot and only this thread empties it, so it holds the job.
   return self.job.exchange(nullptr, std::memory_order_acquire);
 }
 

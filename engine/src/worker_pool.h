@@ -13,8 +13,8 @@
 namespace swath {
 
 // threads - 1 helper threads; the thread that starts a job runs its worker 0 itself, helper h
-// runs worker h + 1. A helper that finishes a job spins briefly for the next one, then blocks
-// on a futex; an idle engine uses no CPU.
+// runs worker h + 1. A helper that finishes a job waits awake briefly for the next one, then
+// blocks on a futex; an idle engine uses no CPU.
 struct Engine::Pool {
   explicit Pool(int threads);  // throws Error when a thread cannot be started
   ~Pool();
