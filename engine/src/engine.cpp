@@ -49,6 +49,11 @@ JobResult rejected(std::string message) {
   return result;
 }
 
+std::string check_request(int64_t length, const RunOptions& options, int engineThreads) {
+  if (internal::plainly_well_formed(length, options, engineThreads)) return {};
+  return internal::check_length_and_options(length, options, engineThreads);
+}
+
 }  // namespace
 
 int hardware_threads() {
@@ -80,7 +85,7 @@ JobResult Engine::run(std::string_view kernel, void* job, int64_t length,
 JobResult Engine::run(const KernelInfo& kernel, void* job, int64_t length,
                       const RunOptions& options) {
   if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
-  if (std::string e = internal::check_length_and_options(length, options, threads()); !e.empty())
+  if (std::string e = check_request(length, options, threads()); !e.empty())
     return rejected(std::move(e));
   if (std::string e = internal::check_arrays(kernel, job, length); !e.empty())
     return rejected(std::move(e));
@@ -97,7 +102,7 @@ JobResult Engine::run_entry(KernelEntry entry, void* job, std::size_t jobSize, i
                             const RunOptions& options) {
   if (!entry) return rejected("the entry is null");
   if (!job && jobSize > 0) return rejected("the job record is null");
-  if (std::string e = internal::check_length_and_options(length, options, threads()); !e.empty())
+  if (std::string e = check_request(length, options, threads()); !e.empty())
     return rejected(std::move(e));
   return pool_->run(entry, nullptr, job, jobSize, length, options);
 }
@@ -106,7 +111,7 @@ JobResult Engine::run_entry(KernelEntry entry, const KernelInfo& kernel, void* j
                             const RunOptions& options) {
   if (!entry) return rejected("the entry is null");
   if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
-  if (std::string e = internal::check_length_and_options(length, options, threads()); !e.empty())
+  if (std::string e = check_request(length, options, threads()); !e.empty())
     return rejected(std::move(e));
   if (std::string e = internal::check_arrays(kernel, job, length); !e.empty())
     return rejected(std::move(e));
