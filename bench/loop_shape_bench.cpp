@@ -106,7 +106,10 @@ constexpr ShapeCase kCases[] = {
     {"avx2", "single", single_256},          {"avx2", "unrolled4", unrolled4_256},
 };
 
-void run_loop(benchmark::State& state, const ShapeCase& c, int64_t length) {
+// Input and output buffers both start on a page. `shift` moves the output up by that many
+// floats: with none, each store shares its address bits below 4 KiB with the loads that follow
+// it, which the CPU may take for a dependency.
+void run_loop(benchmark::State& state, const ShapeCase& c, int64_t length, int64_t shift) {
   __builtin_cpu_init();
   const bool supported = std::string(c.isa) == "avx512f" ? __builtin_cpu_supports("avx512f")
                                                          : __builtin_cpu_supports("avx2");
@@ -115,7 +118,7 @@ void run_loop(benchmark::State& state, const ShapeCase& c, int64_t length) {
     return;
   }
   const float* in = input(length, Inputs::mixed);
-  float* out = output(length);
+  float* out = output(length + shift) + shift;
   for (auto _ : state) {
     c.loop(in, out, length);
     benchmark::ClobberMemory();
@@ -127,14 +130,19 @@ void register_all() {
   struct Size {
     const char* tag;
     int64_t length;
-  } sizes[] = {{"16K", int64_t{16} << 10}, {"64M", int64_t{64} << 20}};
+    int64_t shift;
+  };
+  static const Size sizes[] = {{"16K", int64_t{16} << 10, 0},
+                               {"16K/output_shifted_1K", int64_t{16} << 10, 256},
+                               {"64M", int64_t{64} << 20, 0},
+                               {"64M/output_shifted_1K", int64_t{64} << 20, 256}};
   for (const Size& size : sizes) {
     for (const ShapeCase& c : kCases) {
       const std::string name =
           std::string("LoopShape/Neg/") + c.isa + "/" + c.shape + "/" + size.tag + "/1thread";
-      auto* b = benchmark::RegisterBenchmark(
-          name.c_str(),
-          [&c, length = size.length](benchmark::State& s) { run_loop(s, c, length); });
+      auto* b = benchmark::RegisterBenchmark(name.c_str(), [&c, &size](benchmark::State& s) {
+        run_loop(s, c, size.length, size.shift);
+      });
       if (size.length > (1 << 20)) b->MinTime(0.5)->Unit(benchmark::kMillisecond);
     }
   }

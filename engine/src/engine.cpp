@@ -49,6 +49,8 @@ JobResult rejected(std::string message) {
   return result;
 }
 
+// What is wrong with a request's length or options, or an empty string. Only a request that
+// fails the inline test reaches the checks that build a message.
 std::string check_request(int64_t length, const RunOptions& options, int engineThreads) {
   if (internal::plainly_well_formed(length, options, engineThreads)) return {};
   return internal::check_length_and_options(length, options, engineThreads);
@@ -87,10 +89,11 @@ JobResult Engine::run(const KernelInfo& kernel, void* job, int64_t length,
   if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
   if (std::string e = check_request(length, options, threads()); !e.empty())
     return rejected(std::move(e));
-  if (std::string e = internal::check_arrays(kernel, job, length); !e.empty())
-    return rejected(std::move(e));
+  if (const ArrayInfo* array = internal::first_null_array(kernel, job, length))
+    return rejected(internal::null_array_message(kernel, *array));
   if (!library_) return rejected("no kernel library is loaded");
-  const KernelEntry entry = library_->entry(kernel);
+  const KernelEntry* slot = library_->state_->table_slot(kernel);
+  const KernelEntry entry = slot ? *slot : library_->entry(kernel);
   if (!entry) {
     return rejected(std::string(kernel.name) + " (" + std::string(kernel.id) +
                     ") is not built in " + library_->path());
@@ -113,8 +116,8 @@ JobResult Engine::run_entry(KernelEntry entry, const KernelInfo& kernel, void* j
   if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
   if (std::string e = check_request(length, options, threads()); !e.empty())
     return rejected(std::move(e));
-  if (std::string e = internal::check_arrays(kernel, job, length); !e.empty())
-    return rejected(std::move(e));
+  if (const ArrayInfo* array = internal::first_null_array(kernel, job, length))
+    return rejected(internal::null_array_message(kernel, *array));
   return pool_->run(entry, &kernel, job, kernel.jobSize, length, options);
 }
 
@@ -157,7 +160,11 @@ JobResult Engine::Pool::run(KernelEntry entry, const KernelInfo* kernel, void* j
     for (int32_t w = 0; w < state.workers; ++w) internal::run_entry_call(state, w);
   } else {
     std::lock_guard lock(runLock_);
-    execute(state);
+    if (state.workers == 1) {
+      internal::run_entry_call(state, 0);
+    } else {
+      execute(state);
+    }
   }
   if (state.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
   return result;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -46,7 +47,16 @@ struct JobState {
   void* sharedRecord = nullptr;  // handed out as is when the record is empty
 
   // Makes `workers` copies of `record` (size bytes) and sets up the hand-out.
-  void prepare(const void* record, std::size_t size);
+  void prepare(const void* record, std::size_t size) {
+    if (workers == 1 && !scheduled && size > 0 && size <= sizeof inlineCopy) {
+      stride = size;  // one copy: no spacing needed
+      base = inlineCopy;
+      std::memcpy(base, record, size);
+    } else {
+      prepare_any(record, size);
+    }
+  }
+  void prepare_any(const void* record, std::size_t size);
   void* record_for(int32_t worker) const {
     return stride ? base + stride * static_cast<std::size_t>(worker) : sharedRecord;
   }
