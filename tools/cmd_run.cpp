@@ -28,7 +28,7 @@ struct RunCommand {
   int64_t count = -1;                 // --n, for kernels that read no array
   std::vector<std::string> settings;  // name=value
   int threads = 0;                    // 0: all hardware threads
-  int32_t rangeSize = 16384;
+  int32_t rangeSize = 0;              // 0: the engine chooses
 };
 
 std::string array_names(const KernelInfo& kernel, bool written) {
@@ -243,9 +243,9 @@ Command add_run_command(CLI::App& parent, const GlobalOptions& global) {
       ->allow_extra_args(false);
   app->add_option("--threads", options->threads, "Worker threads (default: all)")
       ->check(CLI::Range(1, 1024));
-  app->add_option("--range-size", options->rangeSize, "Elements per handed-out range")
-      ->check(CLI::Range(1, std::numeric_limits<int>::max()))
-      ->capture_default_str();
+  app->add_option("--range-size", options->rangeSize,
+                  "Elements per handed-out range (default: the engine chooses)")
+      ->check(CLI::Range(1, std::numeric_limits<int>::max()));
   return {app, [options, &global] { return run_kernel(*options, global); }};
 }
 

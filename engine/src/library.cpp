@@ -47,9 +47,7 @@ const std::string& Library::path() const { return state_->path; }
 void* Library::symbol(const std::string& name) const { return dlsym(state_->handle, name.c_str()); }
 
 KernelEntry Library::entry(const KernelInfo& kernel) const {
-  std::span<const KernelInfo> table = kernel_table();
-  if (&kernel >= table.data() && &kernel < table.data() + table.size())
-    return state_->entries[static_cast<std::size_t>(&kernel - table.data())];
+  if (const KernelEntry* slot = state_->table_slot(kernel)) return *slot;
   return reinterpret_cast<KernelEntry>(symbol(SWATH_KERNEL_PREFIX + std::string(kernel.id)));
 }
 
