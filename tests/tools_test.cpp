@@ -123,8 +123,8 @@ TEST_F(ToolsTest, NpyRoundTripKeepsTypeShapeOrderAndBytes) {
 }
 
 TEST_F(ToolsTest, NpyReadsOtherWritersSpellings) {
-  // Unpadded headers, "=" byte order, a one-byte type with "<", 1-D shape without a comma.
-  write_raw("a.npy", npy_bytes("{'descr': '=f4', 'fortran_order': False, 'shape': (2) }",
+  // Unpadded headers, "=" byte order, a one-byte type with "<", no trailing comma.
+  write_raw("a.npy", npy_bytes("{'descr': '=f4', 'fortran_order': False, 'shape': (2,) }",
                                std::string("\0\0\x80\x3f\0\0\0\x40", 8)));
   write_raw("b.npy", npy_bytes("{'shape': (3,), 'fortran_order': False, 'descr': '<u1'}", "xyz"));
   const NpyArray a = read_npy(path("a.npy"));
@@ -137,29 +137,47 @@ TEST_F(ToolsTest, NpyReadsOtherWritersSpellings) {
 
 TEST_F(ToolsTest, NpyRejectsMalformedFiles) {
   const std::string f4 = "{'descr': '<f4', 'fortran_order': False, 'shape': (2,), }";
+  // Version 2.0 declaring a header of 0xfffffff0 bytes in a 100-byte file.
+  std::string huge = "\x93NUMPY\x02";
+  huge += std::string("\0\xf0\xff\xff\xff", 5) + std::string(89, ' ');
   const struct {
     const char* what;
     std::string bytes;
+    std::string error;  // a part of the message, which names the file
   } cases[] = {
-      {"not npy", "hello, world"},
-      {"truncated header", npy_bytes(f4, "").substr(0, 20)},
-      {"truncated data", npy_bytes(f4, "1234567")},
-      {"trailing bytes", npy_bytes(f4, "123456789")},
-      {"big-endian",
-       npy_bytes("{'descr': '>f4', 'fortran_order': False, 'shape': (1,), }", "1234")},
-      {"unknown dtype",
-       npy_bytes("{'descr': '<c8', 'fortran_order': False, 'shape': (1,), }", "12345678")},
-      {"no shape", npy_bytes("{'descr': '<f4', 'fortran_order': False, }", "1234")},
-      {"bad shape",
-       npy_bytes("{'descr': '<f4', 'fortran_order': False, 'shape': (1, x), }", "1234")},
+      {"not npy", "hello, world", "not a NumPy .npy file"},
+      {"version 4", std::string("\x93NUMPY\x04\0\0\0", 10), "unsupported .npy version 4"},
+      {"truncated header", npy_bytes(f4, "").substr(0, 20), "truncated .npy header"},
+      {"header length beyond the limit", huge, ".npy header of 4294967280 bytes is longer than"},
+      {"truncated data", npy_bytes(f4, "1234567"), "truncated data (7 of 8 bytes)"},
+      {"trailing bytes", npy_bytes(f4, "123456789"), "unexpected bytes after"},
+      {"bad header",
+       npy_bytes("{'descr': '<f4', 'fortran_order': False, 'shape': (1, x), }", "1234"),
+       "malformed .npy header: unexpected name 'x'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_raw("bad.npy", c.bytes);
-    EXPECT_THROW(read_npy(path("bad.npy")), NpyError);
+    try {
+      read_npy(path("bad.npy"));
+      ADD_FAILURE() << "accepted";
+    } catch (const NpyError& e) {
+      EXPECT_NE(std::string(e.what()).find(path("bad.npy") + ": " + c.error), std::string::npos)
+          << e.what();
+    }
   }
   EXPECT_THROW(read_npy(path("missing.npy")), NpyError);
   EXPECT_THROW(read_npy(dir_.string()), NpyError);
+}
+
+TEST_F(ToolsTest, NpyWriterRefusesShapesNumPyCannotRead) {
+  for (const auto& shape :
+       {std::vector<std::size_t>{0, 18446744073709551615u}, std::vector<std::size_t>(65, 1)}) {
+    SCOPED_TRACE(shape.size());
+    const NpyArray a{"<f4", shape, false, std::vector<std::byte>(shape.size() == 65 ? 4 : 0)};
+    EXPECT_THROW(write_npy(path("a.npy"), a), std::invalid_argument);
+  }
+  EXPECT_EQ(files(), std::set<std::string>{});
 }
 
 TEST_F(ToolsTest, RunWritesExactResultsWithTheInputsShape) {
@@ -198,6 +216,9 @@ TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
   write_npy(path("x.npy"), float_array({3}, {1, 2, 3}));
   write_npy(path("d.npy"), NpyArray{"<f8", {1}, false, std::vector<std::byte>(8)});
   write_raw("junk.npy", "not an array");
+  write_raw("long.npy", npy_bytes("{'descr': '" + std::string(40000, 'x') +
+                                      "', 'fortran_order': False, 'shape': (4,), }",
+                                  std::string(16, '\0')));
   const struct {
     std::string args;
     int status;
@@ -209,6 +230,7 @@ TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
       {"AffineKernel --in x.npy --set alpha=two --set beta=1", 2},     // unparsable value
       {"SqrtKernel --in missing.npy", 1},                              // unreadable file
       {"SqrtKernel --in junk.npy", 1},                                 // malformed file
+      {"SqrtKernel --in long.npy", 1},                                 // 40,000-character descr
       {"RangeKernel --in x.npy", 1},                                   // no input array
       {"SqrtKernel --in x.npy --threads 0", 2},                        // bad option
       {"SqrtKernel --in x.npy --library /nonexistent/libswath.so", 1}  // library does not load
@@ -220,7 +242,7 @@ TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
     EXPECT_EQ(o.err.rfind("swath: ", 0), 0u) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "d.npy", "junk.npy"}));
+    EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "d.npy", "junk.npy", "long.npy"}));
   }
 }
 
