@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "npy.h"
+#include "scratch_dir_test_base.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using swath::test::read_text;
 using swath::tools::NpyArray;
 using swath::tools::NpyError;
 using swath::tools::read_npy;
@@ -35,31 +37,8 @@ std::vector<uint32_t> float_bits(const NpyArray& a) {
   return bits;
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Each test gets a scratch directory of its own.
-class ToolsTest : public ::testing::Test {
+class ToolsTest : public swath::test::ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "swath-tools-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::set<std::string> files() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
   void write_raw(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
@@ -80,8 +59,6 @@ class ToolsTest : public ::testing::Test {
     fs::remove(err);
     return o;
   }
-
-  fs::path dir_;
 };
 
 // A .npy file by hand: version 1.0, the given header dict, unpadded.
@@ -210,6 +187,15 @@ TEST_F(ToolsTest, RunWritesExactResultsWithTheInputsShape) {
     EXPECT_EQ(float_bits(y), float_bits(float_array({8}, c.expected)));
     EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "y.npy"}));
   }
+}
+
+TEST_F(ToolsTest, RunWritesToStandardOutputForDash) {
+  write_npy(path("x.npy"), float_array({3}, {1, 4, 9}));
+  ASSERT_EQ(swath("run SqrtKernel --in x.npy --out y.npy").status, 0);
+  const Outcome o = swath("run SqrtKernel --in x.npy --out -");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, read_text(path("y.npy")));
+  EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "y.npy"}));
 }
 
 TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "atomic_file.h"
+#include "output_file.h"
 #include "commands.h"
 #include "demo_data.h"
 #include "job_record.h"
@@ -310,7 +310,7 @@ void write_json(const std::string& path, const std::vector<Outcome>& outcomes, b
                                       {"threads", threads},     {"length", length},
                                       {"repeats", kRepeats},    {"ok", ok},
                                       {"kernels", kernels}};
-  write_file_atomically(path, {report.dump(2), "\n"});
+  write_output_file(path, {report.dump(2), "\n"});
 }
 
 int run_demo(const DemoOptions& options, const GlobalOptions& global) {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "atomic_file.h"
+#include "output_file.h"
 #include "npy_header.h"
 
 namespace swath::tools {
@@ -159,7 +159,7 @@ void write_npy(const std::string& path, const NpyArray& array) {
     throw std::invalid_argument(std::string("write_npy: ") + e.what());
   }
   const std::string header = format_header(text);
-  write_file_atomically(path,
+  write_output_file(path,
                         {header, std::string_view(reinterpret_cast<const char*>(array.data.data()),
                                                   array.data.size())});
 }
