@@ -169,6 +169,10 @@ TEST_F(ToolsTest, RunWritesExactResultsWithTheInputsShape) {
       {"affine --set alpha=2 --set beta=0.5",
        {1, -3, 0, -0.25f, 1e38f, -inf, 0.5f, 4},
        {2.5f, -5.5f, 0.5f, 0, 2e38f, -inf, 1.5f, 8.5f}},
+      // Decimals below the float range round to zero; inf and nan are spelled out.
+      {"affine --set alpha=1e-46 --set beta=-inf",
+       {1, -3, 0, -0.25f, 1e38f, 7, 0.5f, 4},
+       {-inf, -inf, -inf, -inf, -inf, -inf, -inf, -inf}},
       // By identifier, with range size and thread count.
       {"4844af4a28479dc5cd5bc7183712878a --set minValue=-1 --set maxValue=6 --range-size 3 "
        "--threads 2",
@@ -208,18 +212,22 @@ TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
   const struct {
     std::string args;
     int status;
+    std::string error = "";  // a part of the message, where it matters
   } cases[] = {
       {"NoSuchKernel --in x.npy", 2},
-      {"SqrtKernel --in d.npy", 1},                                    // wrong dtype
-      {"AffineKernel --in x.npy --set alpha=2", 2},                    // missing parameter
-      {"SqrtKernel --in x.npy --set alpha=2", 2},                      // unknown parameter
-      {"AffineKernel --in x.npy --set alpha=two --set beta=1", 2},     // unparsable value
-      {"SqrtKernel --in missing.npy", 1},                              // unreadable file
-      {"SqrtKernel --in junk.npy", 1},                                 // malformed file
-      {"SqrtKernel --in long.npy", 1},                                 // 40,000-character descr
-      {"RangeKernel --in x.npy", 1},                                   // no input array
-      {"SqrtKernel --in x.npy --threads 0", 2},                        // bad option
-      {"SqrtKernel --in x.npy --library /nonexistent/libswath.so", 1}  // library does not load
+      {"SqrtKernel --in d.npy", 1},                                 // wrong dtype
+      {"AffineKernel --in x.npy --set alpha=2", 2},                 // missing parameter
+      {"SqrtKernel --in x.npy --set alpha=2", 2},                   // unknown parameter
+      {"AffineKernel --in x.npy --set alpha=two --set beta=1", 2},  // unparsable value
+      {"AffineKernel --in x.npy --set alpha=1e39 --set beta=1", 2,
+       "parameter alpha: '1e39' is out of range for f32"},
+      {"SqrtKernel --in missing.npy", 1},  // unreadable file
+      {"SqrtKernel --in junk.npy", 1},     // malformed file
+      {"SqrtKernel --in long.npy", 1, "header of 40055 bytes is longer than"},
+      {"RangeKernel --in x.npy", 1},             // no input array
+      {"SqrtKernel --in x.npy --threads 0", 2},  // bad option
+      {"SqrtKernel --in x.npy --library /nonexistent/libswath.so", 1, "cannot load"},
+      {"SqrtKernel --in x.npy --library libc.so.6", 1, "libc.so.6 is not a Swath kernel library"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -227,6 +235,7 @@ TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.err.rfind("swath: ", 0), 0u) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_NE(o.err.find(c.error), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "d.npy", "junk.npy", "long.npy"}));
   }
@@ -245,6 +254,15 @@ TEST_F(ToolsTest, ListJsonDescribesEveryKernel) {
                                          R"([{"name":"alpha","type":"f32"},
                                              {"name":"beta","type":"f32"}])"));
   EXPECT_EQ(affine.at("built"), true);
+}
+
+TEST_F(ToolsTest, ListRefusesALibraryThatIsNotAKernelLibrary) {
+  const Outcome o = swath("list --library libc.so.6");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "swath: libc.so.6 is not a Swath kernel library (it does not export "
+            "swath_initialize)\n");
 }
 
 TEST_F(ToolsTest, DemoMatchesTheScalarPathForEveryBuiltKernel) {

@@ -314,8 +314,8 @@ void write_json(const std::string& path, const std::vector<Outcome>& outcomes, b
 }
 
 int run_demo(const DemoOptions& options, const GlobalOptions& global) {
-  const Library fast = Library::open(kernel_library_path(global.library));
-  const Library reference = Library::open(reference_library_path(fast.path()));
+  const Library fast = open_kernel_library(kernel_library_path(global.library));
+  const Library reference = open_kernel_library(reference_library_path(fast.path()));
   std::vector<const KernelInfo*> kernels;
   for (const KernelInfo& k : kernel_table()) {
     if (fast.built(k)) kernels.push_back(&k);
