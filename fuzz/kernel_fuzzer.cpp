@@ -190,12 +190,11 @@ std::string hex(const std::byte* element, std::size_t size) {
 
 void compare(const Case& c, const Variant& wide, const Outcome& reference, const Outcome& got) {
   const KernelInfo& k = *c.kernel;
-  if (got.result.status != reference.result.status ||
-      got.result.describe() != reference.result.describe()) {
+  // Which element aborts a job first depends on the path and on the workers' timing, so only
+  // the outcome itself must agree.
+  if (got.result.status != reference.result.status) {
     fail(k, wide.file + " ends the job with \"" + got.result.describe() +
-                "\", the scalar library "
-                "with \"" +
-                reference.result.describe() + "\"");
+                "\", the scalar library with \"" + reference.result.describe() + "\"");
   }
   const Judgement judge = judgement(k);
   std::size_t index = 0;
