@@ -181,7 +181,7 @@ int run_kernel(const RunCommand& options, const GlobalOptions& global) {
     throw std::runtime_error(std::to_string(count) + " elements; a job takes at most 2^31-1");
   }
 
-  const Library library = Library::open(kernel_library_path(global.library));
+  const Library library = open_kernel_library(kernel_library_path(global.library));
   if (!library.built(*kernel)) {
     throw std::runtime_error(name + " is not built by " + library.path());
   }

@@ -65,6 +65,7 @@ int hardware_threads() {
 }
 
 Engine::Engine(const Library& library, EngineOptions options) : library_(&library) {
+  if (!library.state_) throw Error("an engine cannot use a moved-from swath::Library");
   const int threads = resolve_thread_count(options.threads);
   internal::bind_image(library.state_->handle, library.path());
   pool_ = std::make_unique<Pool>(threads);

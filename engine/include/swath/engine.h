@@ -139,6 +139,7 @@ class Library {
   ~Library();  // never dlclose()s: the image stays for the life of the process
 
   const std::string& path() const;
+  // Each accessor throws Error on a moved-from library.
   // Any exported symbol, nullptr if absent.
   void* symbol(const std::string& name) const;
   // The kernel's exported entry, nullptr when the library does not build that kernel.
@@ -197,9 +198,11 @@ class Engine {
   // Binds the library: swath_initialize with the engine's resolver, then swath_setup_abort.
   // A library is bound once per image; a second Engine on the same image reuses that binding.
   // Throws Error for a thread count outside 1..kMaxEngineThreads, a worker thread the system
-  // cannot start, or a library that does not export the two binding functions. The library must
-  // outlive the engine.
+  // cannot start, a library that does not export the two binding functions, or a moved-from
+  // library. The engine refers to the library, which must outlive it; so a temporary library is
+  // refused at compile time.
   Engine(const Library& library, EngineOptions options = {});
+  Engine(Library&&, EngineOptions = {}) = delete;
   // An engine without a kernel library: run() rejects every kernel, run_entry() works.
   explicit Engine(EngineOptions options = {});
   ~Engine();  // joins the workers
