@@ -125,6 +125,7 @@ TEST_P(ExhaustiveHyperbolic, EveryFloatWithinThreeUlpAndSymmetric) {
     }
     std::printf("%s %s: max %.3f ULP at %s\n", v.label.c_str(), f.kernel, total.maxUlp,
                 describe_bits(total.maxAt).c_str());
+    std::fflush(stdout);
     for (const std::string& s : total.firstFailures) ADD_FAILURE() << v.label << " " << s;
     EXPECT_EQ(total.failures, 0u) << v.label << " " << f.kernel;
   }
