@@ -19,7 +19,8 @@ namespace {
 std::vector<uint32_t> read_floats(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file.good()) << "cannot read " << path;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes.size() % 4, 0u) << path;
   std::vector<uint32_t> out(bytes.size() / 4);
   std::memcpy(out.data(), bytes.data(), out.size() * 4);
@@ -70,6 +71,22 @@ const OnnxCase kCases[] = {
     {"test_sqrt_example", "SqrtKernel", {}, {}},
 };
 
+// Operator tests whose outputs are rounded values of a function, with the kernel that
+// computes it.
+const OnnxCase kApproximateCases[] = {
+    {"test_sin", "SinKernel", {}, {}},     {"test_sin_example", "SinKernel", {}, {}},
+    {"test_cos", "CosKernel", {}, {}},     {"test_cos_example", "CosKernel", {}, {}},
+    {"test_tan", "TanKernel", {}, {}},     {"test_tan_example", "TanKernel", {}, {}},
+    {"test_asin", "AsinKernel", {}, {}},   {"test_asin_example", "AsinKernel", {}, {}},
+    {"test_acos", "AcosKernel", {}, {}},   {"test_acos_example", "AcosKernel", {}, {}},
+    {"test_atan", "AtanKernel", {}, {}},   {"test_atan_example", "AtanKernel", {}, {}},
+    {"test_sinh", "SinhKernel", {}, {}},   {"test_sinh_example", "SinhKernel", {}, {}},
+    {"test_cosh", "CoshKernel", {}, {}},   {"test_cosh_example", "CoshKernel", {}, {}},
+    {"test_asinh", "AsinhKernel", {}, {}}, {"test_asinh_example", "AsinhKernel", {}, {}},
+    {"test_acosh", "AcoshKernel", {}, {}}, {"test_acosh_example", "AcoshKernel", {}, {}},
+    {"test_atanh", "AtanhKernel", {}, {}}, {"test_atanh_example", "AtanhKernel", {}, {}},
+};
+
 // A test's input and expected output, and the kernel's output for that input on `v` (in
 // ranges of 16 elements, so the vectors cross block and tail paths).
 struct OnnxRun {
@@ -99,54 +116,41 @@ OnnxRun run_case(const test::Variant& v, const OnnxCase& c) {
   return run;
 }
 
-TEST(OnnxConformance, ArithmeticVectorsMatchBitForBit) {
-  for (const test::Variant& v : test::library_variants()) {
-    if (!v.available) continue;
-    for (const OnnxCase& c : kCases) {
-      SCOPED_TRACE(std::string(c.test) + " on " + v.label);
-      const OnnxRun run = run_case(v, c);
-      for (std::size_t i = 0; i < run.in.size(); ++i) {
-        EXPECT_EQ(test::hex32(run.out[i]), test::hex32(run.expected[i]))
-            << c.kernel << " element " << i << ", input " << test::describe_bits(run.in[i]);
-      }
+class OnnxConformance : public ::testing::TestWithParam<int> {};
+
+TEST_P(OnnxConformance, ArithmeticVectorsMatchBitForBit) {
+  const test::Variant& v = test::library_variants().at(static_cast<std::size_t>(GetParam()));
+  if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+  for (const OnnxCase& c : kCases) {
+    SCOPED_TRACE(c.test);
+    const OnnxRun run = run_case(v, c);
+    for (std::size_t i = 0; i < run.in.size(); ++i) {
+      EXPECT_EQ(test::hex32(run.out[i]), test::hex32(run.expected[i]))
+          << c.kernel << " element " << i << ", input " << test::describe_bits(run.in[i]);
     }
   }
 }
-
-// Operator tests whose outputs are rounded values of a function, with the kernel that
-// computes it.
-const OnnxCase kApproximateCases[] = {
-    {"test_sin", "SinKernel", {}, {}},     {"test_sin_example", "SinKernel", {}, {}},
-    {"test_cos", "CosKernel", {}, {}},     {"test_cos_example", "CosKernel", {}, {}},
-    {"test_tan", "TanKernel", {}, {}},     {"test_tan_example", "TanKernel", {}, {}},
-    {"test_asin", "AsinKernel", {}, {}},   {"test_asin_example", "AsinKernel", {}, {}},
-    {"test_acos", "AcosKernel", {}, {}},   {"test_acos_example", "AcosKernel", {}, {}},
-    {"test_atan", "AtanKernel", {}, {}},   {"test_atan_example", "AtanKernel", {}, {}},
-    {"test_sinh", "SinhKernel", {}, {}},   {"test_sinh_example", "SinhKernel", {}, {}},
-    {"test_cosh", "CoshKernel", {}, {}},   {"test_cosh_example", "CoshKernel", {}, {}},
-    {"test_asinh", "AsinhKernel", {}, {}}, {"test_asinh_example", "AsinhKernel", {}, {}},
-    {"test_acosh", "AcoshKernel", {}, {}}, {"test_acosh_example", "AcoshKernel", {}, {}},
-    {"test_atanh", "AtanhKernel", {}, {}}, {"test_atanh_example", "AtanhKernel", {}, {}},
-};
 
 // ONNX's default rule for these tests: |actual - expected| <= 1e-7 + 1e-3 * |expected|.
-TEST(OnnxConformance, FunctionVectorsWithinOnnxTolerance) {
-  for (const test::Variant& v : test::library_variants()) {
-    if (!v.available) continue;
-    for (const OnnxCase& c : kApproximateCases) {
-      SCOPED_TRACE(std::string(c.test) + " on " + v.label);
-      const OnnxRun run = run_case(v, c);
-      for (std::size_t i = 0; i < run.in.size(); ++i) {
-        const double y = test::float_of(run.out[i]), want = test::float_of(run.expected[i]);
-        const bool ok =
-            std::isnan(want) ? std::isnan(y) : std::fabs(y - want) <= 1e-7 + 1e-3 * std::fabs(want);
-        EXPECT_TRUE(ok) << c.kernel << " element " << i << ", input "
-                        << test::describe_bits(run.in[i]) << ": " << test::describe_bits(run.out[i])
-                        << ", want " << test::describe_bits(run.expected[i]);
-      }
+TEST_P(OnnxConformance, FunctionVectorsWithinOnnxTolerance) {
+  const test::Variant& v = test::library_variants().at(static_cast<std::size_t>(GetParam()));
+  if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+  for (const OnnxCase& c : kApproximateCases) {
+    SCOPED_TRACE(c.test);
+    const OnnxRun run = run_case(v, c);
+    for (std::size_t i = 0; i < run.in.size(); ++i) {
+      const double y = test::float_of(run.out[i]), want = test::float_of(run.expected[i]);
+      const bool ok =
+          std::isnan(want) ? std::isnan(y) : std::fabs(y - want) <= 1e-7 + 1e-3 * std::fabs(want);
+      EXPECT_TRUE(ok) << c.kernel << " element " << i << ", input "
+                      << test::describe_bits(run.in[i]) << ": " << test::describe_bits(run.out[i])
+                      << ", want " << test::describe_bits(run.expected[i]);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, OnnxConformance, ::testing::Values(0, 1, 2),
+                         test::variant_test_name);
 
 }  // namespace
 }  // namespace swath
