@@ -1,5 +1,6 @@
-// Kernel throughput as engine jobs, beside a plain vector copy and a bare square-root loop run
-// through the same engine and range hand-out. One timed iteration is one job.
+// Kernel throughput as engine jobs, beside a plain vector copy, a bare square-root loop and bare
+// loops of the SLEEF functions some kernels call, run through the same engine and range
+// hand-out. One timed iteration is one job.
 //
 //   swath-bench-kernels [--benchmark_filter=...] [--benchmark_format=json]
 //   SWATH_BENCH_LIBRARY=path/libswath.so   measure another build of the library
@@ -143,6 +144,17 @@ void register_all() {
     for (int32_t size : {7, 63, 64, 1024, static_cast<int32_t>(kSmall)}) {
       add("RangeSize/" + std::string(name) + "/" + std::to_string(size), kSmallOne,
           [k, size](benchmark::State& s) { bench_kernel(s, *k, kSmallOne, size); });
+    }
+  }
+  const std::pair<const char*, SleefLoop> sleefLoops[] = {{"SleefSin", SleefLoop::sin},
+                                                          {"SleefAtan", SleefLoop::atan},
+                                                          {"SleefSinh", SleefLoop::sinh},
+                                                          {"SleefAsinh", SleefLoop::asinh}};
+  for (const auto& [name, fn] : sleefLoops) {
+    for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
+      add(name, *shape, [fn, shape](benchmark::State& s) {
+        bench_reference(s, sleef_entry(fn), Inputs::mixed, *shape);
+      });
     }
   }
   add("SqrtLoop", kSmallOne,

@@ -4,10 +4,12 @@
     python3 bench/ratios.py run1.json [run2.json ...] [--target 0.9]
 
 Each benchmark's items/s is the median (or, with --stat max, the best) over every repetition in
-every file given (over the median aggregates when the files hold only aggregates). Printed: each kernel at 16K/1 thread
-against the copy at 16K/1 thread (SqrtKernel there is compute bound and judged against the bare
-sqrt loop instead), each kernel at 64M/all cores against the copy at 64M/all
-cores (64M/1 thread too, for information), and SqrtKernel at 16K against the bare sqrt loop.
+every file given (over the median aggregates when the files hold only aggregates). Printed: each
+kernel at 16K/1 thread against the copy at 16K/1 thread, each kernel at 64M/all cores against the
+copy at 64M/all cores (64M/1 thread too, for information), and the kernels with a bare loop of
+their function (Sqrt; Sin, Atan, Sinh and Asinh beside the SLEEF function they call) against it
+at 16K/1 thread: in cache those are bound by their arithmetic and are judged against that loop
+rather than the copy.
 Exit status 1 when a targeted ratio is below the target.
 """
 import argparse
@@ -16,6 +18,12 @@ import re
 import statistics
 import sys
 from collections import defaultdict
+
+# Kernels measured against a bare loop of the function they compute (for the SLEEF-based ones,
+# of the SLEEF function they call).
+BARE_LOOPS = {"SqrtKernel": "SqrtLoop", "SinKernel": "SleefSin", "AtanKernel": "SleefAtan",
+              "SinhKernel": "SleefSinh", "AsinhKernel": "SleefAsinh"}
+REFERENCES = {"Copy", "CopyPlain", "SqrtLoopPlain", *BARE_LOOPS.values()}
 
 NAME = re.compile(r"^(?P<subject>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
 
@@ -57,14 +65,14 @@ def main():
     if not rate:
         sys.exit("no benchmark results with items_per_second in " + ", ".join(args.files))
 
-    kernels = sorted({s for (s, _, _) in rate} - {"Copy", "CopyPlain", "SqrtLoop", "SqrtLoopPlain"})
+    kernels = sorted({s for (s, _, _) in rate} - REFERENCES)
     print(f"reference width: {context.get('reference_width', '?')}, "
           f"engine threads: {context.get('engine_threads', '?')}, "
           f"library: {context.get('swath_library', '?')}")
     print(f"items/s and bytes/s (read + write): {args.stat} over all repetitions given\n")
 
     print("references:")
-    for key in sorted(k for k in rate if k[0] in ("Copy", "CopyPlain", "SqrtLoop", "SqrtLoopPlain")):
+    for key in sorted(k for k in rate if k[0] in REFERENCES):
         print(f"  {'/'.join(key):28s} {fmt_rate(rate[key])}")
     print()
 
@@ -85,27 +93,29 @@ def main():
             if key not in rate:
                 continue
             ratio = rate[key] / rate[ref]
-            # In cache the square root is bound by the sqrt unit, not by data movement; it is
-            # judged against the bare sqrt loop below instead.
-            compute_bound = k == "SqrtKernel" and shape[0] == "16K"
+            # In cache these are bound by their arithmetic, not by data movement; they are judged
+            # against their bare loops below instead.
+            compute_bound = k in BARE_LOOPS and shape[0] == "16K"
             miss = targeted and not compute_bound and ratio < args.target
             misses += miss
             print(f"  {k:16s} {fmt_rate(rate[key])}   ratio {ratio:5.2f}"
                   + ("   below target" if miss else "")
-                  + ("   (compute bound; see the sqrt loop)" if compute_bound else ""))
+                  + ("   (compute bound; see its bare loop)" if compute_bound else ""))
         print()
 
-    print("SqrtKernel/16K/1thread vs bare sqrt loop:")
-    sqrt_key = ("SqrtKernel", "16K", "1thread")
-    for ref, targeted in ((("SqrtLoop", "16K", "1thread"), True),
-                          (("SqrtLoopPlain", "16K", "1thread"), False)):
-        if sqrt_key in rate and ref in rate:
-            ratio = rate[sqrt_key] / rate[ref]
-            miss = targeted and ratio < args.target
-            misses += miss
-            note = "" if targeted else " (no engine, information)"
-            print(f"  vs {'/'.join(ref):24s} ratio {ratio:5.2f}{note}"
-                  + ("   below target" if miss else ""))
+    print("kernels vs the bare loop of their function (targeted at 16K/1thread):")
+    for k, loop in BARE_LOOPS.items():
+        for ref, targeted in (((loop, "16K", "1thread"), True),
+                              ((loop + "Plain", "16K", "1thread"), False),
+                              ((loop, "64M", "allcores"), False)):
+            key = (k, *ref[1:])
+            if key in rate and ref in rate:
+                ratio = rate[key] / rate[ref]
+                miss = targeted and ratio < args.target
+                misses += miss
+                note = "" if targeted else " (information" + (", no engine)" if "Plain" in ref[0] else ")")
+                print(f"  {'/'.join(key):28s} vs {'/'.join(ref):28s} ratio {ratio:5.2f}{note}"
+                      + ("   below target" if miss else ""))
     print(f"\ntarget {args.target:.2f}: {misses} ratio(s) below")
     return 1 if misses else 0
 

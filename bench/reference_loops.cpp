@@ -3,13 +3,15 @@
 #include "reference_loops.h"
 
 #include <immintrin.h>
+#include <sleef.h>
+
+#include "sleef_loops.h"
 
 #include "swath/engine.h"
 
 namespace swath::bench {
 namespace {
 
-using RangeFn = void (*)(const float* in, float* out, int64_t n);
 
 // Four vectors per step, all loads before the stores, then single vectors, then a masked (or
 // scalar) tail: the shape of the library's blocked loop, with nothing but the data movement.
@@ -116,6 +118,12 @@ void sqrt_sse2(const float* in, float* out, int64_t n) {
   for (; i < n; ++i) _mm_store_ss(out + i, _mm_sqrt_ss(_mm_load_ss(in + i)));
 }
 
+// One SLEEF function over the range, in its scalar form.
+template <auto kFn>
+void sleef_scalar(const float* in, float* out, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) out[i] = kFn(in[i]);
+}
+
 enum class Width { sse2, avx2, avx512 };
 
 Width widest() {
@@ -173,6 +181,17 @@ void claiming_entry(void* job, uint64_t /*ignored*/, void* patchData, void* rang
   }
 }
 
+template <SleefLoop kFn>
+RangeFn g_sleef = nullptr;  // set by sleef_entry(kFn)
+
+// The entry of one bare SLEEF loop; sine takes SLEEF's deterministic vector forms, as the library does.
+template <SleefLoop kFn>
+KernelEntry sleef_entry_of(RangeFn avx512, RangeFn avx2, RangeFn scalar) {
+  host_calls();
+  g_sleef<kFn> = pick(avx512, avx2, scalar);
+  return claiming_entry<&g_sleef<kFn>>;
+}
+
 }  // namespace
 
 const char* reference_width() {
@@ -196,6 +215,24 @@ KernelEntry sqrt_entry() {
   host_calls();
   g_sqrt = pick(sqrt_avx512, sqrt_avx2, sqrt_sse2);
   return claiming_entry<&g_sqrt>;
+}
+
+KernelEntry sleef_entry(SleefLoop fn) {
+  switch (fn) {
+    case SleefLoop::sin:
+      return sleef_entry_of<SleefLoop::sin>(sleef_range_avx512(fn), sleef_range_avx2(fn),
+                                            sleef_scalar<Sleef_sinf_u35>);
+    case SleefLoop::atan:
+      return sleef_entry_of<SleefLoop::atan>(sleef_range_avx512(fn), sleef_range_avx2(fn),
+                                             sleef_scalar<Sleef_atanf_u35>);
+    case SleefLoop::sinh:
+      return sleef_entry_of<SleefLoop::sinh>(sleef_range_avx512(fn), sleef_range_avx2(fn),
+                                             sleef_scalar<Sleef_sinhf_u10>);
+    case SleefLoop::asinh:
+      return sleef_entry_of<SleefLoop::asinh>(sleef_range_avx512(fn), sleef_range_avx2(fn),
+                                              sleef_scalar<Sleef_asinhf_u10>);
+  }
+  return nullptr;
 }
 
 void copy_loop(const float* in, float* out, int64_t n) {

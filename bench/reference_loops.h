@@ -15,6 +15,12 @@ const char* reference_width();
 KernelEntry copy_entry();  // out[i] = in[i], explicit vector loads and stores
 KernelEntry sqrt_entry();  // out[i] = sqrt(in[i]), the widest sqrt instruction
 
+// out[i] = f(in[i]) for one SLEEF function, in the form the library's widest path calls (the
+// 16-lane, 8-lane or scalar form by the width above): the bare loops the SLEEF-based kernels
+// are measured against.
+enum class SleefLoop { sin, atan, sinh, asinh };
+KernelEntry sleef_entry(SleefLoop fn);
+
 // The same loops without the engine: one call over n elements.
 void copy_loop(const float* in, float* out, int64_t n);
 void sqrt_loop(const float* in, float* out, int64_t n);

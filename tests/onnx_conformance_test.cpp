@@ -1,7 +1,9 @@
-// ONNX's node-test vectors for the operators the float arithmetic kernels implement, compared
-// bit for bit: every one of these kernels is exact, and the vectors hold exact results.
+// ONNX's node-test vectors for the operators the float kernels implement: bit for bit for the
+// exact kernels (the vectors hold exact results), within ONNX's own tolerance for the kernels
+// that approximate a function.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -69,6 +71,51 @@ const OnnxCase kCases[] = {
     {"test_sqrt_example", "SqrtKernel", {}, {}},
 };
 
+// Operator tests whose outputs are rounded values of a function, with the kernel that
+// computes it.
+const OnnxCase kApproximateCases[] = {
+    {"test_sin", "SinKernel", {}, {}},     {"test_sin_example", "SinKernel", {}, {}},
+    {"test_cos", "CosKernel", {}, {}},     {"test_cos_example", "CosKernel", {}, {}},
+    {"test_tan", "TanKernel", {}, {}},     {"test_tan_example", "TanKernel", {}, {}},
+    {"test_asin", "AsinKernel", {}, {}},   {"test_asin_example", "AsinKernel", {}, {}},
+    {"test_acos", "AcosKernel", {}, {}},   {"test_acos_example", "AcosKernel", {}, {}},
+    {"test_atan", "AtanKernel", {}, {}},   {"test_atan_example", "AtanKernel", {}, {}},
+    {"test_sinh", "SinhKernel", {}, {}},   {"test_sinh_example", "SinhKernel", {}, {}},
+    {"test_cosh", "CoshKernel", {}, {}},   {"test_cosh_example", "CoshKernel", {}, {}},
+    {"test_asinh", "AsinhKernel", {}, {}}, {"test_asinh_example", "AsinhKernel", {}, {}},
+    {"test_acosh", "AcoshKernel", {}, {}}, {"test_acosh_example", "AcoshKernel", {}, {}},
+    {"test_atanh", "AtanhKernel", {}, {}}, {"test_atanh_example", "AtanhKernel", {}, {}},
+};
+
+// A test's input and expected output, and the kernel's output for that input on `v` (in
+// ranges of 16 elements, so the vectors cross block and tail paths).
+struct OnnxRun {
+  std::vector<uint32_t> in, expected, out;
+};
+
+OnnxRun run_case(const test::Variant& v, const OnnxCase& c) {
+  const std::string dir = std::string(SWATH_TEST_DATA_DIR) + "/onnx/" + c.test + "/";
+  OnnxRun run{read_floats(dir + "input_0.bin"), read_floats(dir + "output_0.bin"), {}};
+  if (run.in.empty() || run.in.size() != run.expected.size()) {
+    ADD_FAILURE() << c.test << ": " << run.in.size() << " inputs, " << run.expected.size()
+                  << " expected outputs";
+    return {};
+  }
+  const auto param = [&](const Param& p) {
+    if (!p.file) return p.value;
+    const std::vector<uint32_t> one = read_floats(dir + p.file);
+    EXPECT_EQ(one.size(), 1u);
+    return one.empty() ? 0.0f : test::float_of(one[0]);
+  };
+  run.out.assign(run.in.size(), 0xDEADBEEFu);
+  AffineF32Job job{reinterpret_cast<const float*>(run.in.data()),
+                   reinterpret_cast<float*>(run.out.data()), param(c.p0), param(c.p1)};
+  const JobResult r =
+      v.engine->run(c.kernel, &job, static_cast<int64_t>(run.in.size()), {.rangeSize = 16});
+  EXPECT_TRUE(r.ok()) << r.describe();
+  return run;
+}
+
 class OnnxConformance : public ::testing::TestWithParam<int> {};
 
 TEST_P(OnnxConformance, ArithmeticVectorsMatchBitForBit) {
@@ -76,26 +123,28 @@ TEST_P(OnnxConformance, ArithmeticVectorsMatchBitForBit) {
   if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
   for (const OnnxCase& c : kCases) {
     SCOPED_TRACE(c.test);
-    const std::string dir = std::string(SWATH_TEST_DATA_DIR) + "/onnx/" + c.test + "/";
-    const std::vector<uint32_t> in = read_floats(dir + "input_0.bin");
-    const std::vector<uint32_t> expected = read_floats(dir + "output_0.bin");
-    ASSERT_EQ(in.size(), expected.size());
-    ASSERT_FALSE(in.empty());
-    const auto param = [&](const Param& p) {
-      if (!p.file) return p.value;
-      const std::vector<uint32_t> one = read_floats(dir + p.file);
-      EXPECT_EQ(one.size(), 1u);
-      return one.empty() ? 0.0f : test::float_of(one[0]);
-    };
-    std::vector<uint32_t> out(in.size(), 0xDEADBEEFu);
-    AffineF32Job job{reinterpret_cast<const float*>(in.data()),
-                     reinterpret_cast<float*>(out.data()), param(c.p0), param(c.p1)};
-    const JobResult r =
-        v.engine->run(c.kernel, &job, static_cast<int64_t>(in.size()), {.rangeSize = 16});
-    ASSERT_TRUE(r.ok()) << r.describe();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      EXPECT_EQ(test::hex32(out[i]), test::hex32(expected[i]))
-          << c.kernel << " element " << i << ", input " << test::describe_bits(in[i]);
+    const OnnxRun run = run_case(v, c);
+    for (std::size_t i = 0; i < run.in.size(); ++i) {
+      EXPECT_EQ(test::hex32(run.out[i]), test::hex32(run.expected[i]))
+          << c.kernel << " element " << i << ", input " << test::describe_bits(run.in[i]);
+    }
+  }
+}
+
+// ONNX's default rule for these tests: |actual - expected| <= 1e-7 + 1e-3 * |expected|.
+TEST_P(OnnxConformance, FunctionVectorsWithinOnnxTolerance) {
+  const test::Variant& v = test::library_variants().at(static_cast<std::size_t>(GetParam()));
+  if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+  for (const OnnxCase& c : kApproximateCases) {
+    SCOPED_TRACE(c.test);
+    const OnnxRun run = run_case(v, c);
+    for (std::size_t i = 0; i < run.in.size(); ++i) {
+      const double y = test::float_of(run.out[i]), want = test::float_of(run.expected[i]);
+      const bool ok =
+          std::isnan(want) ? std::isnan(y) : std::fabs(y - want) <= 1e-7 + 1e-3 * std::fabs(want);
+      EXPECT_TRUE(ok) << c.kernel << " element " << i << ", input "
+                      << test::describe_bits(run.in[i]) << ": " << test::describe_bits(run.out[i])
+                      << ", want " << test::describe_bits(run.expected[i]);
     }
   }
 }

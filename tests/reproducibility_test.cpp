@@ -1,9 +1,8 @@
 // The same bits whatever the ranges: on each vector library, every built kernel gives identical
 // output for one input array under several range sizes, thread counts and a random schedule;
-// and the AVX2 and AVX-512 libraries agree bit for bit except where SLEEF's 8- and 16-lane forms
-// of a function round differently. A NaN result's sign and payload count only where the kernel
-// fixes them: where two NaNs meet in one operation the compiler may order the operands
-// differently in different loop bodies, and SLEEF's forms return different NaNs.
+// and the AVX2 and AVX-512 libraries agree bit for bit. A NaN result's sign and payload count
+// only where the kernel fixes them: where two NaNs meet in one operation the compiler may order
+// the operands differently in different loop bodies, and SLEEF's forms return different NaNs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,16 +16,6 @@ namespace swath {
 namespace {
 
 constexpr int64_t kLength = 5003;
-
-// The SLEEF functions whose 8-lane and 16-lane forms give different bits for some inputs
-// (their argument reduction rounds differently); kernels built on them may differ between the
-// two vector libraries.
-bool vector_forms_differ(const KernelInfo& k) {
-  for (std::string_view f : {"sin", "cos", "tan"}) {
-    if (k.accuracy.function == f) return true;
-  }
-  return false;
-}
 
 // Ranges of random lengths (1 to 300) dealt to `workers` workers at random.
 std::vector<std::vector<ElementRange>> random_schedule(int64_t n, int workers, uint64_t seed) {
@@ -77,7 +66,7 @@ TEST(Reproducible, Avx2AndAvx512LibrariesGiveTheSameBits) {
   if (!avx2.available) GTEST_SKIP() << "no AVX2 path: " << avx2.whyNot;
   if (!test::cpu_has_avx512()) GTEST_SKIP() << "the CPU has no AVX-512 path to compare";
   for (const KernelInfo& k : kernel_table()) {
-    if (!widest.library->built(k) || vector_forms_differ(k)) continue;
+    if (!widest.library->built(k)) continue;
     SCOPED_TRACE(std::string(k.name));
     for (int set = 0; set < (k.params.empty() ? 1 : test::param_set_count()); ++set) {
       test::GenericJob a(k, kLength, 77 + set, set), b(k, kLength, 77 + set, set);

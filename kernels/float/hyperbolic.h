@@ -5,8 +5,8 @@
 //     below half a unit there);
 //   - asinh and acosh from 2^32: SLEEF's give infinity from 2^64; log(|x|) + ln 2 is the value
 //     to within 2^-66 relative there;
-//   - sinh, asinh and atanh below 2^-12: x itself, the value rounded (the next term is below
-//     a quarter unit), where SLEEF's asinh loses the smallest subnormals.
+//   - sinh, asinh and atanh below 2^-12: x itself, the value rounded (the next term of the
+//     series is below half a unit), where SLEEF's asinh loses the smallest subnormals.
 // Every result is within 3 ULP of the true value; odd functions are odd bit for bit and cosh
 // even, on every path, because only |x| reaches the arithmetic. The rare steps run only when
 // some lane needs them, and each lane's result is the same either way.

@@ -1,0 +1,132 @@
+// The trigonometric kernels on every library variant: their special values bit for bit, and
+// within their bound of the true function (reference helper) on huge arguments, next to
+// multiples of pi/2, at and around +-1 for the inverses, and on a sweep across the whole range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/float_kernel_checks.h"
+#include "support/test_support.h"
+#include "swath/engine.h"
+
+namespace swath {
+namespace {
+
+using test::bits_of;
+using test::describe_bits;
+using test::float_of;
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kMax = std::numeric_limits<float>::max();
+constexpr uint32_t kHalfPi = 0x3FC90FDBu;  // 1.5707964
+constexpr uint32_t kPi = 0x40490FDBu;      // 3.1415927
+constexpr uint32_t kAnyNaN = test::kAnyNaNBits;
+
+const char* const kKernels[] = {"SinKernel",  "CosKernel",  "TanKernel",
+                                "AsinKernel", "AcosKernel", "AtanKernel"};
+
+const test::ExactCase kExact[] = {
+    {"SinKernel", kNaN, kAnyNaN},
+    {"SinKernel", kInf, kAnyNaN},
+    {"SinKernel", -kInf, kAnyNaN},
+    {"SinKernel", -0.0f, 0x80000000u},
+    {"SinKernel", 0.0f, 0u},
+    {"CosKernel", kNaN, kAnyNaN},
+    {"CosKernel", -kInf, kAnyNaN},
+    {"CosKernel", 0.0f, bits_of(1.0f)},
+    {"CosKernel", -0.0f, bits_of(1.0f)},
+    {"TanKernel", kNaN, kAnyNaN},
+    {"TanKernel", kInf, kAnyNaN},
+    {"TanKernel", -0.0f, 0x80000000u},
+    {"AsinKernel", kNaN, kAnyNaN},
+    {"AsinKernel", -0.0f, 0x80000000u},
+    {"AsinKernel", 1.0f, kHalfPi},
+    {"AsinKernel", -1.0f, kHalfPi | 0x80000000u},
+    {"AsinKernel", 1.0000001f, kAnyNaN},
+    {"AsinKernel", -1.0000001f, kAnyNaN},
+    {"AsinKernel", -kInf, kAnyNaN},
+    {"AcosKernel", kNaN, kAnyNaN},
+    {"AcosKernel", 1.0f, 0u},
+    {"AcosKernel", -1.0f, kPi},
+    {"AcosKernel", 0.0f, kHalfPi},
+    {"AcosKernel", -0.0f, kHalfPi},
+    {"AcosKernel", 1.0000001f, kAnyNaN},
+    {"AcosKernel", -2.0f, kAnyNaN},
+    {"AcosKernel", kInf, kAnyNaN},
+    {"AtanKernel", kNaN, kAnyNaN},
+    {"AtanKernel", kInf, kHalfPi},
+    {"AtanKernel", -kInf, kHalfPi | 0x80000000u},
+    {"AtanKernel", -0.0f, 0x80000000u},
+};
+
+// The floats nearest k * pi/2 and their two neighbours on each side, for small and large k.
+std::vector<float> near_multiples_of_half_pi() {
+  std::vector<float> out;
+  for (double k : {1.0, 2.0, 3.0, 4.0, 5.0, 7.0, 16.0, 100.0, 1000.0, 12345.0, 1e5, 1e6, 1e7}) {
+    for (double sign : {1.0, -1.0}) {
+      const uint32_t u = bits_of(static_cast<float>(sign * k * M_PI / 2));
+      for (uint32_t d = 0; d <= 4; ++d) out.push_back(float_of(u - 2 + d));
+    }
+  }
+  return out;
+}
+
+// Every 65521st bit pattern (a prime stride, so every exponent and many mantissas appear).
+std::vector<float> sweep_of_the_whole_range() {
+  std::vector<float> out;
+  for (uint64_t u = 0; u < (uint64_t{1} << 32); u += 65521)
+    out.push_back(float_of(static_cast<uint32_t>(u)));
+  return out;
+}
+
+std::vector<float> bounded_inputs(const std::string& kernel) {
+  std::vector<float> in = sweep_of_the_whole_range();
+  if (kernel == "AsinKernel" || kernel == "AcosKernel") {
+    for (float x : {1.0f, 0.99999994f, 0.9999999f, 0.999f, 0.5f, 1e-20f, 1.0000001f, 2.0f}) {
+      in.push_back(x);
+      in.push_back(-x);
+    }
+  } else {
+    for (float x : {1e30f, kMax, 0x1p100f, 1e10f, 123456.79f, 0x1p24f, 1e-30f, 1e-45f}) {
+      in.push_back(x);
+      in.push_back(-x);
+    }
+    const std::vector<float> near = near_multiples_of_half_pi();
+    in.insert(in.end(), near.begin(), near.end());
+  }
+  return in;
+}
+
+class TrigKernels : public ::testing::TestWithParam<int> {
+ protected:
+  const test::Variant& variant() {
+    return test::library_variants().at(static_cast<std::size_t>(GetParam()));
+  }
+};
+
+TEST_P(TrigKernels, SpecialValuesBitForBit) {
+  const test::Variant& v = variant();
+  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
+  test::expect_exact_cases(v, kExact);
+}
+
+TEST_P(TrigKernels, WithinTheirBoundOfTheTrueFunction) {
+  const test::Variant& v = variant();
+  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
+  for (const char* kernel : kKernels) {
+    ASSERT_EQ(find_kernel(kernel)->accuracy.cls, AccuracyClass::sleef) << kernel;
+    const std::vector<float> in = bounded_inputs(kernel);
+    test::expect_within_bound(v, kernel, in, static_cast<int32_t>(in.size()));
+    test::expect_within_bound(v, kernel, in, 13);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, TrigKernels, ::testing::Values(0, 1, 2),
+                         test::variant_test_name);
+
+}  // namespace
+}  // namespace swath
