@@ -28,27 +28,38 @@ constexpr int kWorkers = 4;
 constexpr int64_t kMaxLength = 3000;
 constexpr std::byte kUntouched{0xa5};  // what output elements hold before the job
 
-// How the wider paths' outputs are judged against the scalar library's.
+// How the wider paths' outputs are judged against the scalar library's, by the kernel's class.
 enum class Judgement {
-  bits,            // bit for bit
-  bitsButNanBits,  // bit for bit, except that any NaN matches any NaN
-  boundsOnly,      // only that nothing outside the handed-out elements is touched
+  bits,            // exact, NaNs included
+  bitsButNanBits,  // exact, except that any NaN matches any NaN
+  nearScalar,      // SLEEF and ULP bounds: both paths within the bound of the true value, so
+                   // within twice the bound (and one step) of each other, NaN as NaN
+  boundsOnly,      // steps kernels, whose distance a cancelling step magnifies: only that
+                   // nothing outside the handed-out elements is touched
 };
 
-// ---- The one place where a kernel's accuracy class decides the comparison. -----------------
-// Once the kernel table has its accuracy class column, read it here: exact compares bits (NaN
-// against NaN where the kernel leaves NaN bits open); SLEEF bound, steps and ULP bound compare
-// within their bounds. Until then only the float arithmetic kernels built today are known to be
-// exact; every other row gets the bounds checks alone.
 Judgement judgement(const KernelInfo& kernel) {
-  static const std::set<std::string_view> fixedNan{"NegKernel", "AbsKernel", "SignKernel",
-                                                   "ShrinkKernel", "ClipKernel"};
-  static const std::set<std::string_view> openNan{
-      "SquareKernel", "SqrtKernel", "ReciprocalKernel", "RsqrtKernel", "AffineKernel",
-      "FloorKernel",  "CeilKernel", "TruncKernel",      "RoundKernel"};
-  if (fixedNan.contains(kernel.name)) return Judgement::bits;
-  if (openNan.contains(kernel.name)) return Judgement::bitsButNanBits;
+  switch (kernel.accuracy.cls) {
+    case swath::AccuracyClass::exact:
+      return kernel.accuracy.nanBitsFixed ? Judgement::bits : Judgement::bitsButNanBits;
+    case swath::AccuracyClass::sleef:
+    case swath::AccuracyClass::ulp:
+      return Judgement::nearScalar;
+    case swath::AccuracyClass::steps:
+      return Judgement::boundsOnly;
+  }
   return Judgement::boundsOnly;
+}
+
+// Steps between two non-NaN floats on the binary32 lattice; +0 and -0 are one point.
+uint64_t ulp_distance(const std::byte* a, const std::byte* b) {
+  const auto ordinal = [](const std::byte* p) {
+    uint32_t u;
+    std::memcpy(&u, p, 4);
+    return (u >> 31) ? -static_cast<int64_t>(u & 0x7fffffffu) : static_cast<int64_t>(u);
+  };
+  const int64_t d = ordinal(a) - ordinal(b);
+  return static_cast<uint64_t>(d < 0 ? -d : d);
 }
 
 bool is_nan(const std::byte* element, swath::ElemType type) {
@@ -77,9 +88,7 @@ struct Variant {
 std::vector<std::unique_ptr<Variant>> variants;  // the scalar library first
 std::vector<const KernelInfo*> rows;             // built by every variant, plain arrays only
 
-swath::ElemType array_type(const KernelInfo& kernel, const swath::ArrayInfo& array) {
-  return array.name.starts_with("input") ? kernel.input : kernel.output;
-}
+swath::ElemType array_type(const KernelInfo&, const swath::ArrayInfo& array) { return array.type; }
 
 std::size_t param_size(swath::ParamType type) {
   return type == swath::ParamType::f32 || type == swath::ParamType::i32 ? 4 : 1;
@@ -155,7 +164,7 @@ Outcome run(Variant& v, const Case& c) {
     } else {
       arrays.push_back(std::make_unique<GuardedArray>(length, size, c.alignEnd));
       std::byte* bytes = arrays.back()->data();
-      const bool input = a.name.starts_with("input");
+      const bool input = a.read();
       for (std::size_t i = 0; i < arrays.back()->bytes(); ++i, ++filled)
         bytes[i] = input ? std::byte(c.inputBits[filled % c.inputBits.size()]) : kUntouched;
     }
@@ -212,7 +221,12 @@ void compare(const Case& c, const Variant& wide, const Outcome& reference, const
       }
       if (!c.handed[i] || !got.result.ok() || judge == Judgement::boundsOnly) continue;
       if (std::memcmp(now, want, size) == 0) continue;
-      if (judge == Judgement::bitsButNanBits && is_nan(now, type) && is_nan(want, type)) continue;
+      if (judge != Judgement::bits && is_nan(now, type) && is_nan(want, type)) continue;
+      if (judge == Judgement::nearScalar && type == swath::ElemType::f32 && !is_nan(now, type) &&
+          !is_nan(want, type) &&
+          ulp_distance(now, want) <= static_cast<uint64_t>(2 * k.accuracy.boundUlp + 1)) {
+        continue;
+      }
       fail(k, wide.file + " gives " + where() + " = " + hex(now, size) + ", the scalar library " +
                   hex(want, size) + " (input " + hex(&got.before[0][i * size], size) + ")");
     }
