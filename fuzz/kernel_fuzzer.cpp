@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "element_bits.h"
 #include "guarded_array.h"
 #include "swath/engine.h"
 
@@ -23,6 +24,8 @@ namespace {
 
 using swath::KernelInfo;
 using swath::fuzz::GuardedArray;
+using swath::tools::float_ulp_distance;
+using swath::tools::is_nan_element;
 
 constexpr int kWorkers = 4;
 constexpr int64_t kMaxLength = 3000;
@@ -49,32 +52,6 @@ Judgement judgement(const KernelInfo& kernel) {
       return Judgement::boundsOnly;
   }
   return Judgement::boundsOnly;
-}
-
-// Steps between two non-NaN floats on the binary32 lattice; +0 and -0 are one point.
-uint64_t ulp_distance(const std::byte* a, const std::byte* b) {
-  const auto ordinal = [](const std::byte* p) {
-    uint32_t u;
-    std::memcpy(&u, p, 4);
-    return (u >> 31) ? -static_cast<int64_t>(u & 0x7fffffffu) : static_cast<int64_t>(u);
-  };
-  const int64_t d = ordinal(a) - ordinal(b);
-  return static_cast<uint64_t>(d < 0 ? -d : d);
-}
-
-bool is_nan(const std::byte* element, swath::ElemType type) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, element, swath::elem_type_size(type));
-  switch (type) {
-    case swath::ElemType::f16:
-      return (bits & 0x7c00) == 0x7c00 && (bits & 0x3ff) != 0;
-    case swath::ElemType::f32:
-      return (bits & 0x7f800000) == 0x7f800000 && (bits & 0x7fffff) != 0;
-    case swath::ElemType::f64:
-      return (bits >> 52 & 0x7ff) == 0x7ff && (bits & 0xfffffffffffff) != 0;
-    default:
-      return false;
-  }
 }
 
 struct Variant {
@@ -221,10 +198,11 @@ void compare(const Case& c, const Variant& wide, const Outcome& reference, const
       }
       if (!c.handed[i] || !got.result.ok() || judge == Judgement::boundsOnly) continue;
       if (std::memcmp(now, want, size) == 0) continue;
-      if (judge != Judgement::bits && is_nan(now, type) && is_nan(want, type)) continue;
-      if (judge == Judgement::nearScalar && type == swath::ElemType::f32 && !is_nan(now, type) &&
-          !is_nan(want, type) &&
-          ulp_distance(now, want) <= static_cast<uint64_t>(2 * k.accuracy.boundUlp + 1)) {
+      if (judge != Judgement::bits && is_nan_element(type, now) && is_nan_element(type, want))
+        continue;
+      if (judge == Judgement::nearScalar && type == swath::ElemType::f32 &&
+          !is_nan_element(type, now) && !is_nan_element(type, want) &&
+          float_ulp_distance(now, want) <= static_cast<uint64_t>(2 * k.accuracy.boundUlp + 1)) {
         continue;
       }
       fail(k, wide.file + " gives " + where() + " = " + hex(now, size) + ", the scalar library " +

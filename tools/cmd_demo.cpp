@@ -20,11 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include "output_file.h"
 #include "commands.h"
 #include "demo_data.h"
+#include "element_bits.h"
 #include "job_record.h"
 #include "library_paths.h"
+#include "output_file.h"
 #include "swath/engine.h"
 
 namespace swath::tools {
@@ -88,32 +89,6 @@ std::string hex_bits(const std::byte* element, std::size_t size) {
   return text;
 }
 
-bool is_nan(ElemType type, const std::byte* element) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, element, elem_type_size(type));
-  switch (type) {
-    case ElemType::f16:
-      return (bits & 0x7fff) > 0x7c00;
-    case ElemType::f32:
-      return (bits & 0x7fffffff) > 0x7f800000;
-    case ElemType::f64:
-      return (bits & 0x7fffffffffffffff) > 0x7ff0000000000000;
-    default:
-      return false;
-  }
-}
-
-// Steps between two non-NaN floats on the binary32 lattice; +0 and -0 are the same point.
-uint64_t float_ulp_distance(const std::byte* a, const std::byte* b) {
-  const auto ordinal = [](const std::byte* p) {
-    uint32_t u;
-    std::memcpy(&u, p, 4);
-    return (u >> 31) ? -static_cast<int64_t>(u & 0x7fffffffu) : static_cast<int64_t>(u);
-  };
-  const int64_t d = ordinal(a) - ordinal(b);
-  return static_cast<uint64_t>(d < 0 ? -d : d);
-}
-
 // How many ulps a float result may lie from the scalar path's, by the kernel's class; 0 for
 // bit equality. The steps class is not judged here.
 uint64_t allowed_ulps(const Accuracy& a) {
@@ -139,7 +114,7 @@ void compare(const Buffer& buffer, const Accuracy& accuracy, Outcome& outcome) {
     const std::byte* a = buffer.fast.data() + i * size;
     const std::byte* e = buffer.reference.data() + i * size;
     if (std::memcmp(a, e, size) == 0) continue;
-    const bool nanA = is_nan(buffer.type, a), nanE = is_nan(buffer.type, e);
+    const bool nanA = is_nan_element(buffer.type, a), nanE = is_nan_element(buffer.type, e);
     if (nanA && nanE && !accuracy.nanBitsFixed) continue;
     if (allowed > 0 && !nanA && !nanE) {
       const uint64_t d = float_ulp_distance(a, e);
