@@ -14,10 +14,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "bench_data.h"
 #include "reference_loops.h"
 #include "swath/engine.h"
 
@@ -29,10 +29,6 @@ constexpr int64_t kLarge = int64_t{64} << 20;  // 256 MiB per array: memory boun
 constexpr int32_t kSharedRange = 64 << 10;     // elements per range when all cores share a job
 
 // ---- What runs ------------------------------------------------------------------------------
-// Every kernel the library builds, with its parameters at the kernel table's usual values. Sqrt
-// and the reference loops take positive inputs.
-
-enum class Inputs { mixed, positive };
 
 struct Shape {
   const char* tag;
@@ -44,89 +40,12 @@ constexpr Shape kSmallOne{"16K/1thread", kSmall, false};
 constexpr Shape kShapes[] = {
     kSmallOne, {"64M/1thread", kLarge, false}, {"64M/allcores", kLarge, true}};
 
-// ---- The library and the engine, once per process -------------------------------------------
-
-std::string library_path() {
-  const char* custom = std::getenv("SWATH_BENCH_LIBRARY");
-  return custom && *custom ? custom : SWATH_LIBRARY_DIR "/libswath.so";
-}
-
-struct Harness {
-  std::unique_ptr<Library> library;
-  std::unique_ptr<Engine> engine;
-  std::string error;  // why there is no engine
-};
-
-Harness& harness() {
-  static Harness h = [] {
-    Harness made;
-    try {
-      made.library = std::make_unique<Library>(Library::open(library_path()));
-      const char* threads = std::getenv("SWATH_BENCH_THREADS");
-      made.engine = std::make_unique<Engine>(
-          *made.library,
-          EngineOptions{.threads = threads ? std::atoi(threads) : hardware_threads()});
-    } catch (const std::exception& e) {
-      made.error = e.what();
-      made.engine.reset();
-    }
-    return made;
-  }();
-  return h;
-}
-
 RunOptions run_options(const Shape& shape) {
   RunOptions options;
   options.threads = shape.allCores ? 0 : 1;
   options.rangeSize = shape.allCores ? kSharedRange : static_cast<int32_t>(shape.length);
   return options;
 }
-
-// ---- Buffers: allocated, filled and paged in once per process, shared by the benchmarks ------
-
-std::byte* allocate_touched(std::size_t bytes) {
-  bytes = (bytes + 4095) / 4096 * 4096;
-  auto* p = static_cast<std::byte*>(std::aligned_alloc(4096, bytes));
-  if (!p) std::abort();
-  std::memset(p, 0, bytes);  // every page is faulted in before any timing
-  return p;
-}
-
-// Floats mixed-sign in [-8, 8) or positive in [2^-10, 1024 + 2^-10); other element types
-// random bits.
-const std::byte* input(int64_t length, ElemType type, Inputs kind) {
-  static std::map<std::tuple<int64_t, ElemType, Inputs>, std::byte*> cache;
-  std::byte*& p = cache[{length, type, kind}];
-  if (!p) {
-    const std::size_t size = elem_type_size(type);
-    p = allocate_touched(static_cast<std::size_t>(length) * size);
-    uint64_t state = 0x9e3779b97f4a7c15u;
-    for (int64_t i = 0; i < length; ++i) {
-      state = state * 6364136223846793005u + 1442695040888963407u;
-      if (type == ElemType::f32) {
-        const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
-        const float x = kind == Inputs::mixed ? (u - 0.5f) * 16.0f : 0x1p-10f + u * 1024.0f;
-        std::memcpy(p + i * 4, &x, 4);
-      } else {
-        const uint64_t bits = state >> 11;
-        std::memcpy(p + static_cast<std::size_t>(i) * size, &bits, size);
-      }
-    }
-  }
-  return p;
-}
-const float* input(int64_t length, Inputs kind) {
-  return reinterpret_cast<const float*>(input(length, ElemType::f32, kind));
-}
-
-// One output buffer per length and slot, large enough for any element type.
-std::byte* output_bytes(int64_t length, int slot = 0) {
-  static std::map<std::pair<int64_t, int>, std::byte*> cache;
-  std::byte*& p = cache[{length, slot}];
-  if (!p) p = allocate_touched(static_cast<std::size_t>(length) * 8);
-  return p;
-}
-float* output(int64_t length) { return reinterpret_cast<float*>(output_bytes(length)); }
 
 // ---- Benchmark bodies -----------------------------------------------------------------------
 
@@ -156,43 +75,18 @@ bool have_engine(benchmark::State& state) {
   return false;
 }
 
-void bench_kernel(benchmark::State& state, const KernelInfo& info, const Shape& shape) {
+void bench_kernel(benchmark::State& state, const KernelInfo& info, const Shape& shape,
+                  int32_t rangeSize = 0) {
   if (!have_engine(state)) return;
-  Harness& h = harness();
-  alignas(64) std::byte record[256] = {};
-  if (info.jobSize > sizeof record) {
-    state.SkipWithError("job record larger than expected");
+  alignas(64) std::byte record[256];
+  if (std::string e = fill_record(info, shape.length, record); !e.empty()) {
+    state.SkipWithError(e.c_str());
     return;
   }
-  const Inputs kind = info.name == "SqrtKernel" ? Inputs::positive : Inputs::mixed;
-  int slot = 0;
-  // Checked buffers get the whole array as window and a handle that passes every quick test.
-  // A second input gets a buffer of its own, so that it is read from memory too.
-  static const uint32_t versionWord = 0;
-  bool inputTaken = false;
-  for (const ArrayInfo& array : info.arrays) {
-    const bool sharedInput = array.role == ArrayRole::in && !std::exchange(inputTaken, true);
-    void* address = sharedInput ? const_cast<std::byte*>(input(shape.length, array.type, kind))
-                                : output_bytes(shape.length, slot++);
-    if (array.checked) {
-      const auto n = static_cast<int32_t>(shape.length);
-      const CheckedBuffer buffer{address, n, 0, n - 1, {&versionWord, 0, 0}, 0};
-      std::memcpy(record + array.offset, &buffer, sizeof buffer);
-    } else {
-      std::memcpy(record + array.offset, &address, sizeof address);
-    }
-  }
-  for (const ParamInfo& param : info.params) {
-    const float f = static_cast<float>(param.usual);
-    const auto i = static_cast<int32_t>(param.usual);
-    const auto b = static_cast<uint8_t>(param.usual);
-    if (param.type == ParamType::f32) std::memcpy(record + param.offset, &f, sizeof f);
-    if (param.type == ParamType::i32) std::memcpy(record + param.offset, &i, sizeof i);
-    if (param.type == ParamType::u8 || param.type == ParamType::b8)
-      record[param.offset] = std::byte{b};
-  }
-  const RunOptions options = run_options(shape);
-  time_jobs(state, shape, [&] { return h.engine->run(info, record, shape.length, options); });
+  RunOptions options = run_options(shape);
+  if (rangeSize > 0) options.rangeSize = rangeSize;
+  time_jobs(state, shape,
+            [&] { return harness().engine->run(info, record, shape.length, options); });
 }
 
 void bench_reference(benchmark::State& state, KernelEntry entry, Inputs inputs,
@@ -242,6 +136,15 @@ void register_all() {
     }
     add("Copy", shape,
         [&shape](benchmark::State& s) { bench_reference(s, copy_entry(), Inputs::mixed, shape); });
+  }
+  // What short ranges cost: every range's last elements go through the vector form too.
+  for (std::string_view name : {"ExpKernel", "SinKernel", "GeluKernel"}) {
+    const KernelInfo* k = find_kernel(name);
+    if (!k || (harness().library && !harness().library->built(*k))) continue;
+    for (int32_t size : {7, 63, 64, 1024, static_cast<int32_t>(kSmall)}) {
+      add("RangeSize/" + std::string(name) + "/" + std::to_string(size), kSmallOne,
+          [k, size](benchmark::State& s) { bench_kernel(s, *k, kSmallOne, size); });
+    }
   }
   const std::pair<const char*, SleefLoop> sleefLoops[] = {{"SleefSin", SleefLoop::sin},
                                                           {"SleefAtan", SleefLoop::atan},

@@ -138,9 +138,12 @@ Width widest() {
 
 RangeFn pick(RangeFn avx512, RangeFn avx2, RangeFn sse2) {
   switch (widest()) {
-    case Width::avx512: return avx512;
-    case Width::avx2: return avx2;
-    default: return sse2;
+    case Width::avx512:
+      return avx512;
+    case Width::avx2:
+      return avx2;
+    default:
+      return sse2;
   }
 }
 
@@ -169,8 +172,8 @@ void claiming_entry(void* job, uint64_t /*ignored*/, void* patchData, void* rang
   int32_t begin = 0;
   int32_t end = 0;
   while ((host.claim(ranges, jobIndex, &begin, &end) & 0xff) != 0) {
-    host.patch(patchData, job, begin, static_cast<int32_t>(static_cast<uint32_t>(end) -
-                                                           static_cast<uint32_t>(begin)));
+    host.patch(patchData, job, begin,
+               static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(begin)));
     if (begin < end) {
       const UnaryF32Job local = *static_cast<const UnaryF32Job*>(job);
       range(local.input + begin, local.output + begin, int64_t{end} - begin);
@@ -193,9 +196,12 @@ KernelEntry sleef_entry_of(RangeFn avx512, RangeFn avx2, RangeFn scalar) {
 
 const char* reference_width() {
   switch (widest()) {
-    case Width::avx512: return "avx512f";
-    case Width::avx2: return "avx2";
-    default: return "sse2";
+    case Width::avx512:
+      return "avx512f";
+    case Width::avx2:
+      return "avx2";
+    default:
+      return "sse2";
   }
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Swath needs (only those missing), then configures and builds
-# into build/ (or $SWATH_BUILD_DIR). Sourced by demo.sh and test.sh; safe to run on its own.
+# Installs the Debian packages Swath needs (only those missing; SWATH_EXTRA_PACKAGES adds more),
+# then configures and builds into build/ (or $SWATH_BUILD_DIR). Sourced by demo.sh, test.sh and
+# fuzz.sh; safe to run on its own.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${SWATH_BUILD_DIR:-$root/build}
 packages=(cmake make g++ binutils pkg-config libsleef-dev libgtest-dev libbenchmark-dev
-          libmpfr-dev libgmp-dev libcli11-dev nlohmann-json3-dev)
+          libmpfr-dev libgmp-dev libcli11-dev nlohmann-json3-dev ${SWATH_EXTRA_PACKAGES:-})
 
 missing=()
 for p in "${packages[@]}"; do

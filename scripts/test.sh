@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite with CTest. With SWATH_SANITIZERS=1 (as CI runs
 # it) the same suites then run again in an AddressSanitizer+UBSan build and a ThreadSanitizer
-# build, in build-asan/ and build-tsan/ beside the main build.
+# build, in build-asan/ and build-tsan/ beside the main build. Then each fuzzer runs for a minute
+# (scripts/fuzz.sh), wherever Debian's clang can be installed.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/setup.sh"
@@ -23,4 +24,10 @@ if [ "${SWATH_SANITIZERS:-0}" = 1 ]; then
     # The exhaustive sweeps check arithmetic, not memory or threads: the main build covers them.
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 -LE exhaustive
   done
+fi
+
+if command -v clang++ >/dev/null || apt-cache show clang >/dev/null 2>&1; then
+  SWATH_FUZZ_SECONDS=${SWATH_FUZZ_SECONDS:-60} bash "$here/fuzz.sh"
+else
+  echo "swath: clang is not installable here; the fuzzers do not run" >&2
 fi

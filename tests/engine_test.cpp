@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/fake_entries.h"
+
 namespace {
 
 using swath::ElementRange;
@@ -28,35 +30,15 @@ using swath::RunOptions;
 
 constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
 
-template <typename Fn>
-Fn host(const char* name) {
-  return reinterpret_cast<Fn>(swath::host_function(name));
-}
-
-uint8_t claim(void* ranges, int32_t jobIndex, int32_t* begin, int32_t* end) {
-  static const auto fn = host<swath::ClaimRangeFn>(SWATH_HOST_CLAIM_RANGE);
-  return fn(ranges, jobIndex, begin, end);
-}
-
-void patch(void* patchData, void* job, int32_t begin, int32_t count) {
-  static const auto fn = host<swath::PatchRangeWindowsFn>(SWATH_HOST_PATCH_RANGE_WINDOWS);
-  fn(patchData, job, begin, count);
-}
+using swath::test::claim;
+using swath::test::host;
+using swath::test::patch;
+using swath::test::range_loop;
 
 [[noreturn]] void host_abort(const char* type, const char* message) {
   static const auto fn = host<swath::HostAbortFn>(SWATH_HOST_ABORT);
   fn(type, message);
   std::abort();
-}
-
-// Runs the library's range loop: claim, patch, visit, until the host has nothing left.
-template <typename Visit>
-void range_loop(void* job, void* patchData, void* ranges, int32_t jobIndex, Visit visit) {
-  int32_t begin = 0, end = 0;
-  while (claim(ranges, jobIndex, &begin, &end) & 0xff) {
-    patch(patchData, job, begin, end - begin);
-    visit(begin, end);
-  }
 }
 
 // ---- Fake entries ----------------------------------------------------------------------------
@@ -250,8 +232,18 @@ TEST(Engine, ThreadCount) {
   EXPECT_THROW(Engine({.threads = -1}), swath::Error);
   EXPECT_THROW(Engine({.threads = 0}), swath::Error);
   EXPECT_EQ(Engine({.threads = 3}).threads(), 3);
-  EXPECT_EQ(Engine().threads(),
-            static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  EXPECT_EQ(Engine().threads(), swath::hardware_threads());
+  // Refused before any thread starts, however large.
+  for (int threads : {swath::kMaxEngineThreads + 1, 100000, std::numeric_limits<int>::max()}) {
+    try {
+      Engine engine({.threads = threads});
+      ADD_FAILURE() << threads << " threads were accepted";
+    } catch (const swath::Error& e) {
+      EXPECT_STREQ(
+          e.what(),
+          ("an engine may have at most 1024 threads, not " + std::to_string(threads)).c_str());
+    }
+  }
 }
 
 // ---- Half conversions ------------------------------------------------------------------------
@@ -573,8 +565,7 @@ TEST(Engine, RejectsBadRequestsBeforeRunningAnything) {
       {"length 2147483648 exceeds", [&] { return entry(int64_t{kMaxInt} + 1, {}); }},
       {"threads -1 is negative", [&] { return entry(4, {.threads = -1}); }},
       {"threads 3 exceeds the engine's 2", [&] { return entry(4, {.threads = 3}); }},
-      {"rangeSize 0 is below 1", [&] { return entry(4, {.rangeSize = 0}); }},
-      {"rangeSize -5 is below 1", [&] { return entry(4, {.rangeSize = -5}); }},
+      {"rangeSize -5 is negative", [&] { return entry(4, {.rangeSize = -5}); }},
       {"schedule range [2, 5) of worker 1 is outside [0, 4)",
        [&] {
          return entry(4, schedule({{{0, 2}}, {{2, 5}}}));

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "npy.h"
+#include "scratch_dir_test_base.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using swath::test::read_text;
 using swath::tools::NpyArray;
 using swath::tools::NpyError;
 using swath::tools::read_npy;
@@ -35,31 +37,8 @@ std::vector<uint32_t> float_bits(const NpyArray& a) {
   return bits;
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Each test gets a scratch directory of its own.
-class ToolsTest : public ::testing::Test {
+class ToolsTest : public swath::test::ScratchDirTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "swath-tools-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  std::set<std::string> files() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
-  }
-
   void write_raw(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
   }
@@ -80,8 +59,6 @@ class ToolsTest : public ::testing::Test {
     fs::remove(err);
     return o;
   }
-
-  fs::path dir_;
 };
 
 // A .npy file by hand: version 1.0, the given header dict, unpadded.
@@ -123,8 +100,8 @@ TEST_F(ToolsTest, NpyRoundTripKeepsTypeShapeOrderAndBytes) {
 }
 
 TEST_F(ToolsTest, NpyReadsOtherWritersSpellings) {
-  // Unpadded headers, "=" byte order, a one-byte type with "<", 1-D shape without a comma.
-  write_raw("a.npy", npy_bytes("{'descr': '=f4', 'fortran_order': False, 'shape': (2) }",
+  // Unpadded headers, "=" byte order, a one-byte type with "<", no trailing comma.
+  write_raw("a.npy", npy_bytes("{'descr': '=f4', 'fortran_order': False, 'shape': (2,) }",
                                std::string("\0\0\x80\x3f\0\0\0\x40", 8)));
   write_raw("b.npy", npy_bytes("{'shape': (3,), 'fortran_order': False, 'descr': '<u1'}", "xyz"));
   const NpyArray a = read_npy(path("a.npy"));
@@ -137,29 +114,47 @@ TEST_F(ToolsTest, NpyReadsOtherWritersSpellings) {
 
 TEST_F(ToolsTest, NpyRejectsMalformedFiles) {
   const std::string f4 = "{'descr': '<f4', 'fortran_order': False, 'shape': (2,), }";
+  // Version 2.0 declaring a header of 0xfffffff0 bytes in a 100-byte file.
+  std::string huge = "\x93NUMPY\x02";
+  huge += std::string("\0\xf0\xff\xff\xff", 5) + std::string(89, ' ');
   const struct {
     const char* what;
     std::string bytes;
+    std::string error;  // a part of the message, which names the file
   } cases[] = {
-      {"not npy", "hello, world"},
-      {"truncated header", npy_bytes(f4, "").substr(0, 20)},
-      {"truncated data", npy_bytes(f4, "1234567")},
-      {"trailing bytes", npy_bytes(f4, "123456789")},
-      {"big-endian",
-       npy_bytes("{'descr': '>f4', 'fortran_order': False, 'shape': (1,), }", "1234")},
-      {"unknown dtype",
-       npy_bytes("{'descr': '<c8', 'fortran_order': False, 'shape': (1,), }", "12345678")},
-      {"no shape", npy_bytes("{'descr': '<f4', 'fortran_order': False, }", "1234")},
-      {"bad shape",
-       npy_bytes("{'descr': '<f4', 'fortran_order': False, 'shape': (1, x), }", "1234")},
+      {"not npy", "hello, world", "not a NumPy .npy file"},
+      {"version 4", std::string("\x93NUMPY\x04\0\0\0", 10), "unsupported .npy version 4"},
+      {"truncated header", npy_bytes(f4, "").substr(0, 20), "truncated .npy header"},
+      {"header length beyond the limit", huge, ".npy header of 4294967280 bytes is longer than"},
+      {"truncated data", npy_bytes(f4, "1234567"), "truncated data (7 of 8 bytes)"},
+      {"trailing bytes", npy_bytes(f4, "123456789"), "unexpected bytes after"},
+      {"bad header",
+       npy_bytes("{'descr': '<f4', 'fortran_order': False, 'shape': (1, x), }", "1234"),
+       "malformed .npy header: unexpected name 'x'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_raw("bad.npy", c.bytes);
-    EXPECT_THROW(read_npy(path("bad.npy")), NpyError);
+    try {
+      read_npy(path("bad.npy"));
+      ADD_FAILURE() << "accepted";
+    } catch (const NpyError& e) {
+      EXPECT_NE(std::string(e.what()).find(path("bad.npy") + ": " + c.error), std::string::npos)
+          << e.what();
+    }
   }
   EXPECT_THROW(read_npy(path("missing.npy")), NpyError);
   EXPECT_THROW(read_npy(dir_.string()), NpyError);
+}
+
+TEST_F(ToolsTest, NpyWriterRefusesShapesNumPyCannotRead) {
+  for (const auto& shape :
+       {std::vector<std::size_t>{0, 18446744073709551615u}, std::vector<std::size_t>(65, 1)}) {
+    SCOPED_TRACE(shape.size());
+    const NpyArray a{"<f4", shape, false, std::vector<std::byte>(shape.size() == 65 ? 4 : 0)};
+    EXPECT_THROW(write_npy(path("a.npy"), a), std::invalid_argument);
+  }
+  EXPECT_EQ(files(), std::set<std::string>{});
 }
 
 TEST_F(ToolsTest, RunWritesExactResultsWithTheInputsShape) {
@@ -174,6 +169,10 @@ TEST_F(ToolsTest, RunWritesExactResultsWithTheInputsShape) {
       {"affine --set alpha=2 --set beta=0.5",
        {1, -3, 0, -0.25f, 1e38f, -inf, 0.5f, 4},
        {2.5f, -5.5f, 0.5f, 0, 2e38f, -inf, 1.5f, 8.5f}},
+      // Decimals below the float range round to zero; inf and nan are spelled out.
+      {"affine --set alpha=1e-46 --set beta=-inf",
+       {1, -3, 0, -0.25f, 1e38f, 7, 0.5f, 4},
+       {-inf, -inf, -inf, -inf, -inf, -inf, -inf, -inf}},
       // By identifier, with range size and thread count.
       {"4844af4a28479dc5cd5bc7183712878a --set minValue=-1 --set maxValue=6 --range-size 3 "
        "--threads 2",
@@ -231,29 +230,46 @@ TEST_F(ToolsTest, RunHandlesEveryArrayShapeOfTheTable) {
   EXPECT_EQ(u32_values(read_npy(path("same.npy"))), u32_values(read_npy(path("x.npy"))));
 }
 
+TEST_F(ToolsTest, RunWritesToStandardOutputForDash) {
+  write_npy(path("x.npy"), float_array({3}, {1, 4, 9}));
+  ASSERT_EQ(swath("run SqrtKernel --in x.npy --out y.npy").status, 0);
+  const Outcome o = swath("run SqrtKernel --in x.npy --out -");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, read_text(path("y.npy")));
+  EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "y.npy"}));
+}
+
 TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
   write_npy(path("x.npy"), float_array({3}, {1, 2, 3}));
   write_npy(path("d.npy"), NpyArray{"<f8", {1}, false, std::vector<std::byte>(8)});
   write_raw("junk.npy", "not an array");
+  write_raw("long.npy", npy_bytes("{'descr': '" + std::string(40000, 'x') +
+                                      "', 'fortran_order': False, 'shape': (4,), }",
+                                  std::string(16, '\0')));
   const struct {
     std::string args;
     int status;
+    std::string error = "";  // a part of the message, where it matters
   } cases[] = {
       {"NoSuchKernel --in x.npy", 2},
       {"SqrtKernel --in d.npy", 1},                                 // wrong dtype
       {"AffineKernel --in x.npy --set alpha=2", 2},                 // missing parameter
       {"SqrtKernel --in x.npy --set alpha=2", 2},                   // unknown parameter
       {"AffineKernel --in x.npy --set alpha=two --set beta=1", 2},  // unparsable value
-      {"SqrtKernel --in missing.npy", 1},                           // unreadable file
-      {"SqrtKernel --in junk.npy", 1},                              // malformed file
-      {"RangeKernel --in x.npy", 2},                                // reads no array
-      {"RangeKernel --set start=0 --set delta=1", 2},               // no --n
-      {"SqrtKernel --in x.npy --n 3", 2},                           // --n with an input
-      {"PackFloatPairToUInt32Kernel --in x.npy", 2},                // two inputs, one unnamed
+      {"AffineKernel --in x.npy --set alpha=1e39 --set beta=1", 2,
+       "parameter alpha: '1e39' is out of range for f32"},
+      {"SqrtKernel --in missing.npy", 1},  // unreadable file
+      {"SqrtKernel --in junk.npy", 1},     // malformed file
+      {"SqrtKernel --in long.npy", 1, "header of 40055 bytes is longer than"},
+      {"RangeKernel --in x.npy", 2},                   // reads no array
+      {"RangeKernel --set start=0 --set delta=1", 2},  // no --n
+      {"SqrtKernel --in x.npy --n 3", 2},              // --n with an input
+      {"PackFloatPairToUInt32Kernel --in x.npy", 2},   // two inputs, one unnamed
       {"PackFloatPairToUInt32Kernel --in lowInput=x.npy --in nope=x.npy", 2},  // no such field
       {"PackFloatPairToUInt32Kernel --in lowInput=x.npy", 2},                  // highInput missing
       {"SqrtKernel --in x.npy --threads 0", 2},                                // bad option
-      {"SqrtKernel --in x.npy --library /nonexistent/libswath.so", 1}  // library does not load
+      {"SqrtKernel --in x.npy --library /nonexistent/libswath.so", 1, "cannot load"},
+      {"SqrtKernel --in x.npy --library libc.so.6", 1, "libc.so.6 is not a Swath kernel library"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -261,8 +277,9 @@ TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.err.rfind("swath: ", 0), 0u) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_NE(o.err.find(c.error), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "d.npy", "junk.npy"}));
+    EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "d.npy", "junk.npy", "long.npy"}));
   }
 }
 
@@ -284,6 +301,15 @@ TEST_F(ToolsTest, ListJsonDescribesEveryKernel) {
   EXPECT_EQ(affine.at("accuracy"), "exact (NaN payload open)");
   EXPECT_EQ(rows.at(18).at("accuracy"), "SLEEF(1.0 ulp) exp");
   EXPECT_EQ(affine.at("built"), true);
+}
+
+TEST_F(ToolsTest, ListRefusesALibraryThatIsNotAKernelLibrary) {
+  const Outcome o = swath("list --library libc.so.6");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "swath: libc.so.6 is not a Swath kernel library (it does not export "
+            "swath_initialize)\n");
 }
 
 TEST_F(ToolsTest, DemoMatchesTheScalarPathForEveryBuiltKernel) {

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "atomic_file.h"
+#include "output_file.h"
 #include "commands.h"
 #include "demo_data.h"
 #include "job_record.h"
@@ -332,12 +332,12 @@ void write_json(const std::string& path, const std::vector<Outcome>& outcomes, b
                                       {"threads", threads},     {"length", length},
                                       {"repeats", kRepeats},    {"ok", ok},
                                       {"kernels", kernels}};
-  write_file_atomically(path, {report.dump(2), "\n"});
+  write_output_file(path, {report.dump(2), "\n"});
 }
 
 int run_demo(const DemoOptions& options, const GlobalOptions& global) {
-  const Library fast = Library::open(kernel_library_path(global.library));
-  const Library reference = Library::open(reference_library_path(fast.path()));
+  const Library fast = open_kernel_library(kernel_library_path(global.library));
+  const Library reference = open_kernel_library(reference_library_path(fast.path()));
   std::vector<const KernelInfo*> kernels;
   for (const KernelInfo& k : kernel_table()) {
     if (fast.built(k)) kernels.push_back(&k);

@@ -92,7 +92,7 @@ Command add_list_command(CLI::App& parent, const GlobalOptions& global) {
   auto json = std::make_shared<bool>(false);
   app->add_flag("--json", *json, "Print a JSON array of objects instead of a table");
   return {app, [json, &global] {
-            const Library library = Library::open(kernel_library_path(global.library));
+            const Library library = open_kernel_library(kernel_library_path(global.library));
             if (*json) {
               print_json(library);
             } else {

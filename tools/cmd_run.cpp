@@ -28,7 +28,7 @@ struct RunCommand {
   int64_t count = -1;                 // --n, for kernels that read no array
   std::vector<std::string> settings;  // name=value
   int threads = 0;                    // 0: all hardware threads
-  int32_t rangeSize = 16384;
+  int32_t rangeSize = 0;              // 0: the engine chooses
 };
 
 std::string array_names(const KernelInfo& kernel, bool written) {
@@ -181,7 +181,7 @@ int run_kernel(const RunCommand& options, const GlobalOptions& global) {
     throw std::runtime_error(std::to_string(count) + " elements; a job takes at most 2^31-1");
   }
 
-  const Library library = Library::open(kernel_library_path(global.library));
+  const Library library = open_kernel_library(kernel_library_path(global.library));
   if (!library.built(*kernel)) {
     throw std::runtime_error(name + " is not built by " + library.path());
   }
@@ -243,9 +243,9 @@ Command add_run_command(CLI::App& parent, const GlobalOptions& global) {
       ->allow_extra_args(false);
   app->add_option("--threads", options->threads, "Worker threads (default: all)")
       ->check(CLI::Range(1, 1024));
-  app->add_option("--range-size", options->rangeSize, "Elements per handed-out range")
-      ->check(CLI::Range(1, std::numeric_limits<int>::max()))
-      ->capture_default_str();
+  app->add_option("--range-size", options->rangeSize,
+                  "Elements per handed-out range (default: the engine chooses)")
+      ->check(CLI::Range(1, std::numeric_limits<int>::max()));
   return {app, [options, &global] { return run_kernel(*options, global); }};
 }
 

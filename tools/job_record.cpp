@@ -1,9 +1,12 @@
 #include "job_record.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "cli_error.h"
 
@@ -11,12 +14,23 @@ namespace swath::tools {
 
 namespace {
 
-// The whole of text as a T, or false.
+enum class Parsed { ok, invalid, outOfRange };
+
+// The whole of text as a T. A decimal float too small for a float's range is rounded (to a
+// subnormal or zero) like any other; one beyond the largest float is out of range.
 template <typename T>
-bool parse_number(std::string_view text, T& value) {
+Parsed parse_number(std::string_view text, T& value) {
   if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  if (end != text.data() + text.size() || error == std::errc::invalid_argument) {
+    return Parsed::invalid;
+  }
+  if (error == std::errc()) return Parsed::ok;
+  if constexpr (std::is_floating_point_v<T>) {
+    value = std::strtof(std::string(text).c_str(), nullptr);  // correctly rounded, to 0 if need be
+    if (!std::isinf(value)) return Parsed::ok;
+  }
+  return Parsed::outOfRange;
 }
 
 }  // namespace
@@ -42,32 +56,38 @@ void JobRecord::set_checked(const ArrayInfo& array, const CheckedBuffer& buffer)
 void JobRecord::set_param(const ParamInfo& param, std::string_view text) {
   // Parses the whole text as a T and stores it at the parameter's offset.
   auto store_number = [&]<typename T>(T value) {
-    if (!parse_number(text, value)) return false;
-    store(param.offset, &value, sizeof value);
-    return true;
+    const Parsed parsed = parse_number(text, value);
+    if (parsed == Parsed::ok) store(param.offset, &value, sizeof value);
+    return parsed;
   };
-  bool ok = false;
+  Parsed parsed = Parsed::invalid;
   switch (param.type) {
     case ParamType::f32:
-      ok = store_number(float{});
+      parsed = store_number(float{});
       break;
     case ParamType::i32:
-      ok = store_number(int32_t{});
+      parsed = store_number(int32_t{});
       break;
     case ParamType::u8:
-      ok = store_number(uint8_t{});
+      parsed = store_number(uint8_t{});
       break;
     case ParamType::b8: {
       const bool yes = text == "1" || text == "true";
-      ok = yes || text == "0" || text == "false";
-      const uint8_t value = yes ? 1 : 0;
-      if (ok) store(param.offset, &value, sizeof value);
+      if (yes || text == "0" || text == "false") {
+        const uint8_t value = yes ? 1 : 0;
+        store(param.offset, &value, sizeof value);
+        parsed = Parsed::ok;
+      }
       break;
     }
   }
-  if (!ok) {
-    throw UsageError("parameter " + std::string(param.name) + ": '" + std::string(text) +
-                     "' is not a valid " + std::string(param_type_name(param.type)));
+  const std::string what = "parameter " + std::string(param.name) + ": '" + std::string(text) + "'";
+  if (parsed == Parsed::outOfRange) {
+    throw UsageError(what + " is out of range for " + std::string(param_type_name(param.type)) +
+                     (param.type == ParamType::f32 ? " (float32)" : ""));
+  }
+  if (parsed == Parsed::invalid) {
+    throw UsageError(what + " is not a valid " + std::string(param_type_name(param.type)));
   }
 }
 

@@ -25,6 +25,15 @@ std::string kernel_library_path(const std::string& override) {
   return override;
 }
 
+Library open_kernel_library(const std::string& path) {
+  Library library = Library::open(path);
+  if (library.symbol(SWATH_INITIALIZE) == nullptr) {
+    throw std::runtime_error(path + " is not a Swath kernel library (it does not export " +
+                             SWATH_INITIALIZE + ")");
+  }
+  return library;
+}
+
 std::string reference_library_path(const std::string& kernelLibrary) {
   const fs::path beside = fs::path(kernelLibrary).parent_path() / "libswath-scalar.so";
   std::error_code error;

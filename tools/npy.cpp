@@ -4,45 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
-#include <limits>
-#include <regex>
 
-#include "atomic_file.h"
+#include "output_file.h"
+#include "npy_header.h"
 
 namespace swath::tools {
 
 namespace {
 
 constexpr std::string_view kMagic{"\x93NUMPY", 6};
-
-// Type strings without their byte-order mark, and the size of their elements.
-struct KnownType {
-  std::string_view code;
-  std::size_t size;
-};
-constexpr std::array<KnownType, 12> kKnownTypes{{{"f2", 2},
-                                                 {"f4", 4},
-                                                 {"f8", 8},
-                                                 {"i1", 1},
-                                                 {"u1", 1},
-                                                 {"i2", 2},
-                                                 {"u2", 2},
-                                                 {"i4", 4},
-                                                 {"u4", 4},
-                                                 {"i8", 8},
-                                                 {"u8", 8},
-                                                 {"b1", 1}}};
-
-const KnownType* known_type(std::string_view code) {
-  for (const KnownType& t : kKnownTypes) {
-    if (t.code == code) return &t;
-  }
-  return nullptr;
-}
+constexpr std::size_t kMaxHeaderLength = 10000;
+constexpr std::size_t kPrefixLength = 10;  // magic, version and 2-byte length of version 1.0
 
 class Descriptor {
  public:
@@ -69,59 +43,8 @@ std::size_t read_up_to(int fd, void* buffer, std::size_t size, const std::string
   return done;
 }
 
-struct Header {
-  std::string descr;
-  bool fortranOrder;
-  std::vector<std::size_t> shape;
-  std::size_t itemSize;
-};
-
-// The header is a Python dict literal: {'descr': '<f4', 'fortran_order': False, 'shape': (2, 3), }
-Header parse_header(const std::string& text, const std::string& path) {
-  static const std::regex descrKey(R"(['"]descr['"]\s*:\s*['"]([^'"]*)['"])");
-  static const std::regex orderKey(R"(['"]fortran_order['"]\s*:\s*(True|False))");
-  static const std::regex shapeKey(R"(['"]shape['"]\s*:\s*\(([^)]*)\))");
-  static const std::regex shapeTuple(R"(\s*(\d+\s*(,\s*\d+\s*)*,?\s*)?)");
-  static const std::regex dimension(R"(\d+)");
-  std::smatch descr, order, shape;
-  if (!std::regex_search(text, descr, descrKey) || !std::regex_search(text, order, orderKey) ||
-      !std::regex_search(text, shape, shapeKey)) {
-    throw NpyError(path + ": malformed .npy header");
-  }
-  Header header;
-  header.fortranOrder = order[1] == "True";
-
-  const std::string type = descr[1];
-  const KnownType* known =
-      type.size() == 3 ? known_type(std::string_view(type).substr(1)) : nullptr;
-  if (known == nullptr || std::string_view("<>|=").find(type[0]) == std::string_view::npos) {
-    throw NpyError(path + ": unsupported dtype '" + type + "'");
-  }
-  if (known->size == 1 || type[0] == '<' || type[0] == '=') {
-    header.descr = type;
-    header.descr[0] = known->size == 1 ? '|' : '<';
-  } else {
-    throw NpyError(path + ": unsupported dtype '" + type + "' (only little-endian data is read)");
-  }
-  header.itemSize = known->size;
-
-  const std::string dims = shape[1];
-  if (!std::regex_match(dims, shapeTuple))
-    throw NpyError(path + ": malformed shape (" + dims + ")");
-  for (auto it = std::sregex_iterator(dims.begin(), dims.end(), dimension);
-       it != std::sregex_iterator(); ++it) {
-    const std::string digits = it->str();
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-      throw NpyError(path + ": shape dimension " + digits + " is too large");
-    }
-    header.shape.push_back(value);
-  }
-  return header;
-}
-
-std::string format_header(const NpyArray& array) {
+// The header dict, padded with spaces and a newline so the data starts on a 64-byte boundary.
+std::string format_header_text(const NpyArray& array) {
   std::string shape = "(";
   for (std::size_t i = 0; i < array.shape.size(); ++i) {
     if (i > 0) shape += ", ";
@@ -131,18 +54,19 @@ std::string format_header(const NpyArray& array) {
   std::string dict = "{'descr': '" + array.descr +
                      "', 'fortran_order': " + (array.fortranOrder ? "True" : "False") +
                      ", 'shape': " + shape + ", }";
-  // Version 1.0 has a 2-byte header length; longer headers need 2.0 and its 4-byte length.
-  const bool wide = dict.size() + 1 + 10 > 65535;
-  const std::size_t prefix = wide ? 12 : 10;
-  const std::size_t padded = (prefix + dict.size() + 1 + 63) / 64 * 64;
-  dict.append(padded - prefix - dict.size() - 1, ' ');
-  dict += '\n';
+  const std::size_t padded = (kPrefixLength + dict.size() + 1 + 63) / 64 * 64;
+  dict.append(padded - kPrefixLength - dict.size() - 1, ' ');
+  return dict + '\n';
+}
+
+// Version 1.0: its 2-byte length suffices, as at most 64 dimensions are written.
+std::string format_header(const std::string& text) {
   std::string out(kMagic);
-  out += static_cast<char>(wide ? 2 : 1);
+  out += '\x01';
   out += '\0';
-  const std::size_t length = dict.size();
-  for (std::size_t i = 0; i < (wide ? 4u : 2u); ++i) out += static_cast<char>(length >> (8 * i));
-  return out + dict;
+  out += static_cast<char>(text.size() & 0xff);
+  out += static_cast<char>(text.size() >> 8);
+  return out + text;
 }
 
 }  // namespace
@@ -177,23 +101,29 @@ NpyArray read_npy(const std::string& path) {
   std::size_t headerLength = 0;
   for (std::size_t i = 0; i < lengthBytes; ++i)
     headerLength |= std::size_t{prefix[8 + i]} << (8 * i);
+  // NumPy refuses longer headers by default too; checked before anything is allocated.
+  if (headerLength > kMaxHeaderLength) {
+    throw NpyError(path + ": .npy header of " + std::to_string(headerLength) +
+                   " bytes is longer than the " + std::to_string(kMaxHeaderLength) + " allowed");
+  }
   std::string text(headerLength, '\0');
   if (read_up_to(fd, text.data(), headerLength, path) != headerLength) {
     throw NpyError(path + ": truncated .npy header");
   }
-  Header header = parse_header(text, path);
+  NpyHeader header;
+  try {
+    header = parse_npy_header(text);
+  } catch (const NpyHeaderError& e) {
+    throw NpyError(path + ": " + e.what());
+  }
 
   NpyArray array;
   array.descr = std::move(header.descr);
   array.shape = std::move(header.shape);
   array.fortranOrder = header.fortranOrder;
+  // The header's checks keep this product within 2^63-1.
   std::size_t bytes = header.itemSize;
-  for (std::size_t d : array.shape) {
-    if (d != 0 && bytes > std::numeric_limits<std::size_t>::max() / d) {
-      throw NpyError(path + ": array too large");
-    }
-    bytes *= d;
-  }
+  for (std::size_t d : array.shape) bytes *= d;
   // Grow as the data arrives, so a corrupt shape cannot demand memory the file does not back.
   constexpr std::size_t kChunk = std::size_t{64} << 20;
   while (array.data.size() < bytes) {
@@ -214,14 +144,22 @@ NpyArray read_npy(const std::string& path) {
 }
 
 void write_npy(const std::string& path, const NpyArray& array) {
-  const std::string type = array.descr.size() == 3 ? array.descr.substr(1) : std::string();
-  const KnownType* known = known_type(type);
-  if (known == nullptr || array.data.size() != array.count() * known->size) {
+  const std::size_t itemSize = npy_item_size(array.descr);
+  if (itemSize == 0 || array.shape.size() > kNpyMaxDimensions ||
+      array.data.size() != array.count() * itemSize) {
     throw std::invalid_argument("write_npy: data does not match dtype '" + array.descr +
                                 "' and shape");
   }
-  const std::string header = format_header(array);
-  write_file_atomically(path,
+  // Never write a header that would not be read back (a zero-element shape can still hold a
+  // dimension beyond NumPy's limits).
+  const std::string text = format_header_text(array);
+  try {
+    parse_npy_header(text);
+  } catch (const NpyHeaderError& e) {
+    throw std::invalid_argument(std::string("write_npy: ") + e.what());
+  }
+  const std::string header = format_header(text);
+  write_output_file(path,
                         {header, std::string_view(reinterpret_cast<const char*>(array.data.data()),
                                                   array.data.size())});
 }

@@ -29,8 +29,9 @@ class NpyError : public std::runtime_error {
 // Reads the whole file. Accepts the twelve element types below; "=" and "<" byte orders (and any
 // order for one-byte types) are read as little-endian, ">" is refused.
 NpyArray read_npy(const std::string& path);
-// Writes array to path all-or-nothing (see write_file_atomically); the header is padded so the
-// data starts on a 64-byte boundary. Throws std::runtime_error on failure.
+// Writes array to path as write_output_file does ("-" for standard output, files replaced
+// all-or-nothing); the header is padded so the data starts on a 64-byte boundary. Throws
+// std::runtime_error on failure.
 void write_npy(const std::string& path, const NpyArray& array);
 
 // The canonical type string of an element type ("<f4", "|b1", halves "<f2"); empty for none.

@@ -14,7 +14,12 @@
 namespace swath {
 namespace {
 
-thread_local AbortFrame* t_frameHead = nullptr;
+// Initial-exec: the thread-locals are reached without a call into the dynamic linker on every
+// job. Programs link the engine; one that dlopen()s it still fits these few bytes in the static
+// TLS space glibc keeps for that.
+#define SWATH_FAST_TLS __attribute__((tls_model("initial-exec")))
+
+SWATH_FAST_TLS thread_local AbortFrame* t_frameHead = nullptr;
 
 struct EntryCall {
   sigjmp_buf target;
@@ -24,7 +29,7 @@ struct EntryCall {
   EntryCall* outer;
 };
 
-thread_local EntryCall* t_entryCall = nullptr;
+SWATH_FAST_TLS thread_local EntryCall* t_entryCall = nullptr;
 
 }  // namespace
 
@@ -32,8 +37,7 @@ AbortFrame** frame_chain_slot() { return &t_frameHead; }
 
 namespace internal {
 
-void JobState::prepare(const void* record, std::size_t size) {
-  callerRecord = record;
+void JobState::prepare_any(const void* record, std::size_t size) {
   if (scheduled) cursors.assign(static_cast<std::size_t>(workers), 0);
   if (size == 0) {
     sharedRecord = const_cast<void*>(record);
@@ -52,8 +56,8 @@ void JobState::prepare(const void* record, std::size_t size) {
 
 bool JobState::record_abort(const char* type, const char* text) {
   if (aborted.exchange(true, std::memory_order_acq_rel)) return false;
-  exceptionType = type ? type : "";
-  message = text ? text : "";
+  result->exceptionType = type ? type : "";
+  result->message = text ? text : "";
   return true;
 }
 

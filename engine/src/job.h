@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -31,8 +32,8 @@ struct JobState {
   alignas(64) std::atomic<bool> aborted{false};
   std::vector<std::size_t> cursors;  // scheduled hand-out: position in each worker's list
 
-  // Written only by the first abort (the one that set `aborted`), read after the job ends.
-  std::string exceptionType, message;
+  // Where the first abort (the one that set `aborted`) writes its type and message.
+  JobResult* result = nullptr;
 
   // Each worker's own copy of the job record, one cache line apart or more.
   struct FreeAligned {
@@ -47,7 +48,17 @@ struct JobState {
   const void* callerRecord = nullptr;  // the record as the caller gave it; only read
 
   // Makes `workers` copies of `record` (size bytes) and sets up the hand-out.
-  void prepare(const void* record, std::size_t size);
+  void prepare(const void* record, std::size_t size) {
+    callerRecord = record;
+    if (workers == 1 && !scheduled && size > 0 && size <= sizeof inlineCopy) {
+      stride = size;  // one copy: no spacing needed
+      base = inlineCopy;
+      std::memcpy(base, record, size);
+    } else {
+      prepare_any(record, size);
+    }
+  }
+  void prepare_any(const void* record, std::size_t size);
   void* record_for(int32_t worker) const {
     return stride ? base + stride * static_cast<std::size_t>(worker) : sharedRecord;
   }

@@ -61,28 +61,16 @@ std::string check_length_and_options(int64_t length, const RunOptions& options, 
     return "threads " + std::to_string(options.threads) + " exceeds the engine's " +
            std::to_string(engineThreads);
   }
-  if (options.rangeSize < 1)
-    return "rangeSize " + std::to_string(options.rangeSize) + " is below 1";
+  if (options.rangeSize < 0)
+    return "rangeSize " + std::to_string(options.rangeSize) + " is negative";
   if (!options.schedule.empty())
     return check_schedule(length, options, options.threads ? options.threads : engineThreads);
   return {};
 }
 
-std::string check_arrays(const KernelInfo& kernel, const void* job, int64_t length) {
-  // An empty job touches no element, so its arrays may be null.
-  if (length == 0) return {};
-  const auto* record = static_cast<const std::byte*>(job);
-  for (const ArrayInfo& array : kernel.arrays) {
-    // CheckedBuffer starts with its element address, so both kinds are tested alike.
-    static_assert(offsetof(CheckedBuffer, elements) == 0);
-    void* address = nullptr;
-    std::memcpy(&address, record + array.offset, sizeof address);
-    if (!address) {
-      return std::string(array.checked ? "checked buffer '" : "array '") + std::string(array.name) +
-             "' of " + std::string(kernel.name) + " is null";
-    }
-  }
-  return {};
+std::string null_array_message(const KernelInfo& kernel, const ArrayInfo& array) {
+  return std::string(array.checked ? "checked buffer '" : "array '") + std::string(array.name) +
+         "' of " + std::string(kernel.name) + " is null";
 }
 
 }  // namespace swath::internal

@@ -8,7 +8,9 @@ std::string JobResult::describe() const {
     case Status::completed:
       return "completed";
     case Status::aborted:
-      return exceptionType + ": " + message;
+      // The library may pass null for either; an empty part is named, never left blank.
+      return (exceptionType.empty() ? "abort without an exception type" : exceptionType) +
+             (message.empty() ? " (no message)" : ": " + message);
     case Status::rejected:
       return "error: " + message;
   }

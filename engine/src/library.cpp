@@ -9,6 +9,13 @@
 namespace swath {
 namespace {
 
+// A library's state; a moved-from library has none.
+template <typename State>
+const State& checked(const std::unique_ptr<State>& state) {
+  if (!state) throw Error("use of a moved-from swath::Library");
+  return *state;
+}
+
 std::string loader_error() {
   const char* message = dlerror();
   return message ? message : "unknown loader error";
@@ -42,14 +49,14 @@ Library& Library::operator=(Library&&) noexcept = default;
 // that outlive this object, and the library has no shutdown function.
 Library::~Library() = default;
 
-const std::string& Library::path() const { return state_->path; }
+const std::string& Library::path() const { return checked(state_).path; }
 
-void* Library::symbol(const std::string& name) const { return dlsym(state_->handle, name.c_str()); }
+void* Library::symbol(const std::string& name) const {
+  return dlsym(checked(state_).handle, name.c_str());
+}
 
 KernelEntry Library::entry(const KernelInfo& kernel) const {
-  std::span<const KernelInfo> table = kernel_table();
-  if (&kernel >= table.data() && &kernel < table.data() + table.size())
-    return state_->entries[static_cast<std::size_t>(&kernel - table.data())];
+  if (const KernelEntry* slot = checked(state_).table_slot(kernel)) return *slot;
   return reinterpret_cast<KernelEntry>(symbol(SWATH_KERNEL_PREFIX + std::string(kernel.id)));
 }
 

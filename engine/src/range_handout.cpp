@@ -46,7 +46,14 @@ uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t
 
   // Every failed claim also advances the counter, at most once per entry call, so it stays far
   // from overflowing 64 bits.
-  const int64_t first = job.next.fetch_add(job.rangeSize, std::memory_order_relaxed);
+  int64_t first;
+  if (job.workers == 1) {
+    // Only this thread claims: no read-modify-write needed.
+    first = job.next.load(std::memory_order_relaxed);
+    job.next.store(first + job.rangeSize, std::memory_order_relaxed);
+  } else {
+    first = job.next.fetch_add(job.rangeSize, std::memory_order_relaxed);
+  }
   if (first >= job.length) return 0;
   *begin = static_cast<int32_t>(first);
   *end = static_cast<int32_t>(std::min(first + job.rangeSize, job.length));

@@ -1,65 +1,139 @@
-// The persistent worker pool: helpers sleep on their own condition variable until handed a
-// job, run one entry call, report back and sleep again. No thread is created per job.
+// The persistent worker pool. No thread is created per job and no lock is taken on the way in
+// or out of one: a job is handed to each helper it needs through that helper's own slot, and
+// the helpers' completion is counted down on one word.
+//
+// A helper that finishes a job stays awake for a short while (spinning on its slot, then
+// yielding between checks), so that back-to-back jobs find it awake; then it blocks on `epoch_`
+// with a futex wait that names its bit. A job wakes its sleeping helpers with one futex call naming
+// the bits of the helpers it needs, so they are woken together and no helper it does not need is
+// woken (exactly so for up to 32 helpers; beyond that, a bit is shared by neighbouring helpers).
 #include "worker_pool.h"
 
+#include <sched.h>
+
+#include <chrono>
+#include <string>
+#include <system_error>
+
+#include "futex.h"
+
 namespace swath {
+namespace {
+
+// How long a helper (or the caller waiting for helpers) waits awake before it blocks: spinning
+// for the first kSpinTime, then yielding its CPU between checks until kAwakeTime, so that on a
+// busy machine the threads with work to do get the CPU.
+constexpr auto kSpinTime = std::chrono::microseconds(2);
+constexpr auto kAwakeTime = std::chrono::microseconds(50);
+constexpr uint32_t kCallerWaiting = 1u << 31;
+
+uint32_t wake_bit(int helper, int helpers) {
+  return 1u << (static_cast<int64_t>(helper) * 32 / helpers);
+}
+
+// Waits awake until `done()` or kAwakeTime has passed; true when done.
+template <class Done>
+bool spin_until(Done&& done) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (done()) return true;
+      __builtin_ia32_pause();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= kAwakeTime) return done();
+    if (waited >= kSpinTime) sched_yield();
+  }
+}
+
+}  // namespace
 
 Engine::Pool::Pool(int threads) : threads_(threads) {
-  helpers_.reserve(static_cast<std::size_t>(threads - 1));
-  try {
-    for (int i = 0; i + 1 < threads; ++i) {
-      helpers_.push_back(std::make_unique<Helper>());
-      Helper* helper = helpers_.back().get();
-      helper->thread = std::thread(&Pool::helper_main, this, helper, i + 1);
+  const int helpers = threads - 1;
+  helpers_ = std::make_unique<Helper[]>(static_cast<std::size_t>(std::max(helpers, 0)));
+  for (int h = 0; h < helpers; ++h) helpers_[h].wakeBit = wake_bit(h, helpers);
+  for (; helperCount_ < helpers; ++helperCount_) {
+    Helper& helper = helpers_[helperCount_];
+    try {
+      helper.thread = std::thread(&Pool::helper_main, this, std::ref(helper), helperCount_ + 1);
+    } catch (const std::system_error& e) {
+      stop_helpers();
+      throw Error("cannot start worker thread " + std::to_string(helperCount_ + 1) + " of " +
+                  std::to_string(threads) + ": " + e.what());
     }
-  } catch (...) {
-    stop_helpers();
-    throw;
   }
 }
 
 Engine::Pool::~Pool() { stop_helpers(); }
 
 void Engine::Pool::stop_helpers() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  for (auto& helper : helpers_) {
-    helper->wake.notify_one();
-    if (helper->thread.joinable()) helper->thread.join();
-  }
+  stopping_.store(true);
+  epoch_.fetch_add(1);
+  internal::futex_wake(epoch_);
+  for (int h = 0; h < helperCount_; ++h) helpers_[h].thread.join();
 }
 
 void Engine::Pool::execute(internal::JobState& job) {
   const int helpers = job.workers - 1;
   if (helpers > 0) {
-    std::lock_guard lock(mutex_);
-    running_ = helpers;
-    for (int i = 0; i < helpers; ++i) helpers_[static_cast<std::size_t>(i)]->job = &job;
+    pending_.store(static_cast<uint32_t>(helpers), std::memory_order_relaxed);
+    for (int h = 0; h < helpers; ++h) helpers_[h].job.store(&job);
+    wake_helpers(helpers);
   }
-  for (int i = 0; i < helpers; ++i) helpers_[static_cast<std::size_t>(i)]->wake.notify_one();
-
   internal::run_entry_call(job, 0);
+  if (helpers > 0) wait_for_helpers();
+}
 
-  if (helpers > 0) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return running_ == 0; });
+// Each store of a job above and each helper's `asleep` store before it reads its slot are
+// sequentially consistent, so either the helper sees its job or this sees the helper asleep.
+void Engine::Pool::wake_helpers(int count) {
+  epoch_.fetch_add(1);
+  uint32_t bits = 0;
+  for (int h = 0; h < count; ++h) {
+    if (helpers_[h].asleep.load()) bits |= helpers_[h].wakeBit;
+  }
+  if (bits) internal::futex_wake(epoch_, bits);
+}
+
+void Engine::Pool::wait_for_helpers() {
+  auto done = [&] { return (pending_.load(std::memory_order_acquire) & ~kCallerWaiting) == 0; };
+  if (spin_until(done)) return;
+  uint32_t seen = pending_.fetch_or(kCallerWaiting, std::memory_order_acq_rel) | kCallerWaiting;
+  while (seen != kCallerWaiting) {
+    internal::futex_wait(pending_, seen);
+    seen = pending_.load(std::memory_order_acquire);
   }
 }
 
-void Engine::Pool::helper_main(Helper* helper, int32_t worker) {
-  Helper& self = *helper;
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    self.wake.wait(lock, [&] { return stopping_ || self.job != nullptr; });
-    if (stopping_) return;
-    internal::JobState* job = self.job;
-    lock.unlock();
+internal::JobState* Engine::Pool::next_job(Helper& self, bool spin) {
+  auto ready = [&] {
+    return self.job.load(std::memory_order_acquire) != nullptr ||
+           stopping_.load(std::memory_order_relaxed);
+  };
+  if (!spin || !spin_until(ready)) {
+    for (;;) {
+      const uint32_t epoch = epoch_.load();
+      self.asleep.store(1);
+      if (self.job.load() || stopping_.load()) break;
+      internal::futex_wait(epoch_, epoch, self.wakeBit);
+      self.asleep.store(0, std::memory_order_relaxed);
+      if (ready()) break;
+    }
+    self.asleep.store(0, std::memory_order_relaxed);
+  }
+  if (stopping_.load(std::memory_order_acquire)) return nullptr;
+  // Only execute() fills the slot and only this thread empties it, so it holds the job.
+  return self.job.exchange(nullptr, std::memory_order_acquire);
+}
+
+void Engine::Pool::helper_main(Helper& self, int32_t worker) {
+  bool spin = false;  // nothing to wait for before the first job
+  while (internal::JobState* job = next_job(self, spin)) {
     internal::run_entry_call(*job, worker);
-    lock.lock();
-    self.job = nullptr;
-    if (--running_ == 0) done_.notify_one();
+    // The job's record may be gone once the count reaches zero: nothing of it is touched after.
+    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == (kCallerWaiting | 1))
+      internal::futex_wake(pending_);
+    spin = true;
   }
 }
 

@@ -1,20 +1,22 @@
 // The engine's persistent worker threads.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
+#include "futex_lock.h"
 #include "job.h"
 
 namespace swath {
 
-// threads - 1 helper threads, parked between jobs; the thread that starts a job runs its
-// worker 0 itself.
+// threads - 1 helper threads; the thread that starts a job runs its worker 0 itself, helper h
+// runs worker h + 1. A helper that finishes a job waits awake briefly for the next one, then
+// blocks on a futex; an idle engine uses no CPU.
 struct Engine::Pool {
-  explicit Pool(int threads);
+  explicit Pool(int threads);  // throws Error when a thread cannot be started
   ~Pool();
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
@@ -26,24 +28,31 @@ struct Engine::Pool {
 
  private:
   // Runs every worker of `job` (at most threads()) and returns when all have finished. Only
-  // one job runs at a time; callers hold runMutex.
+  // one job runs at a time; callers hold runLock_.
   void execute(internal::JobState& job);
 
-  struct Helper {
+  struct alignas(64) Helper {
+    std::atomic<internal::JobState*> job{nullptr};  // handed over by execute, taken by the helper
+    std::atomic<uint32_t> asleep{0};                // 1 while the helper blocks (or is about to)
+    uint32_t wakeBit = 1;                           // the bit its futex wait names
     std::thread thread;
-    std::condition_variable wake;       // job was set, or the pool stops
-    internal::JobState* job = nullptr;  // set while the helper has work
   };
-  void helper_main(Helper* self, int32_t worker);
+  void helper_main(Helper& self, int32_t worker);
+  // The helper's next job, or nullptr when the pool stops. Spins first when `spin` is set.
+  internal::JobState* next_job(Helper& self, bool spin);
+  void wake_helpers(int count);
+  void wait_for_helpers();
   void stop_helpers();
 
   int threads_;
-  std::mutex runMutex;                            // serializes the engine's top-level jobs
-  std::vector<std::unique_ptr<Helper>> helpers_;  // helpers_[i] runs worker i + 1
-  std::mutex mutex_;                              // guards the fields below and Helper::job
-  std::condition_variable done_;                  // the last helper of a job has finished
-  int running_ = 0;                               // helpers still working on the current job
-  bool stopping_ = false;
+  int helperCount_ = 0;  // helpers started
+  std::unique_ptr<Helper[]> helpers_;
+  internal::FutexLock runLock_;  // serializes the engine's top-level jobs
+  // Bumped for every job with helpers and at stop; sleeping helpers block on it.
+  alignas(64) std::atomic<uint32_t> epoch_{0};
+  // Helpers still running the current job, plus kCallerWaiting once the caller blocks.
+  alignas(64) std::atomic<uint32_t> pending_{0};
+  alignas(64) std::atomic<bool> stopping_{false};
 };
 
 }  // namespace swath

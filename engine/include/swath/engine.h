@@ -4,7 +4,7 @@
 //   swath::Library lib = swath::Library::open("build/libswath.so");   // throws swath::Error
 //   swath::Engine engine(lib, {.threads = 8});
 //   swath::UnaryF32Job job{in, out};
-//   swath::JobResult r = engine.run("SqrtKernel", &job, n, {.rangeSize = 4096});
+//   swath::JobResult r = engine.run("SqrtKernel", &job, n);
 //   if (!r.ok()) std::cerr << r.describe() << '\n';
 #pragma once
 
@@ -139,6 +139,7 @@ class Library {
   ~Library();  // never dlclose()s: the image stays for the life of the process
 
   const std::string& path() const;
+  // Each accessor throws Error on a moved-from library.
   // Any exported symbol, nullptr if absent.
   void* symbol(const std::string& name) const;
   // The kernel's exported entry, nullptr when the library does not build that kernel.
@@ -154,16 +155,22 @@ class Library {
 
 // ---- Engine ---------------------------------------------------------------------------------
 
-// The machine's hardware threads (at least 1): the default size of an engine's pool.
+// The most threads an engine may have; more is an Error, before any thread starts.
+inline constexpr int kMaxEngineThreads = 1024;
+
+// The CPUs this process may run on (its affinity mask, so `taskset` narrows it), at least 1 and
+// at most kMaxEngineThreads: the default size of an engine's pool.
 int hardware_threads();
 
 struct EngineOptions {
-  int threads = hardware_threads();  // worker threads, at least 1
+  int threads = hardware_threads();  // worker threads, 1 to kMaxEngineThreads
 };
 
 struct RunOptions {
-  int threads = 0;            // workers for this job; 0 = the engine's; at most the engine's
-  int32_t rangeSize = 16384;  // elements per handed-out range (at least 1)
+  int threads = 0;  // workers for this job; 0 = the engine's; at most the engine's
+  // Elements per handed-out range; 0 lets the engine choose from the length, the element size
+  // and the worker count (one range on one worker).
+  int32_t rangeSize = 0;
   // Explicit schedule: worker w is handed schedule[w] in order, then nothing. The worker count
   // is schedule.size(). Empty and reversed ranges are handed out as they stand; non-empty ranges
   // must lie in [0, length) and must not overlap (each index is handed out once).
@@ -190,9 +197,12 @@ class Engine {
  public:
   // Binds the library: swath_initialize with the engine's resolver, then swath_setup_abort.
   // A library is bound once per image; a second Engine on the same image reuses that binding.
-  // Throws Error for fewer than one thread or a library that does not export the two binding
-  // functions. The library must outlive the engine.
+  // Throws Error for a thread count outside 1..kMaxEngineThreads, a worker thread the system
+  // cannot start, a library that does not export the two binding functions, or a moved-from
+  // library. The engine refers to the library, which must outlive it; so a temporary library is
+  // refused at compile time.
   Engine(const Library& library, EngineOptions options = {});
+  Engine(Library&&, EngineOptions = {}) = delete;
   // An engine without a kernel library: run() rejects every kernel, run_entry() works.
   explicit Engine(EngineOptions options = {});
   ~Engine();  // joins the workers
