@@ -37,15 +37,17 @@ inline auto as_tuple(T&& value) {
   }
 }
 
-// One range of a map or generate op: whole unrolled blocks, then single vectors, then the last
-// few elements through the same vector form with their lanes filled from a small buffer, so an
-// element's result never depends on where the range it lies in begins or ends. An output that
-// runs ahead of an input goes one element at a time, still through the vector form.
+// One range of a map or generate op: one vector per step (it streams better from memory than
+// four loads followed by four stores, and is as fast in cache), then the last few elements
+// through the same vector form with their lanes filled from a small buffer, so an element's
+// result never depends on where the range it lies in begins or ends. An output that runs ahead
+// of an input by less than four vectors goes one element at a time, still through the vector
+// form: the same layouts as when blocks were four vectors, so callers see one rule.
 template <class Isa, class Op, class... In, class... Out>
 [[gnu::always_inline]] inline void run_lanes(const typename Op::Job& job, int32_t begin,
                                              int32_t end, Types<In...>, Types<Out...>) {
   constexpr int64_t kLanes = Isa::kLanes;
-  constexpr int64_t kBlock = kLanes * Isa::kUnroll;
+  constexpr int64_t kOverlapBlock = 4 * kLanes;
   const std::tuple<const typename In::Elem*...> in{In::base(&job) + begin...};
   const std::tuple<typename Out::Elem*...> out{Out::base(&job) + begin...};
   const int64_t n = int64_t{end} - begin;
@@ -99,7 +101,7 @@ template <class Isa, class Op, class... In, class... Out>
     const bool runsAhead = [&]<std::size_t... k>(std::index_sequence<k...>) {
       const auto ahead_of_inputs = [&](const auto* o) {
         return std::apply(
-            [&](const auto*... p) { return (output_runs_ahead(p, o, kBlock) || ... || false); },
+            [&](const auto*... p) { return (output_runs_ahead(p, o, kOverlapBlock) || ... || false); },
             in);
       };
       return (ahead_of_inputs(std::get<k>(out)) || ...);
@@ -109,15 +111,7 @@ template <class Isa, class Op, class... In, class... Out>
       for (; i < n; ++i) store_some(compute(load_some(i, 1)), i, 1);
       return;
     }
-    using Args = decltype(load_at(0));
-    for (; i + kBlock <= n; i += kBlock) {
-      // All loads of a block come before its stores (see output_runs_ahead).
-      Args x[Isa::kUnroll];
-#pragma GCC unroll 16
-      for (int u = 0; u < Isa::kUnroll; ++u) x[u] = load_at(i + u * kLanes);
-#pragma GCC unroll 16
-      for (int u = 0; u < Isa::kUnroll; ++u) store_at(compute(x[u]), i + u * kLanes);
-    }
+    // Each vector is loaded before it is stored (see output_runs_ahead).
     for (; i + kLanes <= n; i += kLanes) store_at(compute(load_at(i)), i);
     if (i < n) store_some(compute(load_some(i, n - i)), i, n - i);
   }

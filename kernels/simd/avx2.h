@@ -89,7 +89,6 @@ struct Avx2Lanes<uint64_t> {
 
 struct Avx2 {
   static constexpr int kLanes = 8;
-  static constexpr int kUnroll = 4;
   template <class T>
   using Vec = typename Avx2Lanes<T>::type;
 

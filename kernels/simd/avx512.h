@@ -90,7 +90,6 @@ struct Avx512Lanes<uint64_t> {
 
 struct Avx512 {
   static constexpr int kLanes = 16;
-  static constexpr int kUnroll = 4;
   template <class T>
   using Vec = typename Avx512Lanes<T>::type;
 

@@ -51,7 +51,6 @@ struct ScalarLanes<int32_t> {
 
 struct Scalar {
   static constexpr int kLanes = 1;
-  static constexpr int kUnroll = 1;
   template <class T>
   using Vec = typename ScalarLanes<T>::type;
 
