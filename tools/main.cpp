@@ -1,4 +1,5 @@
-// swath: list the kernels of libswath.so, run one over a .npy array, or demo them all.
+// swath: list the kernels of libswath.so, run one over a .npy array, demo them all, or verify
+// their accuracy.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
                  "The libswath.so to load (default: the one beside this executable)")
       ->type_name("PATH");
   const std::vector<Command> commands{add_list_command(app, global), add_run_command(app, global),
-                                      add_demo_command(app, global)};
+                                      add_demo_command(app, global),
+                                      add_verify_command(app, global)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,0 +1,64 @@
+// The verdict on one result of one kernel, by the kernel's accuracy class in the table:
+//   exact   the kernel's own binary32 steps, bit for bit (a NaN as any NaN where the row leaves
+//           NaN bits open); the distance is the lattice distance from the steps' result
+//   SLEEF, ULP   within the bound of the correctly rounded true value (reference.h); the
+//           distance is that error in ulps
+//   steps   what the steps give for some SLEEF value within its bound (steps_check.h); the
+//           distance from the true function (true_functions.h) is shown, not judged
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/reference.h"
+#include "swath/engine.h"
+#include "verify/true_functions.h"
+
+namespace swath::verify {
+
+// An output element's bits, read from its array by the element type's size.
+uint64_t element_bits(ElemType type, const void* array, std::size_t i);
+// "0x7fc00001 (nan)", "0x40490fdb (3.1415927)", "0x000000ff (255)": bits, then the value.
+std::string describe_element(ElemType type, uint64_t bits);
+bool element_is_nan(ElemType type, uint64_t bits);
+
+struct Verdict {
+  bool inClass = true;
+  double distance = 0;  // ulps (or integer units); NaN when there is none to show
+};
+
+class Judge {
+ public:
+  // `record` holds the parameters the kernel runs with (the table's usual values).
+  Judge(const KernelInfo& kernel, const void* record);
+
+  const KernelInfo& kernel() const { return kernel_; }
+  ElemType output_type() const { return output_; }
+  bool needs_steps() const { return kernel_.accuracy.cls == AccuracyClass::exact; }
+  // Whether the distance is what the class judges (not for the steps class).
+  bool distance_judged() const { return kernel_.accuracy.cls != AccuracyClass::steps; }
+  // What results are judged against, for the report.
+  std::string reference() const;
+
+  // The verdict on result y for input x; `steps` is the steps' own result (exact class).
+  Verdict judge(float x, uint64_t y, uint64_t steps) const;
+  // One line on why y lies outside the class.
+  std::string why(float x, uint64_t y, uint64_t steps) const;
+  // Whether two paths' results are the same: equal bits, or both NaN where NaN bits are open.
+  bool same(uint64_t a, uint64_t b) const;
+
+ private:
+  double distance_between(uint64_t a, uint64_t b) const;
+
+  const KernelInfo& kernel_;
+  ElemType output_;
+  std::vector<std::byte> record_;
+  std::optional<test::Fn> fn_;            // SLEEF and ULP classes
+  std::optional<TrueFunction> trueFunc_;  // steps class
+  std::vector<float> params_;             // the f32 parameters, for trueFunc_
+};
+
+}  // namespace swath::verify
