@@ -28,8 +28,8 @@ constexpr int64_t kLarge = int64_t{64} << 20;  // 256 MiB per array: memory boun
 constexpr int32_t kSharedRange = 64 << 10;     // elements per range when all cores share a job
 
 // ---- What runs ------------------------------------------------------------------------------
-// Every kernel the library builds whose arrays are plain addresses, with its parameters at the
-// kernel table's usual values. Sqrt and the reference loops take positive inputs.
+// Every kernel the library builds, with its parameters at the kernel table's usual values. Sqrt
+// and the reference loops take positive inputs.
 
 enum class Inputs { mixed, positive };
 
@@ -165,15 +165,21 @@ void bench_kernel(benchmark::State& state, const KernelInfo& info, const Shape& 
   }
   const Inputs kind = info.name == "SqrtKernel" ? Inputs::positive : Inputs::mixed;
   int slot = 0;
+  // Checked buffers get the whole array as window and a handle that passes every quick test.
+  // A second input gets a buffer of its own, so that it is read from memory too.
+  static const uint32_t versionWord = 0;
+  bool inputTaken = false;
   for (const ArrayInfo& array : info.arrays) {
+    const bool sharedInput = array.role == ArrayRole::in && !std::exchange(inputTaken, true);
+    void* address = sharedInput ? const_cast<std::byte*>(input(shape.length, array.type, kind))
+                                : output_bytes(shape.length, slot++);
     if (array.checked) {
-      state.SkipWithError("checked buffers are not set up here");
-      return;
+      const auto n = static_cast<int32_t>(shape.length);
+      const CheckedBuffer buffer{address, n, 0, n - 1, {&versionWord, 0, 0}, 0};
+      std::memcpy(record + array.offset, &buffer, sizeof buffer);
+    } else {
+      std::memcpy(record + array.offset, &address, sizeof address);
     }
-    const void* address = array.role == ArrayRole::in
-                              ? static_cast<const void*>(input(shape.length, array.type, kind))
-                              : output_bytes(shape.length, slot++);
-    std::memcpy(record + array.offset, &address, sizeof address);
   }
   for (const ParamInfo& param : info.params) {
     const float f = static_cast<float>(param.usual);

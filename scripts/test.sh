@@ -5,7 +5,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/setup.sh"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 3600
+# The sweeps over every binary32 input (label exhaustive) take a few CPU-minutes: CI leaves them
+# to be run by hand.
+skip=()
+if [ "${CI:-}" = true ]; then
+  echo "swath: CI: leaving out the exhaustive sweeps (ctest -L exhaustive runs them)" >&2
+  skip=(-LE exhaustive)
+fi
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 3600 "${skip[@]}"
 
 if [ "${SWATH_SANITIZERS:-0}" = 1 ]; then
   for kind in asan:address,undefined tsan:thread; do

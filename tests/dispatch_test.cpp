@@ -102,8 +102,10 @@ EntryOffsets read_entry_offsets(const std::string& path) {
 }
 
 // Kernels that call the host for every element, or reach checked buffers, have no vector form:
-// every instruction set runs their scalar entry.
-bool runs_scalar_everywhere(const KernelInfo& k) { return k.extra != ExtraHost::none; }
+// every instruction set runs their scalar entry. So does NoOpUIntKernel, whose step is empty.
+bool runs_scalar_everywhere(const KernelInfo& k) {
+  return k.extra != ExtraHost::none || k.name == "NoOpUIntKernel";
+}
 
 struct VariantCase {
   const char* file;

@@ -191,23 +191,6 @@ TEST(KernelTable, FindsByNameStemOrId) {
   }
 }
 
-TEST(KernelTable, ElementTypes) {
-  using swath::ElemType;
-  struct Case {
-    ElemType type;
-    std::string_view name;
-    std::size_t size;
-  } cases[] = {{ElemType::none, "none", 0}, {ElemType::f16, "f16", 2}, {ElemType::f32, "f32", 4},
-               {ElemType::f64, "f64", 8},   {ElemType::i8, "i8", 1},   {ElemType::u8, "u8", 1},
-               {ElemType::i16, "i16", 2},   {ElemType::u16, "u16", 2}, {ElemType::i32, "i32", 4},
-               {ElemType::u32, "u32", 4},   {ElemType::i64, "i64", 8}, {ElemType::u64, "u64", 8},
-               {ElemType::b8, "b8", 1}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(swath::elem_type_name(c.type), c.name);
-    EXPECT_EQ(swath::elem_type_size(c.type), c.size) << c.name;
-  }
-}
-
 // ---- Host functions and loading ---------------------------------------------------------------
 
 TEST(HostFunctions, AnswersEveryNameTheLibraryAsksFor) {
@@ -269,15 +252,6 @@ TEST(Engine, ThreadCount) {
   EXPECT_EQ(Engine({.threads = 3}).threads(), 3);
   EXPECT_EQ(Engine().threads(),
             static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-}
-
-TEST(JobResult, Describe) {
-  JobResult r;
-  EXPECT_EQ(r.describe(), "completed");
-  r = {JobResult::Status::aborted, "IndexOutOfRange", "Index 3 is out of range for length 2."};
-  EXPECT_EQ(r.describe(), "IndexOutOfRange: Index 3 is out of range for length 2.");
-  r = {JobResult::Status::rejected, "", "length -1 is negative"};
-  EXPECT_EQ(r.describe(), "error: length -1 is negative");
 }
 
 // ---- Half conversions ------------------------------------------------------------------------

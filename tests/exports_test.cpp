@@ -77,30 +77,25 @@ std::vector<NmSymbol> nm_dynamic(const std::string& flags, const std::string& fi
 class Exports : public ::testing::TestWithParam<const char*> {};
 
 // Exactly the initialization exports, one resolver and one static initializer per row, and an
-// entry for every built kernel; the float arithmetic family is built.
+// entry for every row: 2 + 3 * 71 = 215 names.
 TEST_P(Exports, DefinesExactlyTheTableNames) {
   if (!have_nm()) GTEST_SKIP() << "nm is not installed";
   const std::string file = test::library_path(GetParam());
   const Library lib = Library::open(file);
 
   std::multiset<std::string> expected = {SWATH_INITIALIZE, SWATH_SETUP_ABORT};
-  std::size_t entries = 0;
   for (const KernelInfo& k : kernel_table()) {
     expected.insert(SWATH_BIND_PREFIX + std::string(k.id));
     expected.insert(SWATH_STATICS_PREFIX + std::string(k.id));
-    if (lib.built(k)) {
-      expected.insert(SWATH_KERNEL_PREFIX + std::string(k.id));
-      ++entries;
-    } else {
-      EXPECT_NE(k.family, "arith") << k.name << " has no entry";
-    }
+    expected.insert(SWATH_KERNEL_PREFIX + std::string(k.id));
+    EXPECT_TRUE(lib.built(k)) << k.name << " has no entry";
   }
-  EXPECT_GE(entries, 14u);
+  ASSERT_EQ(expected.size(), 215u);
 
   std::multiset<std::string> defined;
   for (const NmSymbol& s : nm_dynamic("--defined-only", file)) defined.insert(s.name);
   ASSERT_FALSE(defined.empty()) << "nm printed nothing for " << file;
-  EXPECT_EQ(defined.size(), 144u + entries);
+  EXPECT_EQ(defined.size(), 215u);
   for (const std::string& name : defined)
     EXPECT_EQ(expected.count(name), 1u) << "unexpected export " << name;
   for (const std::string& name : expected)
@@ -113,8 +108,30 @@ TEST_P(Exports, ImportsNothingButSleef) {
   const std::string file = test::library_path(GetParam());
   for (const NmSymbol& s : nm_dynamic("--undefined-only", file)) {
     if (s.type == 'w' || s.type == 'v') continue;
-    EXPECT_TRUE(s.name.starts_with("Sleef_")) << file << " imports " << s.name << " (" << s.type << ")";
+    EXPECT_TRUE(s.name.starts_with("Sleef_"))
+        << file << " imports " << s.name << " (" << s.type << ")";
   }
+}
+
+// The dynamic section needs SLEEF and nothing else: no libc, libm, libstdc++ or libgcc_s.
+TEST_P(Exports, NeedsOnlySleef) {
+  if (std::system("readelf --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no readelf";
+  const std::string file = test::library_path(GetParam());
+  FILE* pipe = popen(("readelf -d '" + file + "' 2>/dev/null").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::vector<std::string> needed;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe)) {
+    const std::string text = line;
+    const auto open = text.find("(NEEDED)");
+    if (open == std::string::npos) continue;
+    const auto begin = text.find('[', open), end = text.find(']', open);
+    if (begin != std::string::npos && end != std::string::npos)
+      needed.push_back(text.substr(begin + 1, end - begin - 1));
+  }
+  pclose(pipe);
+  ASSERT_EQ(needed.size(), 1u) << file << " needs " << needed.size() << " libraries";
+  EXPECT_TRUE(needed[0].starts_with("libsleef.so")) << file << " needs " << needed[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVariants, Exports,

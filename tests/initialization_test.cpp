@@ -27,16 +27,15 @@ std::map<std::string, int> count_names(const std::vector<std::string>& names) {
   return counts;
 }
 
-const char* extra_name(ExtraHost extra) {
-  switch (extra) {
-    case ExtraHost::none: return nullptr;
-    case ExtraHost::half_to_float: return SWATH_HOST_HALF_TO_FLOAT;
-    case ExtraHost::float_to_half: return SWATH_HOST_FLOAT_TO_HALF;
-    case ExtraHost::check_write: return SWATH_HOST_CHECK_WRITE;
-    case ExtraHost::check_read: return SWATH_HOST_CHECK_READ;
-  }
-  return nullptr;
-}
+// The further host function each of the five kernels that need one asks for; every other
+// kernel asks only for abort, claim and patch.
+const std::map<std::string, std::string> kFurtherHostFunction = {
+    {"CastHalfToFloatKernel", "host.math.half_to_float"},
+    {"CastHalfToFloatFlushDenormalsKernel", "host.math.half_to_float"},
+    {"CastFloatToHalfKernel", "host.math.float_to_half"},
+    {"UnpackUInt32ToFloatPairKernel", "host.safety.check_write"},
+    {"PackFloatPairToUInt32Kernel", "host.safety.check_read"},
+};
 
 template <class Fn>
 Fn export_of(const Library& lib, const std::string& name) {
@@ -69,9 +68,12 @@ TEST(Initialization, InitializeMakesExactly218ResolverCalls) {
 
     EXPECT_EQ(g_asked.size(), 218u);
     const std::map<std::string, int> expected = {
-        {SWATH_HOST_ABORT, 71},          {SWATH_HOST_CLAIM_RANGE, 71},
-        {SWATH_HOST_PATCH_RANGE_WINDOWS, 71}, {SWATH_HOST_HALF_TO_FLOAT, 2},
-        {SWATH_HOST_FLOAT_TO_HALF, 1},   {SWATH_HOST_CHECK_WRITE, 1},
+        {SWATH_HOST_ABORT, 71},
+        {SWATH_HOST_CLAIM_RANGE, 71},
+        {SWATH_HOST_PATCH_RANGE_WINDOWS, 71},
+        {SWATH_HOST_HALF_TO_FLOAT, 2},
+        {SWATH_HOST_FLOAT_TO_HALF, 1},
+        {SWATH_HOST_CHECK_WRITE, 1},
         {SWATH_HOST_CHECK_READ, 1},
     };
     EXPECT_EQ(count_names(g_asked), expected);
@@ -79,36 +81,28 @@ TEST(Initialization, InitializeMakesExactly218ResolverCalls) {
   EXPECT_EQ(code, 0);
 }
 
-// Each externals resolver asks for abort, claim and patch, plus the one further name its row
-// of the kernel table gives, each exactly once.
+// Each externals resolver asks for abort, claim and patch, plus the further name its kernel
+// needs, each exactly once.
 TEST(Initialization, EachResolverAsksOnlyForItsOwnNames) {
   const int code = test::run_in_child([] {
     Library lib = Library::open(test::library_path(), /*freshImage=*/true);
+    int withFurther = 0;
     for (const KernelInfo& k : kernel_table()) {
       SCOPED_TRACE(std::string(k.name) + " " + std::string(k.id));
       auto bind = export_of<InitializeFn>(lib, SWATH_BIND_PREFIX + std::string(k.id));
       if (!bind) continue;
       g_asked.clear();
       bind(&recording_resolver);
-      std::map<std::string, int> expected = {{SWATH_HOST_ABORT, 1},
-                                             {SWATH_HOST_CLAIM_RANGE, 1},
-                                             {SWATH_HOST_PATCH_RANGE_WINDOWS, 1}};
-      if (const char* extra = extra_name(k.extra)) expected[extra] = 1;
+      std::map<std::string, int> expected = {
+          {SWATH_HOST_ABORT, 1}, {SWATH_HOST_CLAIM_RANGE, 1}, {SWATH_HOST_PATCH_RANGE_WINDOWS, 1}};
+      if (const auto further = kFurtherHostFunction.find(std::string(k.name));
+          further != kFurtherHostFunction.end()) {
+        expected[further->second] = 1;
+        ++withFurther;
+      }
       EXPECT_EQ(count_names(g_asked), expected);
     }
-
-    // The same, spelled out for one resolver with a further name and one without.
-    g_asked.clear();
-    export_of<InitializeFn>(lib, "swath_bind_555042b7a513cf04aa2b5b588bbf50d4")(&recording_resolver);
-    EXPECT_EQ(count_names(g_asked), (std::map<std::string, int>{{SWATH_HOST_ABORT, 1},
-                                                                 {SWATH_HOST_CLAIM_RANGE, 1},
-                                                                 {SWATH_HOST_PATCH_RANGE_WINDOWS, 1},
-                                                                 {SWATH_HOST_HALF_TO_FLOAT, 1}}));
-    g_asked.clear();
-    export_of<InitializeFn>(lib, "swath_bind_75df542131718b11cca2815b407f6804")(&recording_resolver);
-    EXPECT_EQ(count_names(g_asked), (std::map<std::string, int>{{SWATH_HOST_ABORT, 1},
-                                                                 {SWATH_HOST_CLAIM_RANGE, 1},
-                                                                 {SWATH_HOST_PATCH_RANGE_WINDOWS, 1}}));
+    EXPECT_EQ(withFurther, 5);
   });
   EXPECT_EQ(code, 0);
 }
@@ -134,7 +128,8 @@ TEST(Initialization, StaticInitializersAndKernelRunsNeverReachTheResolver) {
     }
     const std::vector<std::byte> after = run_built_kernels(engine, lib);
     EXPECT_TRUE(before == after) << "kernel results changed after the static initializers ran";
-    EXPECT_TRUE(g_asked.empty()) << g_asked.size() << " resolver call(s) after initialization, first "
+    EXPECT_TRUE(g_asked.empty()) << g_asked.size()
+                                 << " resolver call(s) after initialization, first "
                                  << (g_asked.empty() ? "" : g_asked.front());
   });
   EXPECT_EQ(code, 0);
@@ -156,8 +151,8 @@ TEST(Initialization, OneKernelsResolverIsEnoughToRunIt) {
     in.resize(100, 9.0f);
     std::vector<float> out(in.size(), -1.0f);
     UnaryF32Job job{in.data(), out.data()};
-    const JobResult r =
-        engine.run_entry(lib.entry(*sqrt), *sqrt, &job, static_cast<int64_t>(in.size()), {.rangeSize = 7});
+    const JobResult r = engine.run_entry(lib.entry(*sqrt), *sqrt, &job,
+                                         static_cast<int64_t>(in.size()), {.rangeSize = 7});
     ASSERT_TRUE(r.ok()) << r.describe();
     for (std::size_t i = 0; i < in.size(); ++i) {
       EXPECT_EQ(test::bits_of(out[i]), test::bits_of(__builtin_sqrtf(in[i])))

@@ -210,10 +210,14 @@ TEST_P(LoopProtocol, OverlappingOutputMatchesAscendingOneAtATime) {
       each.schedule.resize(1);
       for (int32_t i = 0; i < n; ++i) each.schedule[0].push_back({i, i + 1});
       ASSERT_TRUE(engine_->run(k, job.job(), n, each).ok());
+      // A NaN result's sign and payload are free unless the kernel fixes them: the compiler
+      // may order the operands of a product of two NaNs differently in different loop bodies.
+      const bool nanAsNan = !test::nan_bits_fixed(k);
       for (std::size_t b = 0; b < blocked.size(); b += 4) {
         uint32_t x, y;
         std::memcpy(&x, blocked.data() + b, 4);
         std::memcpy(&y, single.data() + b, 4);
+        if (test::same_float_bits(x, y, nanAsNan)) continue;
         ASSERT_EQ(hex32(x), hex32(y)) << "buffer element " << b / 4;
       }
       if (k.name == "NegKernel" && gap == 1) {

@@ -17,7 +17,8 @@ namespace {
 std::vector<uint32_t> read_floats(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   EXPECT_TRUE(file.good()) << "cannot read " << path;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes.size() % 4, 0u) << path;
   std::vector<uint32_t> out(bytes.size() / 4);
   std::memcpy(out.data(), bytes.data(), out.size() * 4);
@@ -68,34 +69,39 @@ const OnnxCase kCases[] = {
     {"test_sqrt_example", "SqrtKernel", {}, {}},
 };
 
-TEST(OnnxConformance, ArithmeticVectorsMatchBitForBit) {
-  for (const test::Variant& v : test::library_variants()) {
-    if (!v.available) continue;
-    for (const OnnxCase& c : kCases) {
-      SCOPED_TRACE(std::string(c.test) + " on " + v.label);
-      const std::string dir = std::string(SWATH_TEST_DATA_DIR) + "/onnx/" + c.test + "/";
-      const std::vector<uint32_t> in = read_floats(dir + "input_0.bin");
-      const std::vector<uint32_t> expected = read_floats(dir + "output_0.bin");
-      ASSERT_EQ(in.size(), expected.size());
-      ASSERT_FALSE(in.empty());
-      const auto param = [&](const Param& p) {
-        if (!p.file) return p.value;
-        const std::vector<uint32_t> one = read_floats(dir + p.file);
-        EXPECT_EQ(one.size(), 1u);
-        return one.empty() ? 0.0f : test::float_of(one[0]);
-      };
-      std::vector<uint32_t> out(in.size(), 0xDEADBEEFu);
-      AffineF32Job job{reinterpret_cast<const float*>(in.data()), reinterpret_cast<float*>(out.data()),
-                       param(c.p0), param(c.p1)};
-      const JobResult r = v.engine->run(c.kernel, &job, static_cast<int64_t>(in.size()), {.rangeSize = 16});
-      ASSERT_TRUE(r.ok()) << r.describe();
-      for (std::size_t i = 0; i < in.size(); ++i) {
-        EXPECT_EQ(test::hex32(out[i]), test::hex32(expected[i]))
-            << c.kernel << " element " << i << ", input " << test::describe_bits(in[i]);
-      }
+class OnnxConformance : public ::testing::TestWithParam<int> {};
+
+TEST_P(OnnxConformance, ArithmeticVectorsMatchBitForBit) {
+  const test::Variant& v = test::library_variants().at(static_cast<std::size_t>(GetParam()));
+  if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+  for (const OnnxCase& c : kCases) {
+    SCOPED_TRACE(c.test);
+    const std::string dir = std::string(SWATH_TEST_DATA_DIR) + "/onnx/" + c.test + "/";
+    const std::vector<uint32_t> in = read_floats(dir + "input_0.bin");
+    const std::vector<uint32_t> expected = read_floats(dir + "output_0.bin");
+    ASSERT_EQ(in.size(), expected.size());
+    ASSERT_FALSE(in.empty());
+    const auto param = [&](const Param& p) {
+      if (!p.file) return p.value;
+      const std::vector<uint32_t> one = read_floats(dir + p.file);
+      EXPECT_EQ(one.size(), 1u);
+      return one.empty() ? 0.0f : test::float_of(one[0]);
+    };
+    std::vector<uint32_t> out(in.size(), 0xDEADBEEFu);
+    AffineF32Job job{reinterpret_cast<const float*>(in.data()),
+                     reinterpret_cast<float*>(out.data()), param(c.p0), param(c.p1)};
+    const JobResult r =
+        v.engine->run(c.kernel, &job, static_cast<int64_t>(in.size()), {.rangeSize = 16});
+    ASSERT_TRUE(r.ok()) << r.describe();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      EXPECT_EQ(test::hex32(out[i]), test::hex32(expected[i]))
+          << c.kernel << " element " << i << ", input " << test::describe_bits(in[i]);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, OnnxConformance, ::testing::Values(0, 1, 2),
+                         test::variant_test_name);
 
 }  // namespace
 }  // namespace swath

@@ -1,7 +1,9 @@
 // The same bits whatever the ranges: on each vector library, every built kernel gives identical
 // output for one input array under several range sizes, thread counts and a random schedule;
 // and the AVX2 and AVX-512 libraries agree bit for bit except where SLEEF's 8- and 16-lane forms
-// of a function round differently.
+// of a function round differently. A NaN result's sign and payload count only where the kernel
+// fixes them: where two NaNs meet in one operation the compiler may order the operands
+// differently in different loop bodies, and SLEEF's forms return different NaNs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,10 +63,10 @@ TEST_P(Reproducible, RangeSizesThreadCountsAndSchedulesGiveTheSameBits) {
     for (const RunOptions& options : runs) {
       test::GenericJob again(k, kLength, 31);
       ASSERT_TRUE(v.engine->run(k, again.job(), kLength, options).ok());
-      ASSERT_TRUE(again.outputs() == expected)
+      const std::string differences = test::compare_outputs(first, again);
+      ASSERT_TRUE(differences.empty())
           << "range size " << options.rangeSize << ", " << options.threads << " threads"
-          << (options.schedule.empty() ? "" : ", random schedule") << ": "
-          << test::compare_outputs(first, again);
+          << (options.schedule.empty() ? "" : ", random schedule") << ": " << differences;
     }
   }
 }
@@ -81,8 +83,8 @@ TEST(Reproducible, Avx2AndAvx512LibrariesGiveTheSameBits) {
       test::GenericJob a(k, kLength, 77 + set, set), b(k, kLength, 77 + set, set);
       ASSERT_TRUE(avx2.engine->run(k, a.job(), kLength).ok());
       ASSERT_TRUE(widest.engine->run(k, b.job(), kLength).ok());
-      EXPECT_TRUE(a.outputs() == b.outputs())
-          << "parameter set " << set << ": " << test::compare_outputs(a, b);
+      const std::string differences = test::compare_outputs(a, b);
+      EXPECT_TRUE(differences.empty()) << "parameter set " << set << ": " << differences;
     }
   }
 }

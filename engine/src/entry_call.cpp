@@ -33,6 +33,7 @@ AbortFrame** frame_chain_slot() { return &t_frameHead; }
 namespace internal {
 
 void JobState::prepare(const void* record, std::size_t size) {
+  callerRecord = record;
   if (scheduled) cursors.assign(static_cast<std::size_t>(workers), 0);
   if (size == 0) {
     sharedRecord = const_cast<void*>(record);

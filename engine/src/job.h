@@ -43,7 +43,8 @@ struct JobState {
   alignas(64) std::byte inlineCopy[128];
   std::byte* base = nullptr;
   std::size_t stride = 0;
-  void* sharedRecord = nullptr;  // handed out as is when the record is empty
+  void* sharedRecord = nullptr;        // handed out as is when the record is empty
+  const void* callerRecord = nullptr;  // the record as the caller gave it; only read
 
   // Makes `workers` copies of `record` (size bytes) and sets up the hand-out.
   void prepare(const void* record, std::size_t size);

@@ -58,13 +58,17 @@ void host_patch_range_windows(void* patchData, void* record, int32_t begin, int3
   if (job.options->onPatch)
     call_hook(job, [&] { job.options->onPatch(current_worker(), begin, count); });
   if (!job.kernel || count <= 0 || !record) return;
-  // `record` is the calling worker's own copy, so narrowing it races with no one.
+  // `record` is the calling worker's own copy, so narrowing it races with no one. The window is
+  // the range within the window the caller gave: a buffer shorter than the job, or a caller's
+  // narrower window, stays out of reach and the kernel reports the index.
   const auto last = static_cast<int32_t>(static_cast<int64_t>(begin) + count - 1);
   for (const ArrayInfo& array : job.kernel->arrays) {
     if (!array.checked) continue;
     auto* buffer = reinterpret_cast<CheckedBuffer*>(static_cast<std::byte*>(record) + array.offset);
-    buffer->minIndex = begin;
-    buffer->maxIndex = last;
+    const auto* given = reinterpret_cast<const CheckedBuffer*>(
+        static_cast<const std::byte*>(job.callerRecord) + array.offset);
+    buffer->minIndex = std::max(given->minIndex, begin);
+    buffer->maxIndex = std::min(given->maxIndex, last);
   }
 }
 

@@ -24,6 +24,20 @@ struct IsNaNKernel : MapOp<IsNaNJob, Types<float>, Types<int32_t>> {
   }
 };
 
+// 1 for negative infinity when detectNegative is set, for positive infinity when detectPositive
+// is set, else 0; any nonzero flag byte is set. A cleared flag compares with NaN in place of its
+// infinity, which no input equals, so the test is the same two compares whatever the flags.
+struct IsInfKernel : MapOp<IsInfJob, Types<float>, Types<int32_t>> {
+  template <class V>
+  static Rebind<int32_t, V> apply(const Job& job, V x) {
+    using I = Rebind<int32_t, V>;
+    constexpr float kInf = __builtin_inff();
+    const V negative(job.detectNegative != 0 ? -kInf : __builtin_nanf(""));
+    const V positive(job.detectPositive != 0 ? kInf : __builtin_nanf(""));
+    return select(rebind_mask<int32_t>((x == negative) | (x == positive)), I(1), I(0));
+  }
+};
+
 // start + delta * i: the absolute index rounded to float first, then two separately rounded
 // operations, the same on every path.
 struct RangeKernel : GenerateOp<RangeF32Job, Types<float>> {
@@ -32,6 +46,19 @@ struct RangeKernel : GenerateOp<RangeF32Job, Types<float>> {
     using V = Rebind<float, I>;
     return V(job.start) + convert_to_float(index) * V(job.delta);
   }
+};
+
+// start + delta * i modulo 2^32, from the absolute index.
+struct RangeIntKernel : GenerateOp<RangeI32Job, Types<int32_t>> {
+  template <class I>
+  static I apply(const Job& job, I index) {
+    return I(job.start) + I(job.delta) * index;
+  }
+};
+
+// Takes part in the range protocol and writes nothing: every element keeps its bits.
+struct NoOpUIntKernel : PerElementOp<NoOpJob, Types<uint32_t>, Types<uint32_t>> {
+  static void apply(const Job&, int32_t) {}
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Eight 32-bit lanes in an AVX register: float, int32 and uint32 vectors, each with its own
-// mask type, and SLEEF's 8-lane forms. Compiled only into the AVX2 unit.
+// mask type, and SLEEF's 8-lane forms; eight 64-bit lanes (double, int64, uint64) in two
+// registers, which narrow into the 32-bit ones. Compiled only into the AVX2 unit.
 #pragma once
 
 #include <immintrin.h>
@@ -38,6 +39,27 @@ struct Mask32x8 {
   __m256i v;
 };
 
+// Eight 64-bit lanes, as many as the 32-bit vectors they narrow into: lanes 0-3 in lo, 4-7 in hi.
+struct F64x8 {
+  __m256d lo, hi;
+  F64x8() = default;
+  F64x8(__m256d l, __m256d h) : lo(l), hi(h) {}
+  F64x8(double x) : lo(_mm256_set1_pd(x)), hi(lo) {}  // every lane x
+};
+template <class Lane>
+struct Int64x8 {
+  __m256i lo, hi;
+  Int64x8() = default;
+  Int64x8(__m256i l, __m256i h) : lo(l), hi(h) {}
+  Int64x8(Lane x) : lo(_mm256_set1_epi64x(static_cast<int64_t>(x))), hi(lo) {}
+};
+using I64x8 = Int64x8<int64_t>;
+using U64x8 = Int64x8<uint64_t>;
+template <class Lane>
+struct Mask64x8 {
+  __m256i lo, hi;
+};
+
 template <class T>
 struct Avx2Lanes;
 template <>
@@ -52,6 +74,18 @@ template <>
 struct Avx2Lanes<uint32_t> {
   using type = U32x8;
 };
+template <>
+struct Avx2Lanes<double> {
+  using type = F64x8;
+};
+template <>
+struct Avx2Lanes<int64_t> {
+  using type = I64x8;
+};
+template <>
+struct Avx2Lanes<uint64_t> {
+  using type = U64x8;
+};
 
 struct Avx2 {
   static constexpr int kLanes = 8;
@@ -60,12 +94,17 @@ struct Avx2 {
   using Vec = typename Avx2Lanes<T>::type;
 
   // Eight elements from p, each widened to its 32-bit lane (narrower integers by their own
-  // signedness, halves as their bits).
+  // signedness, halves as their bits); 64-bit elements fill two registers.
   template <class Elem>
   static Vec<LaneOf<Elem>> load(const Elem* p) {
     const auto* bytes = reinterpret_cast<const __m128i*>(p);
     if constexpr (std::is_same_v<Elem, float>) {
       return _mm256_loadu_ps(p);
+    } else if constexpr (std::is_same_v<Elem, double>) {
+      return {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4)};
+    } else if constexpr (sizeof(Elem) == 8) {
+      const auto* wide = reinterpret_cast<const __m256i*>(p);
+      return {_mm256_loadu_si256(wide), _mm256_loadu_si256(wide + 1)};
     } else if constexpr (sizeof(Elem) == 4) {
       return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     } else if constexpr (std::is_same_v<Elem, int16_t>) {
@@ -123,6 +162,16 @@ struct LaneTraits<Int32x8<Lane_>> {
   using Lane = Lane_;
   using Isa = Avx2;
 };
+template <>
+struct LaneTraits<F64x8> {
+  using Lane = double;
+  using Isa = Avx2;
+};
+template <class Lane_>
+struct LaneTraits<Int64x8<Lane_>> {
+  using Lane = Lane_;
+  using Isa = Avx2;
+};
 
 // ---- Float lanes ----------------------------------------------------------------------------
 
@@ -151,6 +200,11 @@ inline F32x8 min_or_second(F32x8 a, F32x8 b) { return _mm256_min_ps(a.v, b.v); }
 
 inline F32x8 flip_sign(F32x8 x) { return _mm256_xor_ps(x.v, _mm256_set1_ps(-0.0f)); }
 inline F32x8 clear_sign(F32x8 x) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x.v); }
+inline F32x8 copy_sign(F32x8 x, F32x8 s) {
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  return _mm256_or_ps(_mm256_andnot_ps(sign, x.v), _mm256_and_ps(sign, s.v));
+}
+inline F32x8 set_sign(F32x8 x) { return _mm256_or_ps(x.v, _mm256_set1_ps(-0.0f)); }
 inline F32x8 sqrt_rounded(F32x8 x) { return _mm256_sqrt_ps(x.v); }
 inline F32x8 floor_integral(F32x8 x) {
   return _mm256_round_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
@@ -227,6 +281,10 @@ template <class L>
 inline Mask32x8<L> operator!(Mask32x8<L> a) {
   return {_mm256_xor_si256(a.v, _mm256_set1_epi32(-1))};
 }
+template <class L>
+inline bool any_lane(Mask32x8<L> m) {
+  return !_mm256_testz_si256(m.v, m.v);
+}
 
 // ---- Between lane types ---------------------------------------------------------------------
 
@@ -253,15 +311,61 @@ inline Mask32x8<T> rebind_mask(Mask32x8<L> m) {
 inline F32x8 convert_to_float(I32x8 x) { return _mm256_cvtepi32_ps(x.v); }
 inline I32x8 convert_to_int32(F32x8 x) { return _mm256_cvttps_epi32(x.v); }
 
+// ---- 64-bit lanes ---------------------------------------------------------------------------
+
+// Ordered comparisons: false in a lane where either operand is NaN.
+inline Mask64x8<double> operator<(F64x8 a, F64x8 b) {
+  return {_mm256_castpd_si256(_mm256_cmp_pd(a.lo, b.lo, _CMP_LT_OQ)),
+          _mm256_castpd_si256(_mm256_cmp_pd(a.hi, b.hi, _CMP_LT_OQ))};
+}
+inline Mask64x8<double> operator>(F64x8 a, F64x8 b) { return b < a; }
+inline F64x8 select(Mask64x8<double> take_first, F64x8 first, F64x8 second) {
+  return {_mm256_blendv_pd(second.lo, first.lo, _mm256_castsi256_pd(take_first.lo)),
+          _mm256_blendv_pd(second.hi, first.hi, _mm256_castsi256_pd(take_first.hi))};
+}
+inline Mask64x8<int64_t> operator<(I64x8 a, I64x8 b) {
+  return {_mm256_cmpgt_epi64(b.lo, a.lo), _mm256_cmpgt_epi64(b.hi, a.hi)};
+}
+inline Mask64x8<int64_t> operator>(I64x8 a, I64x8 b) { return b < a; }
+// Unsigned order: flipping the top bit of both operands turns it into the signed order.
+inline Mask64x8<uint64_t> operator<(U64x8 a, U64x8 b) {
+  const __m256i top = _mm256_set1_epi64x(INT64_MIN);
+  const auto flip = [&](__m256i x) { return _mm256_xor_si256(x, top); };
+  return {_mm256_cmpgt_epi64(flip(b.lo), flip(a.lo)), _mm256_cmpgt_epi64(flip(b.hi), flip(a.hi))};
+}
+inline Mask64x8<uint64_t> operator>(U64x8 a, U64x8 b) { return b < a; }
+template <class L>
+inline Int64x8<L> select(Mask64x8<L> take_first, Int64x8<L> first, Int64x8<L> second) {
+  return {_mm256_blendv_epi8(second.lo, first.lo, take_first.lo),
+          _mm256_blendv_epi8(second.hi, first.hi, take_first.hi)};
+}
+
+// double to float: the nearest float in the current rounding direction.
+inline F32x8 convert_to_float(F64x8 x) {
+  return _mm256_set_m128(_mm256_cvtpd_ps(x.hi), _mm256_cvtpd_ps(x.lo));
+}
+// The low 32 bits of each 64-bit lane, as int32 lanes.
+template <class L>
+inline I32x8 narrow_to_int32(Int64x8<L> x) {
+  const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(x.lo, evens),
+                                   _mm256_permutevar8x32_epi32(x.hi, evens), 0x20);
+}
+
 // ---- SLEEF's 8-lane forms -------------------------------------------------------------------
 
 inline F32x8 sleef_exp_u10(F32x8 x) { return Sleef_expf8_u10avx2(x.v); }
 inline F32x8 sleef_log_u35(F32x8 x) { return Sleef_logf8_u35avx2(x.v); }
+inline F32x8 sleef_log_u10(F32x8 x) { return Sleef_logf8_u10avx2(x.v); }
 inline F32x8 sleef_log2_u35(F32x8 x) { return Sleef_log2f8_u35avx2(x.v); }
 inline F32x8 sleef_log10_u10(F32x8 x) { return Sleef_log10f8_u10avx2(x.v); }
-inline F32x8 sleef_sin_u35(F32x8 x) { return Sleef_sinf8_u35avx2(x.v); }
-inline F32x8 sleef_cos_u35(F32x8 x) { return Sleef_cosf8_u35avx2(x.v); }
-inline F32x8 sleef_tan_u35(F32x8 x) { return Sleef_tanf8_u35avx2(x.v); }
+// Sine, cosine and tangent take SLEEF's deterministic (finz) forms: the plain ones pick one
+// argument reduction for the whole vector by its largest lane, so a lane's bits would depend
+// on its neighbours; these pick it per lane. Same bound, same bits as the plain forms on a
+// vector whose lanes all take the same reduction.
+inline F32x8 sleef_sin_u35(F32x8 x) { return Sleef_finz_sinf8_u35avx2(x.v); }
+inline F32x8 sleef_cos_u35(F32x8 x) { return Sleef_finz_cosf8_u35avx2(x.v); }
+inline F32x8 sleef_tan_u35(F32x8 x) { return Sleef_finz_tanf8_u35avx2(x.v); }
 inline F32x8 sleef_asin_u35(F32x8 x) { return Sleef_asinf8_u35avx2(x.v); }
 inline F32x8 sleef_acos_u35(F32x8 x) { return Sleef_acosf8_u35avx2(x.v); }
 inline F32x8 sleef_atan_u35(F32x8 x) { return Sleef_atanf8_u35avx2(x.v); }

@@ -1,5 +1,6 @@
 // Sixteen 32-bit lanes in a ZMM register: float, int32 and uint32 vectors, each with its own
-// mask type, and SLEEF's 16-lane forms. Compiled only into the AVX-512 unit.
+// mask type, and SLEEF's 16-lane forms; sixteen 64-bit lanes (double, int64, uint64) in two
+// registers, which narrow into the 32-bit ones. Compiled only into the AVX-512 unit.
 #pragma once
 
 #include <immintrin.h>
@@ -38,6 +39,28 @@ struct Mask32x16 {
   __mmask16 k;
 };
 
+// Sixteen 64-bit lanes, as many as the 32-bit vectors they narrow into: lanes 0-7 in lo, 8-15
+// in hi.
+struct F64x16 {
+  __m512d lo, hi;
+  F64x16() = default;
+  F64x16(__m512d l, __m512d h) : lo(l), hi(h) {}
+  F64x16(double x) : lo(_mm512_set1_pd(x)), hi(lo) {}  // every lane x
+};
+template <class Lane>
+struct Int64x16 {
+  __m512i lo, hi;
+  Int64x16() = default;
+  Int64x16(__m512i l, __m512i h) : lo(l), hi(h) {}
+  Int64x16(Lane x) : lo(_mm512_set1_epi64(static_cast<int64_t>(x))), hi(lo) {}
+};
+using I64x16 = Int64x16<int64_t>;
+using U64x16 = Int64x16<uint64_t>;
+template <class Lane>
+struct Mask64x16 {
+  __mmask8 lo, hi;
+};
+
 template <class T>
 struct Avx512Lanes;
 template <>
@@ -52,6 +75,18 @@ template <>
 struct Avx512Lanes<uint32_t> {
   using type = U32x16;
 };
+template <>
+struct Avx512Lanes<double> {
+  using type = F64x16;
+};
+template <>
+struct Avx512Lanes<int64_t> {
+  using type = I64x16;
+};
+template <>
+struct Avx512Lanes<uint64_t> {
+  using type = U64x16;
+};
 
 struct Avx512 {
   static constexpr int kLanes = 16;
@@ -60,11 +95,15 @@ struct Avx512 {
   using Vec = typename Avx512Lanes<T>::type;
 
   // Sixteen elements from p, each widened to its 32-bit lane (narrower integers by their own
-  // signedness, halves as their bits).
+  // signedness, halves as their bits); 64-bit elements fill two registers.
   template <class Elem>
   static Vec<LaneOf<Elem>> load(const Elem* p) {
     if constexpr (std::is_same_v<Elem, float>) {
       return _mm512_loadu_ps(p);
+    } else if constexpr (std::is_same_v<Elem, double>) {
+      return {_mm512_loadu_pd(p), _mm512_loadu_pd(p + 8)};
+    } else if constexpr (sizeof(Elem) == 8) {
+      return {_mm512_loadu_si512(p), _mm512_loadu_si512(p + 8)};
     } else if constexpr (sizeof(Elem) == 4) {
       return _mm512_loadu_si512(p);
     } else if constexpr (std::is_same_v<Elem, int16_t>) {
@@ -111,6 +150,16 @@ struct LaneTraits<Int32x16<Lane_>> {
   using Lane = Lane_;
   using Isa = Avx512;
 };
+template <>
+struct LaneTraits<F64x16> {
+  using Lane = double;
+  using Isa = Avx512;
+};
+template <class Lane_>
+struct LaneTraits<Int64x16<Lane_>> {
+  using Lane = Lane_;
+  using Isa = Avx512;
+};
 
 // ---- Float lanes ----------------------------------------------------------------------------
 
@@ -137,6 +186,11 @@ inline F32x16 min_or_second(F32x16 a, F32x16 b) { return _mm512_min_ps(a.v, b.v)
 
 inline F32x16 flip_sign(F32x16 x) { return _mm512_xor_ps(x.v, _mm512_set1_ps(-0.0f)); }
 inline F32x16 clear_sign(F32x16 x) { return _mm512_andnot_ps(_mm512_set1_ps(-0.0f), x.v); }
+inline F32x16 copy_sign(F32x16 x, F32x16 s) {
+  const __m512 sign = _mm512_set1_ps(-0.0f);
+  return _mm512_or_ps(_mm512_andnot_ps(sign, x.v), _mm512_and_ps(sign, s.v));
+}
+inline F32x16 set_sign(F32x16 x) { return _mm512_or_ps(x.v, _mm512_set1_ps(-0.0f)); }
 inline F32x16 sqrt_rounded(F32x16 x) { return _mm512_sqrt_ps(x.v); }
 inline F32x16 floor_integral(F32x16 x) {
   return _mm512_roundscale_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
@@ -217,6 +271,10 @@ template <class L>
 inline Mask32x16<L> operator!(Mask32x16<L> a) {
   return {static_cast<__mmask16>(~a.k)};
 }
+template <class L>
+inline bool any_lane(Mask32x16<L> m) {
+  return m.k != 0;
+}
 
 // ---- Between lane types ---------------------------------------------------------------------
 
@@ -243,15 +301,57 @@ inline Mask32x16<T> rebind_mask(Mask32x16<L> m) {
 inline F32x16 convert_to_float(I32x16 x) { return _mm512_cvtepi32_ps(x.v); }
 inline I32x16 convert_to_int32(F32x16 x) { return _mm512_cvttps_epi32(x.v); }
 
+// ---- 64-bit lanes ---------------------------------------------------------------------------
+
+// Ordered comparisons: false in a lane where either operand is NaN.
+inline Mask64x16<double> operator<(F64x16 a, F64x16 b) {
+  return {_mm512_cmp_pd_mask(a.lo, b.lo, _CMP_LT_OQ), _mm512_cmp_pd_mask(a.hi, b.hi, _CMP_LT_OQ)};
+}
+inline Mask64x16<double> operator>(F64x16 a, F64x16 b) { return b < a; }
+inline F64x16 select(Mask64x16<double> take_first, F64x16 first, F64x16 second) {
+  return {_mm512_mask_blend_pd(take_first.lo, second.lo, first.lo),
+          _mm512_mask_blend_pd(take_first.hi, second.hi, first.hi)};
+}
+inline Mask64x16<int64_t> operator<(I64x16 a, I64x16 b) {
+  return {_mm512_cmplt_epi64_mask(a.lo, b.lo), _mm512_cmplt_epi64_mask(a.hi, b.hi)};
+}
+inline Mask64x16<int64_t> operator>(I64x16 a, I64x16 b) { return b < a; }
+inline Mask64x16<uint64_t> operator<(U64x16 a, U64x16 b) {
+  return {_mm512_cmplt_epu64_mask(a.lo, b.lo), _mm512_cmplt_epu64_mask(a.hi, b.hi)};
+}
+inline Mask64x16<uint64_t> operator>(U64x16 a, U64x16 b) { return b < a; }
+template <class L>
+inline Int64x16<L> select(Mask64x16<L> take_first, Int64x16<L> first, Int64x16<L> second) {
+  return {_mm512_mask_blend_epi64(take_first.lo, second.lo, first.lo),
+          _mm512_mask_blend_epi64(take_first.hi, second.hi, first.hi)};
+}
+
+// double to float: the nearest float in the current rounding direction.
+inline F32x16 convert_to_float(F64x16 x) {
+  return _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(x.lo)), _mm512_cvtpd_ps(x.hi),
+                            1);
+}
+// The low 32 bits of each 64-bit lane, as int32 lanes.
+template <class L>
+inline I32x16 narrow_to_int32(Int64x16<L> x) {
+  return _mm512_inserti32x8(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(x.lo)),
+                            _mm512_cvtepi64_epi32(x.hi), 1);
+}
+
 // ---- SLEEF's 16-lane forms ------------------------------------------------------------------
 
 inline F32x16 sleef_exp_u10(F32x16 x) { return Sleef_expf16_u10avx512f(x.v); }
 inline F32x16 sleef_log_u35(F32x16 x) { return Sleef_logf16_u35avx512f(x.v); }
+inline F32x16 sleef_log_u10(F32x16 x) { return Sleef_logf16_u10avx512f(x.v); }
 inline F32x16 sleef_log2_u35(F32x16 x) { return Sleef_log2f16_u35avx512f(x.v); }
 inline F32x16 sleef_log10_u10(F32x16 x) { return Sleef_log10f16_u10avx512f(x.v); }
-inline F32x16 sleef_sin_u35(F32x16 x) { return Sleef_sinf16_u35avx512f(x.v); }
-inline F32x16 sleef_cos_u35(F32x16 x) { return Sleef_cosf16_u35avx512f(x.v); }
-inline F32x16 sleef_tan_u35(F32x16 x) { return Sleef_tanf16_u35avx512f(x.v); }
+// Sine, cosine and tangent take SLEEF's deterministic (finz) forms: the plain ones pick one
+// argument reduction for the whole vector by its largest lane, so a lane's bits would depend
+// on its neighbours; these pick it per lane. Same bound, same bits as the plain forms on a
+// vector whose lanes all take the same reduction.
+inline F32x16 sleef_sin_u35(F32x16 x) { return Sleef_finz_sinf16_u35avx512f(x.v); }
+inline F32x16 sleef_cos_u35(F32x16 x) { return Sleef_finz_cosf16_u35avx512f(x.v); }
+inline F32x16 sleef_tan_u35(F32x16 x) { return Sleef_finz_tanf16_u35avx512f(x.v); }
 inline F32x16 sleef_asin_u35(F32x16 x) { return Sleef_asinf16_u35avx512f(x.v); }
 inline F32x16 sleef_acos_u35(F32x16 x) { return Sleef_acosf16_u35avx512f(x.v); }
 inline F32x16 sleef_atan_u35(F32x16 x) { return Sleef_atanf16_u35avx512f(x.v); }

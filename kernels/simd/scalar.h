@@ -18,7 +18,9 @@ namespace swath {
 namespace {
 
 // One int32 lane. Its arithmetic wraps modulo 2^32 (it is done on uint32_t), so the compiler can
-// never treat an overflow as undefined. Float lanes are plain float, uint32 lanes plain uint32_t.
+// never treat an overflow as undefined. Float lanes are plain float, uint32 lanes plain uint32_t;
+// the 64-bit lanes (double, int64_t, uint64_t) are plain too: they are only compared, selected
+// and narrowed, never computed with.
 struct I32x1 {
   int32_t v;
   I32x1() = default;
@@ -94,6 +96,21 @@ struct LaneTraits<uint32_t> {
   using Lane = uint32_t;
   using Isa = Scalar;
 };
+template <>
+struct LaneTraits<double> {
+  using Lane = double;
+  using Isa = Scalar;
+};
+template <>
+struct LaneTraits<int64_t> {
+  using Lane = int64_t;
+  using Isa = Scalar;
+};
+template <>
+struct LaneTraits<uint64_t> {
+  using Lane = uint64_t;
+  using Isa = Scalar;
+};
 
 inline uint32_t bits_of(float x) { return __builtin_bit_cast(uint32_t, x); }
 inline float float_of(uint32_t u) { return __builtin_bit_cast(float, u); }
@@ -130,12 +147,24 @@ inline I32x1 convert_to_int32(float x) {
   if (x >= -0x1p31f && x < 0x1p31f) return static_cast<int32_t>(x);
   return INT32_MIN;
 }
+// double to float: the nearest float in the current rounding direction.
+inline float convert_to_float(double x) { return static_cast<float>(x); }
+// The low 32 bits of a 64-bit lane, as an int32 lane.
+inline I32x1 narrow_to_int32(int64_t x) { return static_cast<int32_t>(x); }
+inline I32x1 narrow_to_int32(uint64_t x) { return static_cast<int32_t>(x); }
 
 constexpr uint32_t kSignBit = 0x80000000u;
 
 inline float flip_sign(float x) { return float_of(bits_of(x) ^ kSignBit); }
 inline float clear_sign(float x) { return float_of(bits_of(x) & ~kSignBit); }
+// The magnitude of x with the sign bit of s, as bits: NaNs keep their payload.
+inline float copy_sign(float x, float s) {
+  return float_of((bits_of(x) & ~kSignBit) | (bits_of(s) & kSignBit));
+}
+inline float set_sign(float x) { return float_of(bits_of(x) | kSignBit); }  // -|x|
 inline bool is_nan(float x) { return x != x; }
+// True when the mask holds in some lane: lets a rare path be skipped when no lane needs it.
+inline bool any_lane(bool m) { return m; }
 template <class V>
 inline V select(bool take_first, V first, V second) {
   return take_first ? first : second;
@@ -194,6 +223,7 @@ inline float round_integral(float x) {
 // SLEEF's scalar forms.
 inline float sleef_exp_u10(float x) { return Sleef_expf_u10(x); }
 inline float sleef_log_u35(float x) { return Sleef_logf_u35(x); }
+inline float sleef_log_u10(float x) { return Sleef_logf_u10(x); }
 inline float sleef_log2_u35(float x) { return Sleef_log2f_u35(x); }
 inline float sleef_log10_u10(float x) { return Sleef_log10f_u10(x); }
 inline float sleef_sin_u35(float x) { return Sleef_sinf_u35(x); }

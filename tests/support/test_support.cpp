@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -52,18 +53,6 @@ const std::vector<Variant>& library_variants() {
 std::string variant_test_name(const ::testing::TestParamInfo<int>& info) {
   static const char* const kNames[] = {"scalar", "avx2", "widest"};
   return kNames[info.param];
-}
-
-std::string hex32(uint32_t u) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32, u);
-  return text;
-}
-
-std::string describe_bits(uint32_t u) {
-  char text[64];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32 " (%.9g)", u, static_cast<double>(float_of(u)));
-  return text;
 }
 
 const std::vector<uint32_t>& special_float_bits() {
@@ -316,6 +305,7 @@ int run_in_child(const std::function<void()>& body) {
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -99,7 +99,7 @@ constexpr int kScanShift = 12;
 constexpr uint64_t kScanPoints = uint64_t{1} << (32 - kScanShift);
 
 struct Thresholds {
-  std::vector<uint32_t> branchTurns, kindChanges;  // scan points just after a change
+  std::vector<uint32_t> sleefTurns, kindChanges;  // scan points just after a change
 };
 
 Thresholds scan(const KernelInfo& kernel, const KernelSteps& steps, const void* record) {
@@ -126,7 +126,7 @@ Thresholds scan(const KernelInfo& kernel, const KernelSteps& steps, const void* 
     std::memcpy(&x, &in[k], sizeof x);
     const uint64_t branches = steps.branches(record, x);
     if (branches != previousBranches) {
-      t.branchTurns.push_back(in[k]);
+      t.sleefTurns.push_back(in[k]);
     } else if (kind != previousKind) {
       t.kindChanges.push_back(in[k]);
     }
@@ -162,7 +162,7 @@ Sample default_sample(const KernelInfo& kernel, const KernelSteps& steps, const 
   sample.specials = bits.size();
 
   const Thresholds found = scan(kernel, steps, record);
-  std::vector<uint32_t> points = spread(found.branchTurns, options.maxThresholds);
+  std::vector<uint32_t> points = spread(found.sleefTurns, options.maxThresholds);
   const std::vector<uint32_t> more =
       spread(found.kindChanges, options.maxThresholds - points.size());
   points.insert(points.end(), more.begin(), more.end());

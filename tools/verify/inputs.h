@@ -51,9 +51,10 @@ struct Sample {
 
 // Special values (signed zeros, subnormal and normal edges, integers and halves, powers of two
 // to the largest floats, infinities, NaNs of both signs and kinds, the kernel's parameters),
-// windows around each input where a scan of the kernel's steps sees them change course (an
-// op's comparison turning, or the kind of result changing: NaN, infinity, zero, subnormal, the
-// input itself, the same value as the previous scan point), and random bit patterns from a
+// windows around each input where a scan of the kernel's steps sees them change course (the
+// result starting or ceasing to rest on a SLEEF value, or the kind of result changing: NaN,
+// infinity, zero, subnormal, the input itself, the same value as the previous scan point),
+// and random bit patterns from a
 // seed taken from the kernel's identifier. `record` carries the parameters.
 Sample default_sample(const KernelInfo& kernel, const KernelSteps& steps, const void* record,
                       const SampleOptions& options = {});

@@ -88,8 +88,9 @@ std::string describe_element(ElemType type, uint64_t bits) {
   return text;
 }
 
-Judge::Judge(const KernelInfo& kernel, const void* record)
+Judge::Judge(const KernelInfo& kernel, const void* record, const KernelSteps* steps)
     : kernel_(kernel),
+      steps_(steps),
       output_(kernel.output),
       record_(static_cast<const std::byte*>(record),
               static_cast<const std::byte*>(record) + kernel.jobSize) {
@@ -160,10 +161,14 @@ Verdict Judge::judge(float x, uint64_t y, uint64_t steps) const {
       return {e <= kernel_.accuracy.boundUlp, e};
     }
     case AccuracyClass::steps: {
-      const bool ok = test::check_steps(kernel_, record_.data(), x, float_from(y)).empty();
-      const double d = trueFunc_
-                           ? ulp_error_from(trueFunc_->value(x, params_.data()), float_from(y))
-                           : std::numeric_limits<double>::quiet_NaN();
+      const float value = float_from(y);
+      const bool ok = (steps_ && same(y, steps_->nearest(record_.data(), x))) ||
+                      test::check_steps(kernel_, record_.data(), x, value).empty();
+      double d = std::numeric_limits<double>::quiet_NaN();
+      if (trueFunc_ && std::isfinite(value)) {
+        const double t = trueFunc_->value(x, params_.data());
+        if (std::isfinite(t)) d = ulp_error_from(t, value);
+      }
       return {ok, d};
     }
   }

@@ -4,7 +4,8 @@
 //   SLEEF, ULP   within the bound of the correctly rounded true value (reference.h); the
 //           distance is that error in ulps
 //   steps   what the steps give for some SLEEF value within its bound (steps_check.h); the
-//           distance from the true function (true_functions.h) is shown, not judged
+//           distance of a finite result from the finite true function (true_functions.h) is
+//           shown, not judged
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 
 #include "support/reference.h"
 #include "swath/engine.h"
+#include "verify/kernel_steps.h"
 #include "verify/true_functions.h"
 
 namespace swath::verify {
@@ -32,8 +34,10 @@ struct Verdict {
 
 class Judge {
  public:
-  // `record` holds the parameters the kernel runs with (the table's usual values).
-  Judge(const KernelInfo& kernel, const void* record);
+  // `record` holds the parameters the kernel runs with (the table's usual values). `steps`,
+  // where given, lets the steps class accept the result of correctly rounded SLEEF values
+  // without the full search.
+  Judge(const KernelInfo& kernel, const void* record, const KernelSteps* steps = nullptr);
 
   const KernelInfo& kernel() const { return kernel_; }
   ElemType output_type() const { return output_; }
@@ -54,6 +58,7 @@ class Judge {
   double distance_between(uint64_t a, uint64_t b) const;
 
   const KernelInfo& kernel_;
+  const KernelSteps* steps_;
   ElemType output_;
   std::vector<std::byte> record_;
   std::optional<test::Fn> fn_;            // SLEEF and ULP classes

@@ -1,10 +1,79 @@
 // Built with the library's floating-point flags (-ffp-contract=off, -fno-math-errno; see
 // tools/CMakeLists.txt), so the scalar form of every op is the same sequence of binary32
 // operations the library's scalar path runs.
+//
+// In this unit only, the SLEEF entry points the lane layer calls are renamed to wrappers that
+// can move every SLEEF value one unit up, or replace it with the correctly rounded value:
+//   - where the nudge changes an op's result the result rests on SLEEF, where it does not the
+//     op's own steps decide (a series near zero, a branch that passes x through, a saturated
+//     sum); the inputs where that changes are thresholds of the steps;
+//   - with correctly rounded values the op gives one of the results the steps class allows,
+//     the one most results are, so most are judged without searching the others.
+// Neither needs a second copy of any op.
 #include "verify/kernel_steps.h"
 
+#include <sleef.h>
+
+#include <cmath>
 #include <cstring>
 #include <type_traits>
+
+#include "support/reference.h"
+
+namespace swath::verify::nudge {
+enum class Mode { plain, up, nearest };
+thread_local Mode mode = Mode::plain;
+// SLEEF's value r of fn at x, one unit up, or the correctly rounded value, by the mode.
+inline float value(float r, test::Fn fn, float x) {
+  switch (mode) {
+    case Mode::plain:
+      return r;
+    case Mode::up:
+      return std::nextafter(r, INFINITY);
+    case Mode::nearest:
+      return test::correctly_rounded(fn, x);
+  }
+  return r;
+}
+}  // namespace swath::verify::nudge
+
+#define SWATH_NUDGED(sleef, fn)                                               \
+  inline float nudged_##sleef(float x) {                                      \
+    return ::swath::verify::nudge::value(sleef(x), ::swath::test::Fn::fn, x); \
+  }
+SWATH_NUDGED(Sleef_expf_u10, exp)
+SWATH_NUDGED(Sleef_logf_u10, log)
+SWATH_NUDGED(Sleef_logf_u35, log)
+SWATH_NUDGED(Sleef_log2f_u35, log2)
+SWATH_NUDGED(Sleef_log10f_u10, log10)
+SWATH_NUDGED(Sleef_sinf_u35, sin)
+SWATH_NUDGED(Sleef_cosf_u35, cos)
+SWATH_NUDGED(Sleef_tanf_u35, tan)
+SWATH_NUDGED(Sleef_asinf_u35, asin)
+SWATH_NUDGED(Sleef_acosf_u35, acos)
+SWATH_NUDGED(Sleef_atanf_u35, atan)
+SWATH_NUDGED(Sleef_sinhf_u10, sinh)
+SWATH_NUDGED(Sleef_coshf_u10, cosh)
+SWATH_NUDGED(Sleef_asinhf_u10, asinh)
+SWATH_NUDGED(Sleef_acoshf_u10, acosh)
+SWATH_NUDGED(Sleef_atanhf_u10, atanh)
+#undef SWATH_NUDGED
+#define Sleef_expf_u10 nudged_Sleef_expf_u10
+#define Sleef_logf_u10 nudged_Sleef_logf_u10
+#define Sleef_logf_u35 nudged_Sleef_logf_u35
+#define Sleef_log2f_u35 nudged_Sleef_log2f_u35
+#define Sleef_log10f_u10 nudged_Sleef_log10f_u10
+#define Sleef_sinf_u35 nudged_Sleef_sinf_u35
+#define Sleef_cosf_u35 nudged_Sleef_cosf_u35
+#define Sleef_tanf_u35 nudged_Sleef_tanf_u35
+#define Sleef_asinf_u35 nudged_Sleef_asinf_u35
+#define Sleef_acosf_u35 nudged_Sleef_acosf_u35
+#define Sleef_atanf_u35 nudged_Sleef_atanf_u35
+#define Sleef_sinhf_u10 nudged_Sleef_sinhf_u10
+#define Sleef_coshf_u10 nudged_Sleef_coshf_u10
+#define Sleef_asinhf_u10 nudged_Sleef_asinhf_u10
+#define Sleef_acoshf_u10 nudged_Sleef_acoshf_u10
+#define Sleef_atanhf_u10 nudged_Sleef_atanhf_u10
 
 // clang-format off
 #include "kernels/simd/scalar.h"
@@ -26,62 +95,6 @@ swath::host::HostFunctionTable swath::host::hostFunctions = [] {
 
 namespace swath {
 namespace {
-namespace probe {
-
-// The comparisons of one evaluation, in order: each outcome folded into the word.
-thread_local uint64_t branchWord = 0;
-
-inline bool record(bool outcome) {
-  branchWord = branchWord * 0x9E3779B97F4A7C15ull + (outcome ? 2 : 1);
-  return outcome;
-}
-
-// One binary32 lane that notes every comparison the op writes. Its arithmetic is the plain
-// float operation; everything else (the lane layer's helpers, SLEEF) it reaches by converting
-// to float, so the op runs its ordinary scalar steps.
-struct Lane {
-  float v;
-  Lane() = default;
-  Lane(float x) : v(x) {}
-  operator float() const { return v; }
-};
-
-#define SWATH_PROBE_ARITHMETIC(op)                                     \
-  inline Lane operator op(Lane a, Lane b) { return Lane(a.v op b.v); } \
-  inline Lane operator op(Lane a, float b) { return Lane(a.v op b); }  \
-  inline Lane operator op(float a, Lane b) { return Lane(a op b.v); }
-#define SWATH_PROBE_COMPARISON(op)                                       \
-  inline bool operator op(Lane a, Lane b) { return record(a.v op b.v); } \
-  inline bool operator op(Lane a, float b) { return record(a.v op b); }  \
-  inline bool operator op(float a, Lane b) { return record(a op b.v); }
-SWATH_PROBE_ARITHMETIC(+)
-SWATH_PROBE_ARITHMETIC(-)
-SWATH_PROBE_ARITHMETIC(*)
-SWATH_PROBE_ARITHMETIC(/)
-SWATH_PROBE_COMPARISON(<)
-SWATH_PROBE_COMPARISON(>)
-SWATH_PROBE_COMPARISON(<=)
-SWATH_PROBE_COMPARISON(>=)
-SWATH_PROBE_COMPARISON(==)
-SWATH_PROBE_COMPARISON(!=)
-#undef SWATH_PROBE_ARITHMETIC
-#undef SWATH_PROBE_COMPARISON
-inline Lane operator-(Lane a) { return Lane(-a.v); }
-// A selection between a probe lane and a helper's float result.
-inline Lane select(bool takeFirst, Lane first, float second) {
-  return takeFirst ? first : Lane(second);
-}
-inline Lane select(bool takeFirst, float first, Lane second) {
-  return takeFirst ? Lane(first) : second;
-}
-
-}  // namespace probe
-
-template <>
-struct LaneTraits<probe::Lane> {
-  using Lane = float;
-  using Isa = Scalar;
-};
 
 template <class List>
 struct Only;
@@ -116,16 +129,40 @@ void evaluate(const void* record, int64_t n) {
   }
 }
 
+// Whether the result for x rests on a SLEEF value: 1 when nudging every SLEEF value changes
+// it, 0 when the op's own steps decide.
 template <class Op, class RowT>
 uint64_t branches(const void* record, float x) {
   if constexpr (Op::kShape == Shape::per_element) {
-    return 0;  // no lane form to probe
+    return 0;  // no SLEEF call
   } else {
     typename Op::Job job;
     std::memcpy(&job, record, sizeof job);
-    probe::branchWord = 0;
-    (void)Op::apply(job, probe::Lane(x));
-    return probe::branchWord;
+    using Out = typename Only<typename RowT::Written>::type::Elem;
+    Out plain, nudged;
+    Scalar::store(Op::apply(job, Scalar::load(&x)), &plain);
+    verify::nudge::mode = verify::nudge::Mode::up;
+    Scalar::store(Op::apply(job, Scalar::load(&x)), &nudged);
+    verify::nudge::mode = verify::nudge::Mode::plain;
+    return std::memcmp(&plain, &nudged, sizeof plain) != 0;
+  }
+}
+
+// The result with every SLEEF value correctly rounded, as bits.
+template <class Op, class RowT>
+uint64_t nearest(const void* record, float x) {
+  if constexpr (Op::kShape == Shape::per_element) {
+    return 0;
+  } else {
+    typename Op::Job job;
+    std::memcpy(&job, record, sizeof job);
+    typename Only<typename RowT::Written>::type::Elem y;
+    verify::nudge::mode = verify::nudge::Mode::nearest;
+    Scalar::store(Op::apply(job, Scalar::load(&x)), &y);
+    verify::nudge::mode = verify::nudge::Mode::plain;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &y, sizeof y);
+    return bits;
   }
 }
 
@@ -134,7 +171,8 @@ uint64_t branches(const void* record, float x) {
 template <class Op, class RowT>
 const verify::KernelSteps* steps_of() {
   if constexpr (one_float_input<RowT>()) {
-    static constexpr verify::KernelSteps steps{&evaluate<Op, RowT>, &branches<Op, RowT>};
+    static constexpr verify::KernelSteps steps{&evaluate<Op, RowT>, &branches<Op, RowT>,
+                                               &nearest<Op, RowT>};
     return &steps;
   } else {
     return nullptr;

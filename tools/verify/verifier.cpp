@@ -106,7 +106,7 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
   const KernelSteps* steps = kernel_steps(kernel);
   tools::JobRecord usual(kernel);
   usual.set_usual_params(kernel);
-  const Judge judge(kernel, usual.data());
+  const Judge judge(kernel, usual.data(), steps);
   if (judge.needs_steps() && !steps) {
     throw std::runtime_error(std::string(kernel.name) +
                              ": this build of swath has no steps for it");
@@ -135,6 +135,8 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
 
   const auto work = [&](Worker& w) {
     std::vector<PathReport> tally(paths_.size());
+    std::vector<uint64_t> ys(paths_.size());
+    std::vector<Verdict> verdicts(paths_.size());
     try {
       std::vector<tools::JobRecord> jobs(paths_.size(), usual);
       for (std::size_t p = 0; p < paths_.size(); ++p) {
@@ -165,14 +167,16 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
           float x;
           std::memcpy(&x, &xBits, sizeof x);
           const uint64_t s = judge.needs_steps() ? element_bits(outType, w.steps.data(), i) : 0;
-          const uint64_t y0 = element_bits(outType, w.out[0].data(), i);
-          const Verdict v0 = judge.judge(x, y0, s);
-          note(tally[0], position, xBits, y0, s, v0);
-          for (std::size_t p = 1; p < paths_.size(); ++p) {
+          // A result equal to an earlier path's has that path's verdict.
+          for (std::size_t p = 0; p < paths_.size(); ++p) {
             const uint64_t y = element_bits(outType, w.out[p].data(), i);
-            note(tally[p], position, xBits, y, s, y == y0 ? v0 : judge.judge(x, y, s));
-            if (!judge.same(y, y0) && tally[p].differs++ == 0)
-              tally[p].firstDifference = {position, xBits, y, y0, 0};
+            std::size_t q = 0;
+            while (q < p && ys[q] != y) ++q;
+            ys[p] = y;
+            verdicts[p] = q < p ? verdicts[q] : judge.judge(x, y, s);
+            note(tally[p], position, xBits, y, s, verdicts[p]);
+            if (p > 0 && !judge.same(y, ys[0]) && tally[p].differs++ == 0)
+              tally[p].firstDifference = {position, xBits, y, ys[0], 0};
           }
         }
         done.fetch_add(n, std::memory_order_relaxed);

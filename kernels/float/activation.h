@@ -1,0 +1,135 @@
+// Activation kernels and the error function. Every step is one binary32 operation rounded once,
+// in the order written; the exponentials and logarithms are SLEEF's, through the lane layer.
+// min and max are the selections "a if a < b (a > b), else b": a NaN operand or equal operands
+// give b, so min(-0, +0) and max(-0, +0) are both +0. Two-way choices are per-lane selections.
+#pragma once
+
+#include "kernels/op_shapes.h"
+#include "kernels/simd/scalar.h"
+#include "swath/abi.h"
+
+namespace swath {
+namespace {
+
+template <class JobT = UnaryF32Job>
+using ActivationOp = MapOp<JobT, Types<float>, Types<float>>;
+
+// max(min(v, 1), 0): a NaN v gives 1, and the result is never -0.
+template <class V>
+inline V clamp_unit(V v) {
+  return max_or_second(min_or_second(v, V(1.0f)), V(0.0f));
+}
+
+// +1 above zero, -1 below it, +0 for either zero and for NaN.
+template <class V>
+inline V sign_factor(V source) {
+  return select(source > V(0.0f), V(1.0f), select(source < V(0.0f), V(-1.0f), V(0.0f)));
+}
+
+// Abramowitz and Stegun 7.1.26 with its coefficients rounded to binary32: the magnitude from
+// z, the sign from signSource. p is exactly 1 when t rounds to 1, so tiny z give a zero.
+template <class V>
+inline V erf_approx(V z, V signSource) {
+  const V a = clear_sign(z);
+  const V t = V(1.0f) / (a * V(float_of(0x3EA7BA05u)) + V(1.0f));  // 0.3275911
+  const V t2 = t * t;
+  const V t3 = t * t2;
+  const V t4 = t3 * t;
+  const V t5 = t * t4;
+  V p = V(float_of(0x3E827906u)) * t;          // 0.2548296
+  p = p + V(float_of(0xBE91A98Eu)) * t2;       // -0.28449672
+  p = p + V(float_of(0x3FB5F0E3u)) * t3;       // 1.4214138
+  p = p + V(float_of(0xBFBA00E3u)) * t4;       // -1.4531521
+  p = p + V(float_of(0x3F87DC22u)) * t5;       // 1.0614054
+  const V e = sleef_exp_u10(a * set_sign(a));  // exp(-a^2)
+  return sign_factor(signSource) * (V(1.0f) - e * p);
+}
+
+// max(x, 0) + log(1 + exp(-|x|)).
+struct SoftplusKernel : ActivationOp<> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    const V e = sleef_exp_u10(set_sign(x));
+    const V l = sleef_log_u35(V(1.0f) + e);
+    return max_or_second(x, V(0.0f)) + l;
+  }
+};
+
+struct HardSwishKernel : ActivationOp<> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    const V g = x * V(float_of(0x3E2AAAABu)) + V(0.5f);  // x * 0.16666667 + 0.5
+    return x * clamp_unit(g);
+  }
+};
+
+struct HardSigmoidKernel : ActivationOp<AffineF32Job> {
+  template <class V>
+  static V apply(const Job& job, V x) {
+    return clamp_unit(V(job.alpha) * x + V(job.beta));
+  }
+};
+
+// 0.5 * (x * (1 + erf(x / sqrt 2))), the sign of the erf taken from x itself.
+struct GeluKernel : ActivationOp<> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    const V r = erf_approx(x / V(float_of(0x3FB504F3u)), x);  // 1.4142135
+    return V(0.5f) * (x * (V(1.0f) + r));
+  }
+};
+
+struct ErfKernel : ActivationOp<> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    return erf_approx(x, x);
+  }
+};
+
+// max(x, 0) + min(alpha * (exp(x / alpha) - 1), 0).
+struct CeluKernel : ActivationOp<AlphaF32Job> {
+  template <class V>
+  static V apply(const Job& job, V x) {
+    const V alpha(job.alpha);
+    const V e = sleef_exp_u10(x / alpha);
+    const V n = min_or_second(alpha * (e + V(-1.0f)), V(0.0f));
+    return max_or_second(x, V(0.0f)) + n;
+  }
+};
+
+// x above alpha (strictly), +0 otherwise: NaN on either side gives +0.
+struct ThresholdedReluKernel : ActivationOp<AlphaF32Job> {
+  template <class V>
+  static V apply(const Job& job, V x) {
+    return select(V(job.alpha) < x, x, V(0.0f));
+  }
+};
+
+// gamma * (exp(x) * alpha - alpha) for x <= 0; x * gamma otherwise, NaN included.
+struct SeluKernel : ActivationOp<SeluJob> {
+  template <class V>
+  static V apply(const Job& job, V x) {
+    const V alpha(job.alpha), gamma(job.gamma);
+    const V negative = gamma * (sleef_exp_u10(x) * alpha - alpha);
+    return select(x <= V(0.0f), negative, x * gamma);
+  }
+};
+
+struct SoftsignKernel : ActivationOp<> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    return x / (clear_sign(x) + V(1.0f));
+  }
+};
+
+// (exp(x) - 1) * alpha for x <= 0; x itself, bit for bit, otherwise (NaN included).
+struct EluKernel : ActivationOp<AlphaF32Job> {
+  template <class V>
+  static V apply(const Job& job, V x) {
+    const V negative = (sleef_exp_u10(x) + V(-1.0f)) * V(job.alpha);
+    return select(x <= V(0.0f), negative, x);
+  }
+};
+
+}  // namespace
+}  // namespace swath

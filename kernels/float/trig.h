@@ -1,0 +1,56 @@
+// Trigonometric kernels: SLEEF's 3.5-ULP functions, nothing around them. The lane type picks
+// the scalar, 8-lane or 16-lane form; the forms may differ in the last bits, all within the
+// bound.
+#pragma once
+
+#include "kernels/op_shapes.h"
+#include "kernels/simd/scalar.h"
+#include "swath/abi.h"
+
+namespace swath {
+namespace {
+
+struct SinKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    return sleef_sin_u35(x);
+  }
+};
+
+struct CosKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    return sleef_cos_u35(x);
+  }
+};
+
+struct TanKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    return sleef_tan_u35(x);
+  }
+};
+
+struct AsinKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    return sleef_asin_u35(x);
+  }
+};
+
+struct AcosKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    return sleef_acos_u35(x);
+  }
+};
+
+struct AtanKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+  template <class V>
+  static V apply(const Job&, V x) {
+    return sleef_atan_u35(x);
+  }
+};
+
+}  // namespace
+}  // namespace swath

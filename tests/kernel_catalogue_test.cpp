@@ -1,0 +1,59 @@
+// The kernel table against the catalogue kept as test data (tests/data/kernel_catalogue.txt):
+// the same 71 identifiers, each with the same name.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "swath/engine.h"
+
+namespace swath {
+namespace {
+
+// Identifier to name, from the catalogue file; each line "id name", '#' starts a comment.
+std::map<std::string, std::string> read_catalogue() {
+  const std::string path = std::string(SWATH_TEST_DATA_DIR) + "/kernel_catalogue.txt";
+  std::ifstream file(path);
+  EXPECT_TRUE(file.good()) << "cannot read " << path;
+  std::map<std::string, std::string> out;
+  std::set<std::string> names;
+  int lineNumber = 0;
+  for (std::string line; std::getline(file, line);) {
+    ++lineNumber;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string id, name, extra;
+    fields >> id >> name;
+    EXPECT_FALSE(name.empty() || (fields >> extra)) << path << ":" << lineNumber << ": " << line;
+    EXPECT_TRUE(out.emplace(id, name).second) << "identifier listed twice: " << id;
+    EXPECT_TRUE(names.insert(name).second) << "name listed twice: " << name;
+  }
+  return out;
+}
+
+TEST(KernelCatalogue, TableHasTheCataloguesIdentifiersAndNames) {
+  const std::map<std::string, std::string> catalogue = read_catalogue();
+  EXPECT_EQ(catalogue.size(), 71u);
+  EXPECT_EQ(kernel_table().size(), catalogue.size());
+  for (const KernelInfo& k : kernel_table()) {
+    const auto it = catalogue.find(std::string(k.id));
+    if (it == catalogue.end()) {
+      ADD_FAILURE() << k.name << ": identifier " << k.id << " is not in the catalogue";
+      continue;
+    }
+    EXPECT_EQ(k.name, it->second) << k.id;
+    // Every array has a real element type: its size is what the engine checks windows with.
+    for (const ArrayInfo& a : k.arrays)
+      EXPECT_GT(elem_type_size(a.type), 0u) << k.name << "." << a.name << " has no element type";
+  }
+  for (const auto& [id, name] : catalogue) {
+    const KernelInfo* k = find_kernel(id);
+    EXPECT_TRUE(k && k->name == name) << name << " " << id << " is not in the kernel table";
+  }
+}
+
+}  // namespace
+}  // namespace swath

@@ -1,0 +1,286 @@
+// The two packing kernels through the engine, on every library variant the CPU can run: their
+// values, the unpack/pack round trip, and how an index outside a checked window ends the job:
+// the exact message in the job result, what is written before it, and that nothing after it is.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "swath/engine.h"
+
+namespace swath {
+namespace {
+
+using test::hex32;
+
+constexpr uint32_t kUntouched = 0xDEADBEEFu;
+
+const std::string kSentence =
+    "A checked buffer may be read and written only at the indices of the range being processed. "
+    "Keep inputs and outputs in separate buffers so that elements processed in parallel never "
+    "race.";
+
+// A whole-array window and a handle that passes both quick tests while *word stays 0.
+CheckedBuffer checked(std::vector<uint32_t>& elements, int32_t length, const uint32_t* word) {
+  return {elements.data(), length, 0, length - 1, {word, 0, 0}, 0};
+}
+
+class PackingKernels : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
+    if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+    engine_ = v.engine;
+    ASSERT_TRUE(v.library->built(*find_kernel("UnpackUInt32ToFloatPairKernel")));
+    ASSERT_TRUE(v.library->built(*find_kernel("PackFloatPairToUInt32Kernel")));
+  }
+  Engine* engine_ = nullptr;
+  uint32_t word_ = 0;
+};
+
+// Unpacks `input` into fresh arrays, `lowLength` and `highLength` elements long within
+// storage of input.size(), filled with kUntouched.
+struct Unpacked {
+  std::vector<uint32_t> low, high;
+  JobResult result;
+};
+Unpacked unpack(Engine& engine, const std::vector<uint32_t>& input, int32_t lowLength,
+                int32_t highLength, const uint32_t* word, const RunOptions& options = {}) {
+  Unpacked u{std::vector<uint32_t>(input.size(), kUntouched),
+             std::vector<uint32_t>(input.size(), kUntouched),
+             {}};
+  UnpackJob job{input.data(), checked(u.low, lowLength, word), checked(u.high, highLength, word)};
+  u.result = engine.run("UnpackUInt32ToFloatPairKernel", &job, static_cast<int64_t>(input.size()),
+                        options);
+  return u;
+}
+
+struct Packed {
+  std::vector<uint32_t> output;
+  JobResult result;
+};
+Packed pack(Engine& engine, std::vector<uint32_t> low, std::vector<uint32_t> high,
+            int32_t lowLength, int32_t highLength, const uint32_t* word,
+            const RunOptions& options = {}) {
+  Packed p{std::vector<uint32_t>(low.size(), kUntouched), {}};
+  PackJob job{checked(low, lowLength, word), checked(high, highLength, word), p.output.data()};
+  p.result =
+      engine.run("PackFloatPairToUInt32Kernel", &job, static_cast<int64_t>(low.size()), options);
+  return p;
+}
+
+TEST_P(PackingKernels, UnpackAndPackValues) {
+  struct UnpackCase {
+    uint32_t x, low, high;
+  } unpackCases[] = {
+      {0x12345678u, 0x3F805678u, 0x3F801234u}, {0x00000000u, 0x3F800000u, 0x3F800000u},
+      {0xFFFFFFFFu, 0x3F80FFFFu, 0x3F80FFFFu}, {0x0000FFFFu, 0x3F80FFFFu, 0x3F800000u},
+      {0xFFFF0000u, 0x3F800000u, 0x3F80FFFFu}, {0x80000001u, 0x3F800001u, 0x3F808000u},
+  };
+  std::vector<uint32_t> input;
+  for (const UnpackCase& c : unpackCases) input.push_back(c.x);
+  const auto n = static_cast<int32_t>(input.size());
+  const Unpacked u = unpack(*engine_, input, n, n, &word_);
+  ASSERT_TRUE(u.result.ok()) << u.result.describe();
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    EXPECT_EQ(hex32(u.low[i]), hex32(unpackCases[i].low)) << hex32(input[i]);
+    EXPECT_EQ(hex32(u.high[i]), hex32(unpackCases[i].high)) << hex32(input[i]);
+  }
+
+  // The upper halves of both inputs are discarded; NaN and infinity patterns are just bits.
+  struct PackCase {
+    uint32_t low, high, out;
+  } packCases[] = {
+      {0x3F805678u, 0x3F801234u, 0x12345678u}, {0xFFFF0001u, 0xABCD0002u, 0x00020001u},
+      {0x7FC00000u, 0xFF800000u, 0x00000000u}, {0x7F80FFFFu, 0x0000FFFFu, 0xFFFFFFFFu},
+      {0x00000001u, 0x80008000u, 0x80000001u},
+  };
+  std::vector<uint32_t> low, high;
+  for (const PackCase& c : packCases) {
+    low.push_back(c.low);
+    high.push_back(c.high);
+  }
+  const auto m = static_cast<int32_t>(low.size());
+  const Packed p = pack(*engine_, low, high, m, m, &word_);
+  ASSERT_TRUE(p.result.ok()) << p.result.describe();
+  for (std::size_t i = 0; i < low.size(); ++i)
+    EXPECT_EQ(hex32(p.output[i]), hex32(packCases[i].out))
+        << hex32(low[i]) << " " << hex32(high[i]);
+}
+
+// Windows narrowed to each range on four workers never fail, and unpacking then packing gives
+// every value back.
+TEST_P(PackingKernels, RoundTripOnMillionsOfValues) {
+  constexpr std::size_t kCount = 3'000'017;
+  test::Rng rng(0x9ACC);
+  std::vector<uint32_t> input(kCount);
+  for (uint32_t& x : input) x = rng.next32();
+  input[0] = 0;
+  input[1] = 0xFFFFFFFFu;
+  const auto n = static_cast<int32_t>(kCount);
+  const RunOptions options{.rangeSize = 4093};
+  const Unpacked u = unpack(*engine_, input, n, n, &word_, options);
+  ASSERT_TRUE(u.result.ok()) << u.result.describe();
+  const Packed p = pack(*engine_, u.low, u.high, n, n, &word_, options);
+  ASSERT_TRUE(p.result.ok()) << p.result.describe();
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    // Every unpacked half is a float from 1.0 up to 1.0078125.
+    if ((u.low[i] >> 16) != 0x3F80u || (u.high[i] >> 16) != 0x3F80u || p.output[i] != input[i]) {
+      if (++wrong <= 5)
+        ADD_FAILURE() << i << ": " << hex32(input[i]) << " -> " << hex32(u.low[i]) << " "
+                      << hex32(u.high[i]) << " -> " << hex32(p.output[i]);
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// A checked buffer shorter than the job: the engine's window stays within it, and the kernel
+// ends the job at the first index past its end. Unpack writes the low half before the high
+// half, so a failure on highOutput leaves lowOutput written for that index; nothing after the
+// failing index is written, whatever the range size.
+TEST_P(PackingKernels, AnIndexPastTheEndEndsTheJobAfterWhatCameBefore) {
+  std::vector<uint32_t> input(16);
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = 0x00010002u * static_cast<uint32_t>(i);
+  const std::string past10 = "Index 10 is out of range for length 10.";
+  for (int32_t rangeSize : {16, 4, 1}) {
+    SCOPED_TRACE(rangeSize);
+    const RunOptions oneWorker{.threads = 1, .rangeSize = rangeSize};
+
+    const Unpacked high = unpack(*engine_, input, 16, 10, &word_, oneWorker);
+    ASSERT_TRUE(high.result.aborted()) << high.result.describe();
+    EXPECT_EQ(high.result.exceptionType, "IndexOutOfRange");
+    EXPECT_EQ(high.result.message, past10);
+    EXPECT_EQ(high.result.describe(), "IndexOutOfRange: " + past10);
+    for (std::size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(high.low[i] != kUntouched, i <= 10) << "lowOutput " << i;
+      EXPECT_EQ(high.high[i] != kUntouched, i < 10) << "highOutput " << i;
+    }
+
+    const Unpacked low = unpack(*engine_, input, 10, 16, &word_, oneWorker);
+    ASSERT_TRUE(low.result.aborted()) << low.result.describe();
+    EXPECT_EQ(low.result.message, past10);
+    for (std::size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(low.low[i] != kUntouched, i < 10) << "lowOutput " << i;
+      EXPECT_EQ(low.high[i] != kUntouched, i < 10) << "highOutput " << i;
+    }
+
+    // Pack: a failure on either input leaves the output unwritten for that index.
+    const std::vector<uint32_t> halves(16, 0x3F800001u);
+    for (const auto& [lowLength, highLength] : {std::pair{10, 16}, std::pair{16, 10}}) {
+      const Packed p = pack(*engine_, halves, halves, lowLength, highLength, &word_, oneWorker);
+      ASSERT_TRUE(p.result.aborted()) << p.result.describe();
+      EXPECT_EQ(p.result.exceptionType, "IndexOutOfRange");
+      EXPECT_EQ(p.result.message, past10);
+      for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(p.output[i] != kUntouched, i < 10) << "output " << i;
+    }
+  }
+}
+
+// A window the caller narrowed itself is kept, within each range: the restricted-window
+// message, its line break, and the fixed sentence, byte for byte.
+TEST_P(PackingKernels, ACallersNarrowWindowEndsTheJobWithTheWindowMessage) {
+  std::vector<uint32_t> input(10, 0x12345678u);
+  std::vector<uint32_t> low(10, kUntouched), high(10, kUntouched);
+  UnpackJob job{input.data(), checked(low, 10, &word_), checked(high, 10, &word_)};
+  job.highOutput.minIndex = 4;
+  job.highOutput.maxIndex = 7;
+  RunOptions options;
+  options.schedule = {{{4, 10}}};
+  const JobResult r = engine_->run("UnpackUInt32ToFloatPairKernel", &job, 10, options);
+  ASSERT_TRUE(r.aborted()) << r.describe();
+  EXPECT_EQ(r.exceptionType, "IndexOutOfRange");
+  EXPECT_EQ(r.message,
+            "Index 8 is outside the window [4...7] of the range being processed.\n" + kSentence);
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(low[i] != kUntouched, i >= 4 && i <= 8) << "lowOutput " << i;
+    EXPECT_EQ(high[i] != kUntouched, i >= 4 && i <= 7) << "highOutput " << i;
+  }
+  // The caller's record is as it was.
+  EXPECT_EQ(job.highOutput.minIndex, 4);
+  EXPECT_EQ(job.highOutput.maxIndex, 7);
+  EXPECT_EQ(job.lowOutput.maxIndex, 9);
+}
+
+// The engine answers the library's safety checks from the version word: bits it forbids end the
+// job before the access, bits the access ignores let it run, and a stale handle is refused.
+TEST_P(PackingKernels, SafetyHandlesGateTheAccesses) {
+  const std::vector<uint32_t> input(8, 0x00020001u);
+  struct Case {
+    const char* name;
+    uint32_t word;
+    const char* unpackFailure;  // nullptr: completes
+    const char* packFailure;
+  } cases[] = {
+      {"matching", 0, nullptr, nullptr},
+      {"mark bit", kSafetyMark, nullptr, nullptr},
+      {"no read", kSafetyNoRead, nullptr, "AccessViolation: the buffer may not be read"},
+      {"no write", kSafetyNoWrite, "AccessViolation: the buffer may not be written", nullptr},
+      {"stale", 1u << 3, "AccessViolation: the buffer's safety handle is stale",
+       "AccessViolation: the buffer's safety handle is stale"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    word_ = c.word;
+    const Unpacked u = unpack(*engine_, input, 8, 8, &word_);
+    const Packed p =
+        pack(*engine_, std::vector<uint32_t>(8, 1u), std::vector<uint32_t>(8, 2u), 8, 8, &word_);
+    word_ = 0;
+    EXPECT_EQ(u.result.describe(), c.unpackFailure ? c.unpackFailure : "completed");
+    EXPECT_EQ(p.result.describe(), c.packFailure ? c.packFailure : "completed");
+    // A refused access writes nothing.
+    if (c.unpackFailure) {
+      EXPECT_EQ(u.low, std::vector<uint32_t>(8, kUntouched));
+    }
+    EXPECT_EQ(p.output, std::vector<uint32_t>(8, c.packFailure ? kUntouched : 0x00020001u));
+  }
+}
+
+// Probes, on every worker, that an entry call starts with an empty frame chain.
+std::atomic<int> g_dirtyChains{0};
+void chain_probe_entry(void*, uint64_t, void*, void* ranges, int32_t jobIndex) {
+  if (*frame_chain_slot() != nullptr) ++g_dirtyChains;
+  const auto claim = reinterpret_cast<ClaimRangeFn>(host_function(SWATH_HOST_CLAIM_RANGE));
+  int32_t begin = 0, end = 0;
+  while (claim(ranges, jobIndex, &begin, &end) != 0) {
+  }
+}
+
+// Every worker fails at its first index: one failure is reported, the job ends, every worker's
+// frame chain is put back, and the next jobs run normally.
+TEST_P(PackingKernels, ManyWorkersFailingReportOneFailure) {
+  const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
+  Engine engine(*v.library, {.threads = 8});
+  const std::vector<uint32_t> input(8 * 512, 7u);
+  for (int round = 0; round < 20; ++round) {
+    const Unpacked u = unpack(engine, input, 0, 8 * 512, &word_, {.rangeSize = 16});
+    ASSERT_TRUE(u.result.aborted()) << u.result.describe();
+    EXPECT_EQ(u.result.exceptionType, "IndexOutOfRange");
+    // Which worker fails first varies; each index is one its range starts with.
+    const std::string& m = u.result.message;
+    ASSERT_TRUE(m.starts_with("Index ") && m.ends_with(" is out of range for length 0.")) << m;
+    const int index = std::stoi(m.substr(6));
+    EXPECT_EQ(index % 16, 0) << m;
+    EXPECT_EQ(u.low, std::vector<uint32_t>(input.size(), kUntouched));
+    EXPECT_EQ(u.high, std::vector<uint32_t>(input.size(), kUntouched));
+    EXPECT_EQ(*frame_chain_slot(), nullptr);
+  }
+  g_dirtyChains = 0;
+  const JobResult probe =
+      engine.run_entry(chain_probe_entry, nullptr, 0, 8 * 512, {.rangeSize = 16});
+  ASSERT_TRUE(probe.ok()) << probe.describe();
+  EXPECT_EQ(g_dirtyChains, 0);
+  const Unpacked after = unpack(engine, input, 8 * 512, 8 * 512, &word_, {.rangeSize = 16});
+  EXPECT_TRUE(after.result.ok()) << after.result.describe();
+  EXPECT_EQ(after.high, std::vector<uint32_t>(input.size(), 0x3F800000u));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllVariants, PackingKernels, ::testing::Values(0, 1, 2),
+                         test::variant_test_name);
+
+}  // namespace
+}  // namespace swath
