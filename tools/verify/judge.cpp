@@ -43,13 +43,6 @@ int64_t integer_value(ElemType t, uint64_t bits) {
 
 }  // namespace
 
-uint64_t element_bits(ElemType type, const void* array, std::size_t i) {
-  const std::size_t size = elem_type_size(type);
-  uint64_t bits = 0;
-  std::memcpy(&bits, static_cast<const std::byte*>(array) + i * size, size);  // little-endian
-  return bits;
-}
-
 bool element_is_nan(ElemType type, uint64_t bits) {
   switch (type) {
     case ElemType::f16:

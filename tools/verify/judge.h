@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,32 @@
 
 namespace swath::verify {
 
-// An output element's bits, read from its array by the element type's size.
-uint64_t element_bits(ElemType type, const void* array, std::size_t i);
+// Element i's bits from an array of elements of `size` bytes (1, 2, 4 or 8), little-endian.
+inline uint64_t element_bits(std::size_t size, const void* array, std::size_t i) {
+  const auto* p = static_cast<const std::byte*>(array) + i * size;
+  switch (size) {
+    case 1:
+      return static_cast<uint64_t>(*p);
+    case 2: {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case 4: {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    default: {
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      return v;
+    }
+  }
+}
+inline uint64_t element_bits(ElemType type, const void* array, std::size_t i) {
+  return element_bits(elem_type_size(type), array, i);
+}
 // "0x7fc00001 (nan)", "0x40490fdb (3.1415927)", "0x000000ff (255)": bits, then the value.
 std::string describe_element(ElemType type, uint64_t bits);
 bool element_is_nan(ElemType type, uint64_t bits);

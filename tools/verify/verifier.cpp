@@ -113,6 +113,7 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
   }
   const ElemType outType = kernel.output;
   const std::size_t outSize = elem_type_size(outType);
+  const bool exact = judge.needs_steps();
   const ArrayInfo& inArray = kernel.arrays[0];
   const ArrayInfo& outArray = kernel.arrays[1];
 
@@ -166,14 +167,20 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
           const uint32_t xBits = w.in[i];
           float x;
           std::memcpy(&x, &xBits, sizeof x);
-          const uint64_t s = judge.needs_steps() ? element_bits(outType, w.steps.data(), i) : 0;
+          const uint64_t s = judge.needs_steps() ? element_bits(outSize, w.steps.data(), i) : 0;
           // A result equal to an earlier path's has that path's verdict.
           for (std::size_t p = 0; p < paths_.size(); ++p) {
-            const uint64_t y = element_bits(outType, w.out[p].data(), i);
+            const uint64_t y = element_bits(outSize, w.out[p].data(), i);
             std::size_t q = 0;
             while (q < p && ys[q] != y) ++q;
             ys[p] = y;
-            verdicts[p] = q < p ? verdicts[q] : judge.judge(x, y, s);
+            if (q < p) {
+              verdicts[p] = verdicts[q];
+            } else if (exact && y == s) {
+              verdicts[p] = {true, 0};  // the steps' own bits
+            } else {
+              verdicts[p] = judge.judge(x, y, s);
+            }
             note(tally[p], position, xBits, y, s, verdicts[p]);
             if (p > 0 && !judge.same(y, ys[0]) && tally[p].differs++ == 0)
               tally[p].firstDifference = {position, xBits, y, ys[0], 0};
