@@ -194,6 +194,43 @@ TEST_F(ToolsTest, RunWritesExactResultsWithTheInputsShape) {
   }
 }
 
+// Kernels whose arrays are not one input and one output: a generator sized by --n, named
+// arrays, checked buffers, and an array read and written in place.
+TEST_F(ToolsTest, RunHandlesEveryArrayShapeOfTheTable) {
+  const auto u32_array = [](const std::vector<uint32_t>& values) {
+    NpyArray a{"<u4", {values.size()}, false, std::vector<std::byte>(values.size() * 4)};
+    std::memcpy(a.data.data(), values.data(), a.data.size());
+    return a;
+  };
+  const auto u32_values = [](const NpyArray& a) {
+    std::vector<uint32_t> v(a.data.size() / 4);
+    std::memcpy(v.data(), a.data.data(), a.data.size());
+    return v;
+  };
+  Outcome o = swath("run RangeKernel --n 4 --set start=1 --set delta=0.5 --out r.npy");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(float_bits(read_npy(path("r.npy"))), float_bits(float_array({4}, {1, 1.5f, 2, 2.5f})));
+
+  write_npy(path("x.npy"), u32_array({0x12345678u, 0, 0xFFFFFFFFu}));
+  o = swath(
+      "run UnpackUInt32ToFloatPairKernel --in x.npy --out lowOutput=lo.npy "
+      "--out highOutput=hi.npy --threads 2 --range-size 1");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const NpyArray lo = read_npy(path("lo.npy")), hi = read_npy(path("hi.npy"));
+  EXPECT_EQ(lo.descr, "<f4");
+  EXPECT_EQ(u32_values(lo), (std::vector<uint32_t>{0x3F805678u, 0x3F800000u, 0x3F80FFFFu}));
+  EXPECT_EQ(u32_values(hi), (std::vector<uint32_t>{0x3F801234u, 0x3F800000u, 0x3F80FFFFu}));
+  o = swath(
+      "run PackFloatPairToUInt32Kernel --in highInput=hi.npy --in lowInput=lo.npy "
+      "--out back.npy");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(u32_values(read_npy(path("back.npy"))), u32_values(read_npy(path("x.npy"))));
+
+  o = swath("run NoOpUIntKernel --in x.npy --out same.npy");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(u32_values(read_npy(path("same.npy"))), u32_values(read_npy(path("x.npy"))));
+}
+
 TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
   write_npy(path("x.npy"), float_array({3}, {1, 2, 3}));
   write_npy(path("d.npy"), NpyArray{"<f8", {1}, false, std::vector<std::byte>(8)});
@@ -203,14 +240,19 @@ TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
     int status;
   } cases[] = {
       {"NoSuchKernel --in x.npy", 2},
-      {"SqrtKernel --in d.npy", 1},                                    // wrong dtype
-      {"AffineKernel --in x.npy --set alpha=2", 2},                    // missing parameter
-      {"SqrtKernel --in x.npy --set alpha=2", 2},                      // unknown parameter
-      {"AffineKernel --in x.npy --set alpha=two --set beta=1", 2},     // unparsable value
-      {"SqrtKernel --in missing.npy", 1},                              // unreadable file
-      {"SqrtKernel --in junk.npy", 1},                                 // malformed file
-      {"RangeKernel --in x.npy", 1},                                   // no input array
-      {"SqrtKernel --in x.npy --threads 0", 2},                        // bad option
+      {"SqrtKernel --in d.npy", 1},                                 // wrong dtype
+      {"AffineKernel --in x.npy --set alpha=2", 2},                 // missing parameter
+      {"SqrtKernel --in x.npy --set alpha=2", 2},                   // unknown parameter
+      {"AffineKernel --in x.npy --set alpha=two --set beta=1", 2},  // unparsable value
+      {"SqrtKernel --in missing.npy", 1},                           // unreadable file
+      {"SqrtKernel --in junk.npy", 1},                              // malformed file
+      {"RangeKernel --in x.npy", 2},                                // reads no array
+      {"RangeKernel --set start=0 --set delta=1", 2},               // no --n
+      {"SqrtKernel --in x.npy --n 3", 2},                           // --n with an input
+      {"PackFloatPairToUInt32Kernel --in x.npy", 2},                // two inputs, one unnamed
+      {"PackFloatPairToUInt32Kernel --in lowInput=x.npy --in nope=x.npy", 2},  // no such field
+      {"PackFloatPairToUInt32Kernel --in lowInput=x.npy", 2},                  // highInput missing
+      {"SqrtKernel --in x.npy --threads 0", 2},                                // bad option
       {"SqrtKernel --in x.npy --library /nonexistent/libswath.so", 1}  // library does not load
   };
   for (const auto& c : cases) {

@@ -32,7 +32,6 @@ namespace swath::tools {
 namespace {
 
 constexpr int kRepeats = 3;                // timed runs per kernel; the best one counts
-constexpr uint32_t kSafetyVersion = 8;     // generation 1, every permission granted
 constexpr std::byte kFastFill{0xa5};       // output sentinels: an element neither run writes
 constexpr std::byte kReferenceFill{0x5a};  // still differs between the two
 
@@ -201,13 +200,7 @@ Outcome run_one(const KernelInfo& kernel, Engine& fastEngine, Engine& referenceE
         continue;
       }
       // Whole-array windows; the engine narrows them per range.
-      CheckedBuffer checked{};
-      checked.elements = elements;
-      checked.length = static_cast<int32_t>(length);
-      checked.minIndex = 0;
-      checked.maxIndex = static_cast<int32_t>(length) - 1;
-      checked.safety = {&kSafetyVersion, kSafetyVersion, 0};
-      job.set_checked(*b.info, checked);
+      job.set_checked(*b.info, whole_array_buffer(elements, static_cast<int32_t>(length)));
     }
   };
   bind(fastJob, true);

@@ -1,4 +1,5 @@
-// swath run: one kernel over one .npy array, written to another .npy array.
+// swath run: one kernel over .npy arrays: every array it reads from a file, every array it
+// writes to one, named by their record fields when there are several.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdint>
@@ -22,18 +23,72 @@ namespace {
 
 struct RunCommand {
   std::string kernel;
-  std::string input;
-  std::string output;
+  std::vector<std::string> inputs;    // [FIELD=]FILE
+  std::vector<std::string> outputs;   // [FIELD=]FILE
+  int64_t count = -1;                 // --n, for kernels that read no array
   std::vector<std::string> settings;  // name=value
   int threads = 0;                    // 0: all hardware threads
   int32_t rangeSize = 16384;
 };
 
-const ArrayInfo* find_array(const KernelInfo& kernel, std::string_view name) {
+std::string array_names(const KernelInfo& kernel, bool written) {
+  std::string out;
   for (const ArrayInfo& a : kernel.arrays) {
-    if (a.name == name && !a.checked) return &a;
+    if (written ? !a.written() : !a.read()) continue;
+    if (!out.empty()) out += ", ";
+    out += a.name;
   }
-  return nullptr;
+  return out.empty() ? "none" : out;
+}
+
+// Pairs each --in (or --out) argument with the array it names: "FIELD=FILE", or a bare FILE when
+// the kernel reads (writes) exactly one array. Every array read (written) must get one file.
+std::vector<std::pair<const ArrayInfo*, std::string>> assign_files(
+    const KernelInfo& kernel, const std::vector<std::string>& args, bool written) {
+  const std::string option = written ? "--out" : "--in";
+  std::vector<const ArrayInfo*> wanted;
+  for (const ArrayInfo& a : kernel.arrays) {
+    if (written ? a.written() : a.read()) wanted.push_back(&a);
+  }
+  std::vector<std::pair<const ArrayInfo*, std::string>> files;
+  for (const std::string& arg : args) {
+    const std::size_t eq = arg.find('=');
+    const ArrayInfo* array = nullptr;
+    std::string file = arg;
+    if (eq != std::string::npos && eq > 0) {
+      const std::string_view field = std::string_view(arg).substr(0, eq);
+      for (const ArrayInfo* a : wanted) {
+        if (a->name == field) array = a;
+      }
+      if (array == nullptr) {
+        throw UsageError(std::string(kernel.name) + " has no array '" + std::string(field) +
+                         "' to " + (written ? "write" : "read") + " (" + option + " takes " +
+                         array_names(kernel, written) + ")");
+      }
+      file = arg.substr(eq + 1);
+    } else if (wanted.size() == 1) {
+      array = wanted[0];
+    } else {
+      throw UsageError(option + " " + arg + ": " + std::string(kernel.name) + " " +
+                       (written ? "writes" : "reads") + " several arrays; name one as " + option +
+                       " FIELD=FILE (" + array_names(kernel, written) + ")");
+    }
+    for (const auto& [a, f] : files) {
+      if (a == array) throw UsageError(option + " names " + std::string(array->name) + " twice");
+    }
+    if (file.empty()) throw UsageError(option + " " + arg + ": no file name");
+    files.emplace_back(array, file);
+  }
+  for (const ArrayInfo* a : wanted) {
+    const bool given = std::any_of(files.begin(), files.end(),
+                                   [&](const auto& entry) { return entry.first == a; });
+    if (!given) {
+      throw UsageError(std::string(kernel.name) + " needs " + option + " " +
+                       (wanted.size() == 1 ? "FILE" : std::string(a->name) + "=FILE") + " for " +
+                       std::string(a->name) + " (" + std::string(elem_type_name(a->type)) + ")");
+    }
+  }
+  return files;
 }
 
 const ParamInfo* find_param(const KernelInfo& kernel, std::string_view name) {
@@ -86,45 +141,71 @@ int run_kernel(const RunCommand& options, const GlobalOptions& global) {
     throw UsageError("unknown kernel '" + options.kernel + "' (swath list shows them all)");
   }
   const std::string name(kernel->name);
-  const ArrayInfo* in = find_array(*kernel, "input");
-  const ArrayInfo* out = find_array(*kernel, "output");
-  if (in == nullptr || out == nullptr || kernel->arrays.size() != 2 ||
-      kernel->input == ElemType::none || kernel->output == ElemType::none) {
-    const bool checked = std::any_of(kernel->arrays.begin(), kernel->arrays.end(),
-                                     [](const ArrayInfo& a) { return a.checked; });
-    throw std::runtime_error(name + " is not supported by swath run (" +
-                             (kernel->input == ElemType::none ? "it has no input array"
-                              : checked                       ? "it uses checked buffers"
-                                        : "it does not map one input array to one output array") +
-                             ")");
+  const auto inputs = assign_files(*kernel, options.inputs, false);
+  const auto outputs = assign_files(*kernel, options.outputs, true);
+  if (inputs.empty() && options.count < 0) {
+    throw UsageError(name + " reads no array: give the element count with --n N");
+  }
+  if (!inputs.empty() && options.count >= 0) {
+    throw UsageError("--n is for kernels that read no array; " + name + " takes its length from " +
+                     inputs.front().second);
   }
   JobRecord record(*kernel);
   set_params(*kernel, options.settings, record);
 
-  NpyArray input = read_npy(options.input);
-  const std::string_view want = npy_descr(kernel->input);
-  if (input.descr != want) {
-    throw std::runtime_error(options.input + " holds " + input.descr + " but " + name + " reads " +
-                             std::string(elem_type_name(kernel->input)) + " (" + std::string(want) +
-                             ")");
+  // Every array the kernel reads, of its element type and of one length; the written arrays
+  // take the first input's shape.
+  std::vector<NpyArray> read(inputs.size());
+  std::vector<std::size_t> shape{static_cast<std::size_t>(std::max<int64_t>(options.count, 0))};
+  bool fortranOrder = false;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    const auto& [array, file] = inputs[k];
+    read[k] = read_npy(file);
+    const std::string_view want = npy_descr(array->type);
+    if (read[k].descr != want) {
+      throw std::runtime_error(file + " holds " + read[k].descr + " but " + name + " reads " +
+                               std::string(elem_type_name(array->type)) + " (" + std::string(want) +
+                               ") as " + std::string(array->name));
+    }
+    if (k == 0) {
+      shape = read[k].shape;
+      fortranOrder = read[k].fortranOrder;
+    } else if (read[k].count() != read[0].count()) {
+      throw std::runtime_error(file + " has " + std::to_string(read[k].count()) + " elements but " +
+                               inputs[0].second + " has " + std::to_string(read[0].count()));
+    }
   }
-  const std::size_t count = input.count();
+  const std::size_t count =
+      inputs.empty() ? static_cast<std::size_t>(options.count) : read[0].count();
   if (count > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-    throw std::runtime_error(options.input + " has " + std::to_string(count) +
-                             " elements; a job takes at most 2^31-1");
+    throw std::runtime_error(std::to_string(count) + " elements; a job takes at most 2^31-1");
   }
 
   const Library library = Library::open(kernel_library_path(global.library));
   if (!library.built(*kernel)) {
     throw std::runtime_error(name + " is not built by " + library.path());
   }
-  NpyArray output;
-  output.descr = npy_descr(kernel->output);
-  output.shape = input.shape;
-  output.fortranOrder = input.fortranOrder;
-  output.data.resize(count * elem_type_size(kernel->output));
-  record.set_address(*in, input.data.data());
-  record.set_address(*out, output.data.data());
+  // The written arrays start as copies of what is read in place, zeros otherwise.
+  std::vector<NpyArray> written(outputs.size());
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const ArrayInfo& array = *outputs[k].first;
+    written[k].descr = npy_descr(array.type);
+    written[k].shape = shape;
+    written[k].fortranOrder = fortranOrder;
+    written[k].data.assign(count * elem_type_size(array.type), std::byte{0});
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      if (inputs[i].first == &array) written[k].data = read[i].data;
+    }
+  }
+  const auto bind = [&](const ArrayInfo& array, std::byte* elements) {
+    if (array.checked) {
+      record.set_checked(array, whole_array_buffer(elements, static_cast<int32_t>(count)));
+    } else {
+      record.set_address(array, elements);
+    }
+  };
+  for (std::size_t i = 0; i < inputs.size(); ++i) bind(*inputs[i].first, read[i].data.data());
+  for (std::size_t k = 0; k < outputs.size(); ++k) bind(*outputs[k].first, written[k].data.data());
 
   const int threads = options.threads > 0 ? options.threads : swath::hardware_threads();
   Engine engine(library, {.threads = threads});
@@ -135,7 +216,7 @@ int run_kernel(const RunCommand& options, const GlobalOptions& global) {
     throw std::runtime_error(name + (result.aborted() ? " aborted: " : " was rejected: ") +
                              result.describe());
   }
-  write_npy(options.output, output);
+  for (std::size_t k = 0; k < outputs.size(); ++k) write_npy(outputs[k].second, written[k]);
   return 0;
 }
 
@@ -145,12 +226,18 @@ Command add_run_command(CLI::App& parent, const GlobalOptions& global) {
   CLI::App* app = parent.add_subcommand("run", "Apply one kernel to a .npy array");
   auto options = std::make_shared<RunCommand>();
   app->add_option("KERNEL", options->kernel, "Kernel name (SqrtKernel, sqrt) or id")->required();
-  app->add_option("--in", options->input, "Input .npy array of the kernel's input type")
-      ->type_name("FILE")
-      ->required();
-  app->add_option("--out", options->output, "Output .npy file, replaced only on success")
-      ->type_name("FILE")
-      ->required();
+  app->add_option("--in", options->inputs,
+                  "An array the kernel reads, as .npy of its element type; FIELD=FILE names the "
+                  "record field when there are several")
+      ->type_name("[FIELD=]FILE")
+      ->allow_extra_args(false);
+  app->add_option("--out", options->outputs,
+                  "Where an array the kernel writes goes (.npy, replaced only on success); "
+                  "FIELD=FILE as for --in")
+      ->type_name("[FIELD=]FILE")
+      ->allow_extra_args(false);
+  app->add_option("--n", options->count, "Element count, for kernels that read no array")
+      ->check(CLI::Range(int64_t{0}, int64_t{std::numeric_limits<int32_t>::max()}));
   app->add_option("--set", options->settings, "A kernel parameter; repeat for each one")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);

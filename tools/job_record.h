@@ -32,4 +32,8 @@ class JobRecord {
 
 std::string_view param_type_name(ParamType type);  // "f32", "i32", "u8", "b8"
 
+// A checked buffer over a whole array: the window [0, length - 1] and a safety handle whose
+// version word grants every access.
+CheckedBuffer whole_array_buffer(void* elements, int32_t length);
+
 }  // namespace swath::tools
