@@ -41,7 +41,7 @@ class SampledInputs final : public InputSet {
 struct SampleOptions {
   std::size_t random = std::size_t{2} << 20;  // random bit patterns per kernel
   std::size_t maxThresholds = 192;            // windows around thresholds, at most
-  uint32_t window = 4096;                     // bit patterns on each side of a threshold
+  uint32_t window = 1024;  // bit patterns beyond each end of a scan interval with a threshold
 };
 
 struct Sample {

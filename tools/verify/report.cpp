@@ -101,10 +101,11 @@ void TableWriter::row(const KernelReport& r) {
 
 void TableWriter::footer(const std::vector<KernelReport>& reports, double seconds) {
   std::size_t failed = 0;
-  double inputs = 0;
+  double inputs = 0, results = 0;
   bool notJudged = false;
   for (const KernelReport& r : reports) {
-    inputs += static_cast<double>(r.inputs) * static_cast<double>(r.paths.size());
+    inputs += static_cast<double>(r.inputs);
+    results += static_cast<double>(r.inputs) * static_cast<double>(r.paths.size());
     notJudged |= !r.distanceJudged;
     if (r.pass()) continue;
     ++failed;
@@ -131,9 +132,9 @@ void TableWriter::footer(const std::vector<KernelReport>& reports, double second
   }
   if (notJudged)
     std::fprintf(out_, "* steps class: the distance from the true function, shown, not judged\n");
-  std::fprintf(out_, "%zu kernels, %s results judged in %s (%s): %s\n", reports.size(),
-               std::to_string(static_cast<unsigned long long>(inputs)).c_str(),
-               time_text(seconds).c_str(), rate_text(inputs, seconds).c_str(),
+  std::fprintf(out_, "%zu kernels, %.0f inputs (%.0f results judged) in %s, %s: %s\n",
+               reports.size(), inputs, results, time_text(seconds).c_str(),
+               rate_text(inputs, seconds).c_str(),
                failed ? (std::to_string(failed) + " FAIL").c_str() : "all pass");
   std::fflush(out_);
 }
