@@ -13,7 +13,7 @@ namespace swath::verify {
 namespace {
 
 constexpr int kNameWidth = 26, kClassWidth = 22, kDistanceWidth = 14, kInputWidth = 34;
-constexpr int kCountWidth = 8, kPathWidth = 11, kTimeWidth = 8;
+constexpr int kCountWidth = 8, kPathWidth = 15, kTimeWidth = 8;
 
 std::string distance_text(const KernelReport& r) {
   const PathReport* p = r.largest();
