@@ -37,6 +37,7 @@ inline float value(float r, test::Fn fn, float x) {
 }
 }  // namespace swath::verify::nudge
 
+// Every SLEEF function the scalar lane layer calls (a CTest check keeps this list complete).
 #define SWATH_NUDGED(sleef, fn)                                               \
   inline float nudged_##sleef(float x) {                                      \
     return ::swath::verify::nudge::value(sleef(x), ::swath::test::Fn::fn, x); \
