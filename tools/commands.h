@@ -23,5 +23,6 @@ struct Command {
 Command add_list_command(CLI::App& parent, const GlobalOptions& global);
 Command add_run_command(CLI::App& parent, const GlobalOptions& global);
 Command add_demo_command(CLI::App& parent, const GlobalOptions& global);
+Command add_verify_command(CLI::App& parent, const GlobalOptions& global);
 
 }  // namespace swath::tools

@@ -31,7 +31,8 @@ int swath_main(int argc, char** argv) {
                  "The libswath.so to load (default: the one beside this executable)")
       ->type_name("PATH");
   const std::vector<Command> commands{add_list_command(app, global), add_run_command(app, global),
-                                      add_demo_command(app, global)};
+                                      add_demo_command(app, global),
+                                      add_verify_command(app, global)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -16,7 +16,7 @@
 #include "kernels/float/activation.h"
 #include "kernels/float/exp_log.h"
 #include "support/reference.h"
-#include "support/test_support.h"
+#include "support/float_bits.h"
 
 namespace swath::test {
 namespace probe {

@@ -55,18 +55,6 @@ std::string variant_test_name(const ::testing::TestParamInfo<int>& info) {
   return kNames[info.param];
 }
 
-std::string hex32(uint32_t u) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32, u);
-  return text;
-}
-
-std::string describe_bits(uint32_t u) {
-  char text[64];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32 " (%.9g)", u, static_cast<double>(float_of(u)));
-  return text;
-}
-
 const std::vector<uint32_t>& special_float_bits() {
   static const std::vector<uint32_t> values = {
       0x00000000u, 0x80000000u,                            // ±0

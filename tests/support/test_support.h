@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/float_bits.h"
 #include "swath/engine.h"
 
 namespace swath::test {
@@ -41,31 +42,6 @@ const std::vector<Variant>& library_variants();
 std::string variant_test_name(const ::testing::TestParamInfo<int>& info);
 bool cpu_has_avx2();
 bool cpu_has_avx512();
-
-// ---- Float bits ---------------------------------------------------------------------------
-
-inline uint32_t bits_of(float x) {
-  uint32_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
-inline float float_of(uint32_t u) {
-  float x;
-  std::memcpy(&x, &u, sizeof x);
-  return x;
-}
-inline bool is_nan_bits(uint32_t u) { return (u & 0x7fffffffu) > 0x7f800000u; }
-inline bool is_signalling_nan_bits(uint32_t u) { return is_nan_bits(u) && (u & 0x00400000u) == 0; }
-// "0x7FC00001"
-std::string hex32(uint32_t u);
-// "0x7FC00001 (nan)", "0x40490FDB (3.14159274)": bits first, value for the reader.
-std::string describe_bits(uint32_t u);
-
-// True when `actual` is what `expected` demands: equal bits, or, with nanAsNan, both NaN.
-inline bool same_float_bits(uint32_t actual, uint32_t expected, bool nanAsNan) {
-  if (actual == expected) return true;
-  return nanAsNan && is_nan_bits(actual) && is_nan_bits(expected);
-}
 
 // ---- Inputs -------------------------------------------------------------------------------
 

@@ -1,0 +1,194 @@
+#include "verify/judge.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "support/steps_check.h"
+
+namespace swath::verify {
+
+namespace {
+
+float float_from(uint64_t bits) {
+  const auto u = static_cast<uint32_t>(bits);
+  float f;
+  std::memcpy(&f, &u, sizeof f);
+  return f;
+}
+
+// Position on a sign-magnitude lattice: +0 and -0 are one point.
+int64_t lattice_key(uint64_t bits, int signBit) {
+  const uint64_t magnitude = bits & ((uint64_t{1} << signBit) - 1);
+  return (bits >> signBit) & 1 ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+}
+
+// The element's value as a signed or unsigned integer.
+int64_t integer_value(ElemType t, uint64_t bits) {
+  switch (t) {
+    case ElemType::i8:
+      return static_cast<int8_t>(bits);
+    case ElemType::i16:
+      return static_cast<int16_t>(bits);
+    case ElemType::i32:
+      return static_cast<int32_t>(bits);
+    case ElemType::i64:
+      return static_cast<int64_t>(bits);
+    default:
+      return static_cast<int64_t>(bits);
+  }
+}
+
+}  // namespace
+
+bool element_is_nan(ElemType type, uint64_t bits) {
+  switch (type) {
+    case ElemType::f16:
+      return (bits & 0x7fff) > 0x7c00;
+    case ElemType::f32:
+      return (bits & 0x7fffffff) > 0x7f800000;
+    case ElemType::f64:
+      return (bits & 0x7fffffffffffffff) > 0x7ff0000000000000;
+    default:
+      return false;
+  }
+}
+
+std::string describe_element(ElemType type, uint64_t bits) {
+  char text[64];
+  const int digits = static_cast<int>(2 * elem_type_size(type));
+  const auto hex = static_cast<unsigned long long>(bits);
+  switch (type) {
+    case ElemType::f32:
+      std::snprintf(text, sizeof text, "0x%08llx (%.9g)", hex, float_from(bits));
+      break;
+    case ElemType::f16:
+      std::snprintf(text, sizeof text, "0x%04llx (%.5g)", hex,
+                    half_to_float(static_cast<uint16_t>(bits)));
+      break;
+    case ElemType::f64: {
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      std::snprintf(text, sizeof text, "0x%016llx (%.17g)", hex, d);
+      break;
+    }
+    default:
+      std::snprintf(text, sizeof text, "0x%0*llx (%lld)", digits, hex,
+                    static_cast<long long>(integer_value(type, bits)));
+  }
+  return text;
+}
+
+Judge::Judge(const KernelInfo& kernel, const void* record, const KernelSteps* steps)
+    : kernel_(kernel),
+      steps_(steps),
+      output_(kernel.output),
+      record_(static_cast<const std::byte*>(record),
+              static_cast<const std::byte*>(record) + kernel.jobSize) {
+  const Accuracy& a = kernel.accuracy;
+  if (a.cls == AccuracyClass::sleef || a.cls == AccuracyClass::ulp) {
+    fn_ = test::fn_named(a.function);
+    if (!fn_) {
+      throw std::runtime_error(std::string(kernel.name) + ": no reference for the function '" +
+                               std::string(a.function) + "'");
+    }
+  }
+  if (a.cls == AccuracyClass::steps) trueFunc_ = true_function(kernel);
+  for (const ParamInfo& p : kernel.params) {
+    if (p.type != ParamType::f32) continue;
+    float value;
+    std::memcpy(&value, record_.data() + p.offset, sizeof value);
+    params_.push_back(value);
+  }
+}
+
+std::string Judge::reference() const {
+  const Accuracy& a = kernel_.accuracy;
+  switch (a.cls) {
+    case AccuracyClass::exact:
+      return "its own binary32 steps";
+    case AccuracyClass::sleef:
+    case AccuracyClass::ulp:
+      return std::string(a.function) + ", correctly rounded";
+    case AccuracyClass::steps:
+      return "its steps, SLEEF " + std::string(a.function) + " within bound" +
+             (trueFunc_ ? "; shown: distance from " + trueFunc_->formula : "");
+  }
+  return "";
+}
+
+bool Judge::same(uint64_t a, uint64_t b) const {
+  if (a == b) return true;
+  return !kernel_.accuracy.nanBitsFixed && element_is_nan(output_, a) && element_is_nan(output_, b);
+}
+
+double Judge::distance_between(uint64_t a, uint64_t b) const {
+  const bool nanA = element_is_nan(output_, a), nanB = element_is_nan(output_, b);
+  if (nanA || nanB) return nanA && nanB ? 0 : INFINITY;
+  int64_t d;
+  switch (output_) {
+    case ElemType::f16:
+      d = lattice_key(a, 15) - lattice_key(b, 15);
+      break;
+    case ElemType::f32:
+      d = lattice_key(a, 31) - lattice_key(b, 31);
+      break;
+    case ElemType::f64:
+      d = lattice_key(a, 63) - lattice_key(b, 63);
+      break;
+    default:
+      d = integer_value(output_, a) - integer_value(output_, b);
+  }
+  return std::fabs(static_cast<double>(d));
+}
+
+Verdict Judge::judge(float x, uint64_t y, uint64_t steps) const {
+  switch (kernel_.accuracy.cls) {
+    case AccuracyClass::exact:
+      return {same(y, steps), distance_between(y, steps)};
+    case AccuracyClass::sleef:
+    case AccuracyClass::ulp: {
+      const double e = test::ulp_error(*fn_, x, float_from(y));
+      return {e <= kernel_.accuracy.boundUlp, e};
+    }
+    case AccuracyClass::steps: {
+      const float value = float_from(y);
+      const bool ok = (steps_ && same(y, steps_->nearest(record_.data(), x))) ||
+                      test::check_steps(kernel_, record_.data(), x, value).empty();
+      double d = std::numeric_limits<double>::quiet_NaN();
+      if (trueFunc_ && std::isfinite(value)) {
+        const double t = trueFunc_->value(x, params_.data());
+        if (std::isfinite(t)) d = ulp_error_from(t, value);
+      }
+      return {ok, d};
+    }
+  }
+  return {false, 0};
+}
+
+std::string Judge::why(float x, uint64_t y, uint64_t steps) const {
+  const Accuracy& a = kernel_.accuracy;
+  char bound[64];
+  switch (a.cls) {
+    case AccuracyClass::exact:
+      return "the steps give " + describe_element(output_, steps);
+    case AccuracyClass::sleef:
+    case AccuracyClass::ulp:
+      std::snprintf(bound, sizeof bound, "%.3g ulp from %s, bound %.1f",
+                    test::ulp_error(*fn_, x, float_from(y)), std::string(a.function).c_str(),
+                    a.boundUlp);
+      return bound + std::string("; correctly rounded ") + describe_element(ElemType::f32, [&] {
+               const float r = test::correctly_rounded(*fn_, x);
+               uint32_t u;
+               std::memcpy(&u, &r, sizeof u);
+               return u;
+             }());
+    case AccuracyClass::steps:
+      return test::check_steps(kernel_, record_.data(), x, float_from(y));
+  }
+  return "";
+}
+
+}  // namespace swath::verify
