@@ -4,42 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
-#include <string>
 #include <vector>
 
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
+#include "support/typed_run.h"
 #include "swath/engine.h"
 
 namespace swath {
 namespace {
 
 using test::bits_of;
+using test::CaseTable;
 using test::describe_bits;
 using test::float_of;
+using test::kInf;
+using test::kNaN;
 
-constexpr uint32_t kAnyNaN = 0x7FC00000u;  // with nan = true: any NaN will do
-
-struct Case {
-  uint32_t in;
-  uint32_t out;
-  bool nan = false;  // the result must be a NaN, payload and sign free
-};
-
-struct KernelCases {
-  const char* kernel;
-  float p0, p1;  // the two scalar fields, where the kernel has them
-  std::vector<Case> cases;
-};
+constexpr uint32_t kAnyNaN = 0x7FC00000u;  // a quiet NaN
 
 uint32_t B(float x) { return bits_of(x); }
-Case C(float in, float out) { return {B(in), B(out)}; }
-Case NaNOf(float in) { return {B(in), kAnyNaN, true}; }
+const auto C = test::exactly;
+const auto NaNOf = test::a_nan;
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-std::vector<KernelCases> tables() {
+std::vector<CaseTable> tables() {
   return {
       {"NegKernel",
        0,
@@ -266,47 +254,16 @@ std::vector<uint32_t> run_kernel(const test::Variant& v, const char* kernel, flo
   return out;
 }
 
-class ArithmeticKernels : public ::testing::TestWithParam<int> {
- protected:
-  const test::Variant& variant() {
-    const test::Variant& v = test::library_variants().at(static_cast<std::size_t>(GetParam()));
-    return v;
-  }
-};
+class ArithmeticKernels : public test::VariantSuite {};
 
-// Every case of every table, each repeated at many positions so it passes through the
-// unrolled blocks, the single vectors and the one-at-a-time tail.
 TEST_P(ArithmeticKernels, CaseTables) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  for (const KernelCases& table : tables()) {
-    const std::size_t size = table.cases.size();
-    std::vector<uint32_t> in;
-    std::vector<const Case*> which;
-    for (std::size_t j = 0; in.size() < 300 || j < size; ++j) {
-      const Case& c = table.cases[(j + j / size) % size];
-      in.push_back(c.in);
-      which.push_back(&c);
-    }
-    const std::vector<uint32_t> out = run_kernel(v, table.kernel, table.p0, table.p1, in, 150);
-    int failures = 0;
-    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-      const Case& c = *which[i];
-      if (test::same_float_bits(out[i], c.out, c.nan)) continue;
-      ++failures;
-      ADD_FAILURE() << table.kernel << "(p0=" << describe_bits(B(table.p0))
-                    << ", p1=" << describe_bits(B(table.p1)) << ") on " << v.label << ", index "
-                    << i << ": input " << describe_bits(c.in) << " gave " << describe_bits(out[i])
-                    << ", expected " << (c.nan ? "a NaN" : describe_bits(c.out));
-    }
-  }
+  for (const CaseTable& table : tables()) test::expect_cases(variant(), table);
 }
 
 // Every float whose bits are a multiple of 65537 through the four roundings, against <cmath>
 // evaluated here.
 TEST_P(ArithmeticKernels, RoundingsDenseSweep) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   std::vector<uint32_t> in(65536);
   for (uint32_t i = 0; i < in.size(); ++i) in[i] = i * 65537u;
   const struct {
@@ -336,7 +293,6 @@ TEST_P(ArithmeticKernels, RoundingsDenseSweep) {
 // +, *, / or sqrt of floats, since a double holds more than twice a float's precision.
 TEST_P(ArithmeticKernels, ArithmeticMatchesDoubleReference) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   const std::vector<uint32_t> in = test::mixed_float_bits(20000, 99);
   const struct {
     const char* kernel;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
 #include "support/typed_run.h"
 #include "swath/engine.h"
@@ -54,15 +55,12 @@ const std::vector<test::CaseTable>& tables() {
 class IntegerKernels : public test::VariantSuite {};
 
 TEST_P(IntegerKernels, CaseTables) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  for (const test::CaseTable& table : tables()) test::expect_cases(v, table);
+  for (const test::CaseTable& table : tables()) test::expect_cases(variant(), table);
 }
 
 // Random inputs and parameters, against the same operations on uint32_t evaluated here.
 TEST_P(IntegerKernels, MatchWrappingReference) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   test::Rng rng(8);
   std::vector<uint64_t> in(5000);
   for (uint64_t& x : in) x = rng.next32() >> (rng.next32() % 32);  // every magnitude
