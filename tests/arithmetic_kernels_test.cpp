@@ -242,18 +242,6 @@ std::vector<CaseTable> tables() {
   };
 }
 
-// Runs `kernel` over `in` on one variant; every job record here is input, output, two floats.
-std::vector<uint32_t> run_kernel(const test::Variant& v, const char* kernel, float p0, float p1,
-                                 const std::vector<uint32_t>& in, int32_t rangeSize) {
-  std::vector<uint32_t> out(in.size(), 0xDEADBEEFu);
-  AffineF32Job job{reinterpret_cast<const float*>(in.data()), reinterpret_cast<float*>(out.data()),
-                   p0, p1};
-  const JobResult r =
-      v.engine->run(kernel, &job, static_cast<int64_t>(in.size()), {.rangeSize = rangeSize});
-  EXPECT_TRUE(r.ok()) << kernel << " on " << v.label << ": " << r.describe();
-  return out;
-}
-
 class ArithmeticKernels : public test::VariantSuite {};
 
 TEST_P(ArithmeticKernels, CaseTables) {
@@ -264,7 +252,7 @@ TEST_P(ArithmeticKernels, CaseTables) {
 // evaluated here.
 TEST_P(ArithmeticKernels, RoundingsDenseSweep) {
   const test::Variant& v = variant();
-  std::vector<uint32_t> in(65536);
+  std::vector<uint64_t> in(65536);
   for (uint32_t i = 0; i < in.size(); ++i) in[i] = i * 65537u;
   const struct {
     const char* kernel;
@@ -276,16 +264,9 @@ TEST_P(ArithmeticKernels, RoundingsDenseSweep) {
       {"RoundKernel", [](float x) { return std::nearbyint(x); }},
   };
   for (const auto& r : roundings) {
-    const std::vector<uint32_t> out = run_kernel(v, r.kernel, 0, 0, in, 4099);
-    int failures = 0;
-    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-      const uint32_t expected = B(r.reference(float_of(in[i])));
-      if (test::same_float_bits(out[i], expected, true)) continue;
-      ++failures;
-      ADD_FAILURE() << r.kernel << " on " << v.label << ": input " << describe_bits(in[i])
-                    << " gave " << describe_bits(out[i]) << ", expected "
-                    << describe_bits(expected);
-    }
+    test::expect_reference(v, r.kernel, {}, in, [&](uint64_t x) -> uint64_t {
+      return B(r.reference(float_of(static_cast<uint32_t>(x))));
+    });
   }
 }
 
@@ -293,7 +274,8 @@ TEST_P(ArithmeticKernels, RoundingsDenseSweep) {
 // +, *, / or sqrt of floats, since a double holds more than twice a float's precision.
 TEST_P(ArithmeticKernels, ArithmeticMatchesDoubleReference) {
   const test::Variant& v = variant();
-  const std::vector<uint32_t> in = test::mixed_float_bits(20000, 99);
+  const std::vector<uint32_t> bits = test::mixed_float_bits(20000, 99);
+  const std::vector<uint64_t> in(bits.begin(), bits.end());
   const struct {
     const char* kernel;
     float p0, p1;
@@ -321,16 +303,12 @@ TEST_P(ArithmeticKernels, ArithmeticMatchesDoubleReference) {
        }},
   };
   for (const auto& k : kernels) {
-    const std::vector<uint32_t> out = run_kernel(v, k.kernel, k.p0, k.p1, in, 1000);
-    int failures = 0;
-    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-      const uint32_t expected = B(k.reference(float_of(in[i]), k.p0, k.p1));
-      if (test::same_float_bits(out[i], expected, true)) continue;
-      ++failures;
-      ADD_FAILURE() << k.kernel << " on " << v.label << ": input " << describe_bits(in[i])
-                    << " gave " << describe_bits(out[i]) << ", expected "
-                    << describe_bits(expected);
-    }
+    test::expect_reference(
+        v, k.kernel, test::float_params(k.kernel, k.p0, k.p1), in,
+        [&](uint64_t x) -> uint64_t {
+          return B(k.reference(float_of(static_cast<uint32_t>(x)), k.p0, k.p1));
+        },
+        1000);
   }
 }
 

@@ -21,6 +21,7 @@ namespace swath {
 namespace {
 
 using test::Case;
+using test::expect_reference;
 using test::P;
 
 uint64_t I(int64_t x) { return static_cast<uint64_t>(x); }
@@ -138,25 +139,6 @@ class ConvertKernels : public test::VariantSuite {};
 
 TEST_P(ConvertKernels, CaseTables) {
   for (const test::CaseTable& table : tables()) test::expect_cases(variant(), table);
-}
-
-// Runs `kernel` over `in` and compares each element with `reference` of its input.
-template <class Reference>
-void expect_reference(const test::Variant& v, const char* kernel, std::vector<uint32_t> params,
-                      const std::vector<uint64_t>& in, Reference reference) {
-  const test::TypedRun run{test::kernel_named(kernel), std::move(params)};
-  const std::vector<uint64_t> out = run.run(v, in, 0, 4099);
-  int failures = 0;
-  for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-    const uint64_t expected = reference(in[i]);
-    const bool bothNaN = test::is_nan_bits(static_cast<uint32_t>(expected)) &&
-                         test::is_nan_bits(static_cast<uint32_t>(out[i])) &&
-                         run.written_array().type == ElemType::f32;
-    if (out[i] == expected || bothNaN) continue;
-    ++failures;
-    ADD_FAILURE() << kernel << " on " << v.label << ": input " << test::hex_of(in[i], 8) << " gave "
-                  << test::hex_of(out[i], 4) << ", expected " << test::hex_of(expected, 4);
-  }
 }
 
 std::vector<uint64_t> every_value(uint64_t count) {

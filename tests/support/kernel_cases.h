@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/reference.h"
@@ -177,6 +178,30 @@ inline void expect_cases(const Variant& v, const CaseTable& table) {
     } else {
       for (std::size_t i = 0; i < in.size(); ++i) check(i, *which[i]);
     }
+  }
+}
+
+// Runs `kernel` over `in` with ranges of `rangeSize` and compares each element with
+// `reference` of its input (bits in, bits out; float NaNs as NaNs); at most ten failures
+// reported.
+template <class Reference>
+void expect_reference(const Variant& v, const char* kernel, std::vector<uint32_t> params,
+                      const std::vector<uint64_t>& in, Reference reference,
+                      int32_t rangeSize = 4099) {
+  const TypedRun run{kernel_named(kernel), std::move(params)};
+  const ElemType inType = run.read_array() ? run.read_array()->type : ElemType::i32;
+  const ElemType outType = run.written_array().type;
+  const std::vector<uint64_t> out = run.run(v, in, 0, rangeSize);
+  int failures = 0;
+  for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
+    const uint64_t expected = reference(in[i]);
+    const bool bothNaN = outType == ElemType::f32 && is_nan_bits(static_cast<uint32_t>(expected)) &&
+                         is_nan_bits(static_cast<uint32_t>(out[i]));
+    if (out[i] == expected || bothNaN) continue;
+    ++failures;
+    ADD_FAILURE() << kernel << " on " << v.label << ": input " << describe_element(in[i], inType)
+                  << " gave " << describe_element(out[i], outType) << ", expected "
+                  << describe_element(expected, outType);
   }
 }
 
