@@ -15,8 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/reference.h"
-#include "support/steps_check.h"
+#include "support/accuracy_class.h"
 #include "support/test_support.h"
 #include "support/typed_run.h"
 #include "swath/engine.h"
@@ -76,24 +75,6 @@ struct CaseTable {
   CaseTable(const char* k, float p0, float p1, std::vector<Case> c)
       : kernel(k), params(float_params(k, p0, p1)), cases(std::move(c)) {}
 };
-
-// Empty when y is what the class of `k` allows for x, with the parameters of `record` (the
-// kernel's job record); otherwise what is wrong. Exact kernels are judged by their cases and by
-// the suites that compare the paths.
-inline std::string judge_by_class(const KernelInfo& k, const std::vector<std::byte>& record,
-                                  float x, float y) {
-  if (k.accuracy.cls == AccuracyClass::steps) return check_steps(k, record.data(), x, y);
-  if (k.accuracy.cls == AccuracyClass::sleef || k.accuracy.cls == AccuracyClass::ulp) {
-    const Fn fn = fn_named(k.accuracy.function).value();
-    // The correctly rounded result is always right, also where it overflows or is NaN.
-    if (same_float_bits(bits_of(y), bits_of(correctly_rounded(fn, x)), true)) return {};
-    const double error = ulp_error(fn, x, y);
-    if (error <= k.accuracy.boundUlp) return {};
-    return std::string(k.name) + " of " + describe_bits(bits_of(x)) + " gave " +
-           describe_bits(bits_of(y)) + ", " + std::to_string(error) + " ulp from the true value";
-  }
-  return {};
-}
 
 // Whether the kernel reads and writes floats, so that its class can judge each result.
 inline bool float_to_float(const TypedRun& run) {
@@ -158,8 +139,8 @@ inline void expect_cases(const Variant& v, const CaseTable& table) {
     const auto check = [&](std::size_t i, const Case& c) {
       const uint64_t got = out[i];
       const std::string wrong =
-          byClass ? judge_by_class(run.kernel, record, float_of(static_cast<uint32_t>(c.in)),
-                                   float_of(static_cast<uint32_t>(got)))
+          byClass ? outside_class(run.kernel, record.data(), float_of(static_cast<uint32_t>(c.in)),
+                                  float_of(static_cast<uint32_t>(got)))
                   : std::string();
       if ((meets(c, got, outType) && wrong.empty()) || failures >= 10) return;
       ++failures;
@@ -218,11 +199,13 @@ inline void check_class(const Variant& v, const char* kernel, float p0, float p1
       run.run(v, std::vector<uint64_t>(in.begin(), in.end()), 0, rangeSize);
   int failures = 0;
   for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-    const std::string wrong = judge_by_class(run.kernel, record, float_of(in[i]),
-                                             float_of(static_cast<uint32_t>(out[i])));
+    const uint32_t y = static_cast<uint32_t>(out[i]);
+    const std::string wrong =
+        outside_class(run.kernel, record.data(), float_of(in[i]), float_of(y));
     if (wrong.empty()) continue;
     ++failures;
-    ADD_FAILURE() << "on " << v.label << ", ranges of " << rangeSize << ", index " << i << ": "
+    ADD_FAILURE() << kernel << " on " << v.label << ", ranges of " << rangeSize << ", index " << i
+                  << ": input " << describe_bits(in[i]) << " gave " << describe_bits(y) << ": "
                   << wrong;
   }
 }
