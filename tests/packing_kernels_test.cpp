@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/typed_run.h"
 #include "swath/engine.h"
 
 namespace swath {
@@ -28,11 +29,12 @@ CheckedBuffer checked(std::vector<uint32_t>& elements, int32_t length, const uin
   return {elements.data(), length, 0, length - 1, {word, 0, 0}, 0};
 }
 
-class PackingKernels : public ::testing::TestWithParam<int> {
+class PackingKernels : public test::VariantSuite {
  protected:
   void SetUp() override {
-    const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
-    if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+    test::VariantSuite::SetUp();
+    if (IsSkipped()) return;
+    const test::Variant& v = variant();
     engine_ = v.engine;
     ASSERT_TRUE(v.library->built(*find_kernel("UnpackUInt32ToFloatPairKernel")));
     ASSERT_TRUE(v.library->built(*find_kernel("PackFloatPairToUInt32Kernel")));
