@@ -21,11 +21,12 @@ using test::hex32;
 
 constexpr uint32_t kSentinel = 0x7F8ABCDEu;  // a signalling NaN no kernel writes
 
-class LoopProtocol : public ::testing::TestWithParam<int> {
+class LoopProtocol : public test::VariantSuite {
  protected:
   void SetUp() override {
-    const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
-    if (!v.available) GTEST_SKIP() << v.label << " variant not run: " << v.whyNot;
+    test::VariantSuite::SetUp();
+    if (IsSkipped()) return;
+    const test::Variant& v = variant();
     library_ = v.library;
     engine_ = v.engine;
   }

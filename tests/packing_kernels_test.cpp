@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "support/typed_run.h"
 #include "swath/engine.h"
 
 namespace swath {

@@ -86,16 +86,6 @@ struct TypedRun {
   }
 };
 
-// The fixture of a suite run once per library variant (instantiate with Values(0, 1, 2)); a
-// variant the CPU cannot run is skipped.
-class VariantSuite : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    if (!variant().available) GTEST_SKIP() << variant().label << ": " << variant().whyNot;
-  }
-  const Variant& variant() { return library_variants().at(static_cast<std::size_t>(GetParam())); }
-};
-
 inline const KernelInfo& kernel_named(const char* name) {
   const KernelInfo* k = find_kernel(name);
   if (k == nullptr) {
