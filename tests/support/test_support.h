@@ -47,6 +47,8 @@ class VariantSuite : public ::testing::TestWithParam<int> {
     if (!variant().available) GTEST_SKIP() << variant().label << ": " << variant().whyNot;
   }
   const Variant& variant() { return library_variants().at(static_cast<std::size_t>(GetParam())); }
+  Engine* engine() { return variant().engine; }
+  Library* library() { return variant().library; }
 };
 
 bool cpu_has_avx2();
