@@ -12,6 +12,8 @@
 //                entry.
 #pragma once
 
+#include "swath/abi.h"
+
 namespace swath {
 namespace {
 
@@ -29,6 +31,10 @@ struct MapOp {
   using Outputs = OutputsT;
   static constexpr Shape kShape = Shape::map;
 };
+
+// Float in, float out, reading the record JobT: the shape of every float kernel.
+template <class JobT = UnaryF32Job>
+using F32MapOp = MapOp<JobT, Types<float>, Types<float>>;
 
 template <class JobT, class OutputsT>
 struct GenerateOp {

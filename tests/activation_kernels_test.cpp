@@ -6,8 +6,9 @@
 
 #include <vector>
 
-#include "support/float_kernel_cases.h"
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
+#include "support/typed_run.h"
 #include "swath/engine.h"
 
 namespace swath {
@@ -17,7 +18,7 @@ using namespace test;  // the case-table helpers
 
 constexpr float kSeluAlpha = 1.6732632f, kSeluGamma = 1.050701f;
 
-std::vector<FloatCases> tables() {
+std::vector<CaseTable> tables() {
   return {
       // The sign factor of a zero or NaN is +0; tiny inputs give t = 1 and p = 1, so a zero.
       {"ErfKernel",
@@ -115,17 +116,10 @@ std::vector<FloatCases> tables() {
   };
 }
 
-class ActivationKernels : public ::testing::TestWithParam<int> {
- protected:
-  const test::Variant& variant() {
-    return test::library_variants().at(static_cast<std::size_t>(GetParam()));
-  }
-};
+class ActivationKernels : public test::VariantSuite {};
 
 TEST_P(ActivationKernels, CaseTables) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  for (const FloatCases& table : tables()) test::check_cases(v, table);
+  for (const CaseTable& table : tables()) test::expect_cases(variant(), table);
 }
 
 // Mixed inputs (every special value in random lanes) through the kernels that call SLEEF, with
@@ -133,7 +127,6 @@ TEST_P(ActivationKernels, CaseTables) {
 // SLEEF values within their bounds.
 TEST_P(ActivationKernels, SleefCallersFollowTheirSteps) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   const std::vector<uint32_t> in = test::mixed_float_bits(3001, 5);
   const float params[][2] = {{kSeluAlpha, kSeluGamma},
                              {1.0f, 1.0f},

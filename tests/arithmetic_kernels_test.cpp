@@ -4,42 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
-#include <string>
 #include <vector>
 
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
+#include "support/typed_run.h"
 #include "swath/engine.h"
 
 namespace swath {
 namespace {
 
 using test::bits_of;
+using test::CaseTable;
 using test::describe_bits;
 using test::float_of;
+using test::kInf;
+using test::kNaN;
 
-constexpr uint32_t kAnyNaN = 0x7FC00000u;  // with nan = true: any NaN will do
-
-struct Case {
-  uint32_t in;
-  uint32_t out;
-  bool nan = false;  // the result must be a NaN, payload and sign free
-};
-
-struct KernelCases {
-  const char* kernel;
-  float p0, p1;  // the two scalar fields, where the kernel has them
-  std::vector<Case> cases;
-};
+constexpr uint32_t kAnyNaN = 0x7FC00000u;  // a quiet NaN
 
 uint32_t B(float x) { return bits_of(x); }
-Case C(float in, float out) { return {B(in), B(out)}; }
-Case NaNOf(float in) { return {B(in), kAnyNaN, true}; }
+const auto C = test::exactly;
+const auto NaNOf = test::a_nan;
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-std::vector<KernelCases> tables() {
+std::vector<CaseTable> tables() {
   return {
       {"NegKernel",
        0,
@@ -254,60 +242,17 @@ std::vector<KernelCases> tables() {
   };
 }
 
-// Runs `kernel` over `in` on one variant; every job record here is input, output, two floats.
-std::vector<uint32_t> run_kernel(const test::Variant& v, const char* kernel, float p0, float p1,
-                                 const std::vector<uint32_t>& in, int32_t rangeSize) {
-  std::vector<uint32_t> out(in.size(), 0xDEADBEEFu);
-  AffineF32Job job{reinterpret_cast<const float*>(in.data()), reinterpret_cast<float*>(out.data()),
-                   p0, p1};
-  const JobResult r =
-      v.engine->run(kernel, &job, static_cast<int64_t>(in.size()), {.rangeSize = rangeSize});
-  EXPECT_TRUE(r.ok()) << kernel << " on " << v.label << ": " << r.describe();
-  return out;
-}
+class ArithmeticKernels : public test::VariantSuite {};
 
-class ArithmeticKernels : public ::testing::TestWithParam<int> {
- protected:
-  const test::Variant& variant() {
-    const test::Variant& v = test::library_variants().at(static_cast<std::size_t>(GetParam()));
-    return v;
-  }
-};
-
-// Every case of every table, each repeated at many positions so it passes through the
-// unrolled blocks, the single vectors and the one-at-a-time tail.
 TEST_P(ArithmeticKernels, CaseTables) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  for (const KernelCases& table : tables()) {
-    const std::size_t size = table.cases.size();
-    std::vector<uint32_t> in;
-    std::vector<const Case*> which;
-    for (std::size_t j = 0; in.size() < 300 || j < size; ++j) {
-      const Case& c = table.cases[(j + j / size) % size];
-      in.push_back(c.in);
-      which.push_back(&c);
-    }
-    const std::vector<uint32_t> out = run_kernel(v, table.kernel, table.p0, table.p1, in, 150);
-    int failures = 0;
-    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-      const Case& c = *which[i];
-      if (test::same_float_bits(out[i], c.out, c.nan)) continue;
-      ++failures;
-      ADD_FAILURE() << table.kernel << "(p0=" << describe_bits(B(table.p0))
-                    << ", p1=" << describe_bits(B(table.p1)) << ") on " << v.label << ", index "
-                    << i << ": input " << describe_bits(c.in) << " gave " << describe_bits(out[i])
-                    << ", expected " << (c.nan ? "a NaN" : describe_bits(c.out));
-    }
-  }
+  for (const CaseTable& table : tables()) test::expect_cases(variant(), table);
 }
 
 // Every float whose bits are a multiple of 65537 through the four roundings, against <cmath>
 // evaluated here.
 TEST_P(ArithmeticKernels, RoundingsDenseSweep) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  std::vector<uint32_t> in(65536);
+  std::vector<uint64_t> in(65536);
   for (uint32_t i = 0; i < in.size(); ++i) in[i] = i * 65537u;
   const struct {
     const char* kernel;
@@ -319,16 +264,9 @@ TEST_P(ArithmeticKernels, RoundingsDenseSweep) {
       {"RoundKernel", [](float x) { return std::nearbyint(x); }},
   };
   for (const auto& r : roundings) {
-    const std::vector<uint32_t> out = run_kernel(v, r.kernel, 0, 0, in, 4099);
-    int failures = 0;
-    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-      const uint32_t expected = B(r.reference(float_of(in[i])));
-      if (test::same_float_bits(out[i], expected, true)) continue;
-      ++failures;
-      ADD_FAILURE() << r.kernel << " on " << v.label << ": input " << describe_bits(in[i])
-                    << " gave " << describe_bits(out[i]) << ", expected "
-                    << describe_bits(expected);
-    }
+    test::expect_reference(v, r.kernel, {}, in, [&](uint64_t x) -> uint64_t {
+      return B(r.reference(float_of(static_cast<uint32_t>(x))));
+    });
   }
 }
 
@@ -336,8 +274,8 @@ TEST_P(ArithmeticKernels, RoundingsDenseSweep) {
 // +, *, / or sqrt of floats, since a double holds more than twice a float's precision.
 TEST_P(ArithmeticKernels, ArithmeticMatchesDoubleReference) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  const std::vector<uint32_t> in = test::mixed_float_bits(20000, 99);
+  const std::vector<uint32_t> bits = test::mixed_float_bits(20000, 99);
+  const std::vector<uint64_t> in(bits.begin(), bits.end());
   const struct {
     const char* kernel;
     float p0, p1;
@@ -365,16 +303,12 @@ TEST_P(ArithmeticKernels, ArithmeticMatchesDoubleReference) {
        }},
   };
   for (const auto& k : kernels) {
-    const std::vector<uint32_t> out = run_kernel(v, k.kernel, k.p0, k.p1, in, 1000);
-    int failures = 0;
-    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-      const uint32_t expected = B(k.reference(float_of(in[i]), k.p0, k.p1));
-      if (test::same_float_bits(out[i], expected, true)) continue;
-      ++failures;
-      ADD_FAILURE() << k.kernel << " on " << v.label << ": input " << describe_bits(in[i])
-                    << " gave " << describe_bits(out[i]) << ", expected "
-                    << describe_bits(expected);
-    }
+    test::expect_reference(
+        v, k.kernel, test::float_params(k.kernel, k.p0, k.p1), in,
+        [&](uint64_t x) -> uint64_t {
+          return B(k.reference(float_of(static_cast<uint32_t>(x)), k.p0, k.p1));
+        },
+        1000);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
 #include "support/typed_run.h"
 #include "swath/engine.h"
@@ -20,6 +21,7 @@ namespace swath {
 namespace {
 
 using test::Case;
+using test::expect_reference;
 using test::P;
 
 uint64_t I(int64_t x) { return static_cast<uint64_t>(x); }
@@ -88,8 +90,8 @@ const std::vector<test::CaseTable>& tables() {
         C(D(-2147483649.0), F(-k2p31)),
         C(D(kInfD), F(k2p31)),
         C(D(-kInfD), F(-k2p31)),
-        {0x7FF8000000000000u, 0, true},
-        {0xFFF0000000000001u, 0, true},
+        {0x7FF8000000000000u, 0, test::Want::nan},
+        {0xFFF0000000000001u, 0, test::Want::nan},
         C(D(-0.0), F(-0.0f)),
         C(D(1e-50), 0),
         C(D(-1e-50), F(-0.0f)),
@@ -128,7 +130,7 @@ const std::vector<test::CaseTable>& tables() {
        {P(0.5f), 128},
        {C(0, F(-64.0f)), C(255, F(63.5f)), C(128, F(0.0f)), C(127, F(-0.5f))}},
       {"DequantizeUInt8Kernel", {P(1.0f), 255}, {C(0, F(-255.0f)), C(255, 0)}},
-      {"DequantizeUInt8Kernel", {P(kInf), 0}, {{0, 0, true}, C(1, F(kInf))}},
+      {"DequantizeUInt8Kernel", {P(kInf), 0}, {{0, 0, test::Want::nan}, C(1, F(kInf))}},
   };
   return t;
 }
@@ -136,28 +138,7 @@ const std::vector<test::CaseTable>& tables() {
 class ConvertKernels : public test::VariantSuite {};
 
 TEST_P(ConvertKernels, CaseTables) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  for (const test::CaseTable& table : tables()) test::expect_cases(v, table);
-}
-
-// Runs `kernel` over `in` and compares each element with `reference` of its input.
-template <class Reference>
-void expect_reference(const test::Variant& v, const char* kernel, std::vector<uint32_t> params,
-                      const std::vector<uint64_t>& in, Reference reference) {
-  const test::TypedRun run{test::kernel_named(kernel), std::move(params)};
-  const std::vector<uint64_t> out = run.run(v, in, 0, 4099);
-  int failures = 0;
-  for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-    const uint64_t expected = reference(in[i]);
-    const bool bothNaN = test::is_nan_bits(static_cast<uint32_t>(expected)) &&
-                         test::is_nan_bits(static_cast<uint32_t>(out[i])) &&
-                         run.written_array().type == ElemType::f32;
-    if (out[i] == expected || bothNaN) continue;
-    ++failures;
-    ADD_FAILURE() << kernel << " on " << v.label << ": input " << test::hex_of(in[i], 8) << " gave "
-                  << test::hex_of(out[i], 4) << ", expected " << test::hex_of(expected, 4);
-  }
+  for (const test::CaseTable& table : tables()) test::expect_cases(variant(), table);
 }
 
 std::vector<uint64_t> every_value(uint64_t count) {
@@ -170,7 +151,6 @@ std::vector<uint64_t> every_value(uint64_t count) {
 // the engine's exact conversion no result is subnormal, so the flush changes nothing).
 TEST_P(ConvertKernels, EveryNarrowInput) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   const auto sign_extend = [](int bits) {
     return
         [bits](uint64_t x) { return I32(static_cast<int32_t>(x << (32 - bits)) >> (32 - bits)); };
@@ -200,7 +180,6 @@ TEST_P(ConvertKernels, EveryNarrowInput) {
 // 65537, and the special values), and the others over random inputs of every magnitude.
 TEST_P(ConvertKernels, DenseSweepsMatchReferences) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   std::vector<uint64_t> floats;
   for (uint32_t i = 0; i < 65536; ++i) floats.push_back(i * 65537u);
   for (uint32_t s : test::special_float_bits()) floats.push_back(s);

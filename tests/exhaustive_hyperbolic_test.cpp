@@ -78,11 +78,10 @@ void check_chunk(const Hyperbolic& f, test::Fn fn, double bound, uint32_t first,
   }
 }
 
-class ExhaustiveHyperbolic : public ::testing::TestWithParam<int> {};
+class ExhaustiveHyperbolic : public test::VariantSuite {};
 
 TEST_P(ExhaustiveHyperbolic, EveryFloatWithinThreeUlpAndSymmetric) {
-  const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
-  if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+  const test::Variant& v = variant();
   ASSERT_EQ(std::fegetround(), FE_TONEAREST);
   const int threads = std::min(8, hardware_threads());
   Engine engine(*v.library, {.threads = threads});

@@ -26,11 +26,10 @@ const Rounding kRoundings[] = {
     {"RoundKernel", [](float x) { return std::nearbyint(x); }},  // ties to even by default
 };
 
-class ExhaustiveRoundings : public ::testing::TestWithParam<int> {};
+class ExhaustiveRoundings : public test::VariantSuite {};
 
 TEST_P(ExhaustiveRoundings, EveryFloatMatchesTheCLibrary) {
-  const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
-  if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+  const test::Variant& v = variant();
   ASSERT_EQ(std::fegetround(), FE_TONEAREST);
   Engine engine(*v.library, {.threads = hardware_threads()});
 

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "support/float_kernel_cases.h"
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
+#include "support/typed_run.h"
 #include "swath/engine.h"
 
 namespace swath {
@@ -18,20 +19,20 @@ using namespace test;  // the case-table helpers
 
 constexpr uint32_t kNegativeQuietNaN = 0xFFC00000u;
 
-std::vector<FloatCases> tables() {
-  const std::vector<FloatCase> logarithm_specials = {
+std::vector<CaseTable> tables() {
+  const std::vector<Case> logarithm_specials = {
       exactly(0.0f, -kInf),  exactly(-0.0f, -kInf), a_nan(-1.0f),          a_nan(-kInf),
       a_nan(-1e-45f),        a_nan(kNaN),           exactly(kInf, kInf),   exactly(1.0f, 0.0f),
       in_class(0x00000001u), in_class(0x007FFFFFu), in_class(0x7F7FFFFFu), in_class(0x3F7FFFFFu),
       in_class(0x3F800001u)};
-  FloatCases log{"LogKernel", 0, 0, logarithm_specials};
+  CaseTable log{"LogKernel", 0, 0, logarithm_specials};
   log.cases.push_back(about(float_of(0x00000001u), -103.27893f));
-  FloatCases log2{"Log2Kernel", 0, 0, logarithm_specials};
+  CaseTable log2{"Log2Kernel", 0, 0, logarithm_specials};
   // Exact powers of two give exactly their exponent, subnormal ones included.
   for (int k : {-149, -140, -127, -126, -1, 1, 2, 64, 127}) {
     log2.cases.push_back(exactly(std::ldexp(1.0f, k), static_cast<float>(k)));
   }
-  FloatCases log10{"Log10Kernel", 0, 0, logarithm_specials};
+  CaseTable log10{"Log10Kernel", 0, 0, logarithm_specials};
   log10.cases.push_back(about(10.0f, 1.0f));
   log10.cases.push_back(about(1e-30f, -30.0f));
 
@@ -71,17 +72,10 @@ std::vector<FloatCases> tables() {
   };
 }
 
-class ExpLogKernels : public ::testing::TestWithParam<int> {
- protected:
-  const test::Variant& variant() {
-    return test::library_variants().at(static_cast<std::size_t>(GetParam()));
-  }
-};
+class ExpLogKernels : public test::VariantSuite {};
 
 TEST_P(ExpLogKernels, CaseTables) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  for (const FloatCases& table : tables()) test::check_cases(v, table);
+  for (const CaseTable& table : tables()) test::expect_cases(variant(), table);
 }
 
 // The floats `count` units either side of `center`, both signs where `bothSigns`.
@@ -98,7 +92,6 @@ std::vector<uint32_t> around(uint32_t center, uint32_t count, bool bothSigns) {
 // holds each result to the branch its input takes.
 TEST_P(ExpLogKernels, SeriesThresholdNeighbourhoods) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   test::check_class(v, "Log1pKernel", 0, 0, around(0x38D1B717u, 500, true));
   test::check_class(v, "Log1pKernel", 0, 0, around(0xBF800000u, 500, false));
   test::check_class(v, "Expm1Kernel", 0, 0, around(0x3727C5ACu, 500, true));
@@ -109,7 +102,6 @@ TEST_P(ExpLogKernels, SeriesThresholdNeighbourhoods) {
 // turns subnormal and underflows to zero.
 TEST_P(ExpLogKernels, SleefKernelsWithinTheirBound) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   std::vector<uint32_t> spread(65536);
   for (uint32_t i = 0; i < spread.size(); ++i) spread[i] = i * 65537u;
   for (const char* kernel : {"LogKernel", "Log2Kernel", "Log10Kernel", "ExpKernel"}) {

@@ -9,64 +9,51 @@
 #include <string>
 #include <vector>
 
-#include "support/float_kernel_checks.h"
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
+#include "support/typed_run.h"
 #include "swath/engine.h"
 
 namespace swath {
 namespace {
 
-using test::bits_of;
-using test::describe_bits;
-using test::float_of;
+using namespace test;  // the case-table helpers
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kMax = std::numeric_limits<float>::max();
-constexpr uint32_t kAnyNaN = test::kAnyNaNBits;
 
 // The values at 0, +-1 limits, +-infinity and NaN, the domain edges, and where the function
 // overflows or stays finite.
-const test::ExactCase kExact[] = {
-    {"SinhKernel", 0.0f, 0u},
-    {"SinhKernel", -0.0f, 0x80000000u},
-    {"SinhKernel", kInf, bits_of(kInf)},
-    {"SinhKernel", -kInf, bits_of(-kInf)},
-    {"SinhKernel", kNaN, kAnyNaN},
-    {"SinhKernel", 0x1p-25f, bits_of(0x1p-25f)},
-    {"SinhKernel", -0x1p-149f, 0x80000001u},
-    {"SinhKernel", 89.5f, bits_of(kInf)},
-    {"SinhKernel", -89.5f, bits_of(-kInf)},
-    {"CoshKernel", 0.0f, bits_of(1.0f)},
-    {"CoshKernel", -0.0f, bits_of(1.0f)},
-    {"CoshKernel", kInf, bits_of(kInf)},
-    {"CoshKernel", -kInf, bits_of(kInf)},
-    {"CoshKernel", kNaN, kAnyNaN},
-    {"CoshKernel", -89.5f, bits_of(kInf)},
-    {"AsinhKernel", 0.0f, 0u},
-    {"AsinhKernel", -0.0f, 0x80000000u},
-    {"AsinhKernel", kInf, bits_of(kInf)},
-    {"AsinhKernel", -kInf, bits_of(-kInf)},
-    {"AsinhKernel", kNaN, kAnyNaN},
-    {"AsinhKernel", 0x1p-149f, 1u},
-    {"AcoshKernel", 1.0f, 0u},
-    {"AcoshKernel", kInf, bits_of(kInf)},
-    {"AcoshKernel", 0.99999994f, kAnyNaN},
-    {"AcoshKernel", 0.0f, kAnyNaN},
-    {"AcoshKernel", -1.0f, kAnyNaN},
-    {"AcoshKernel", -kInf, kAnyNaN},
-    {"AcoshKernel", kNaN, kAnyNaN},
-    {"AtanhKernel", 0.0f, 0u},
-    {"AtanhKernel", -0.0f, 0x80000000u},
-    {"AtanhKernel", 1.0f, bits_of(kInf)},
-    {"AtanhKernel", -1.0f, bits_of(-kInf)},
-    {"AtanhKernel", 1.0000001f, kAnyNaN},
-    {"AtanhKernel", -1.5f, kAnyNaN},
-    {"AtanhKernel", kInf, kAnyNaN},
-    {"AtanhKernel", -kInf, kAnyNaN},
-    {"AtanhKernel", kNaN, kAnyNaN},
-    {"AtanhKernel", 0x1p-25f, bits_of(0x1p-25f)},
-};
+std::vector<CaseTable> tables() {
+  return {
+      {"SinhKernel",
+       0,
+       0,
+       {exactly(0.0f, 0.0f), exactly(-0.0f, -0.0f), exactly(kInf, kInf), exactly(-kInf, -kInf),
+        a_nan(kNaN), exactly(0x1p-25f, 0x1p-25f), bits(bits_of(-0x1p-149f), 0x80000001u),
+        exactly(89.5f, kInf), exactly(-89.5f, -kInf)}},
+      {"CoshKernel",
+       0,
+       0,
+       {exactly(0.0f, 1.0f), exactly(-0.0f, 1.0f), exactly(kInf, kInf), exactly(-kInf, kInf),
+        a_nan(kNaN), exactly(-89.5f, kInf)}},
+      {"AsinhKernel",
+       0,
+       0,
+       {exactly(0.0f, 0.0f), exactly(-0.0f, -0.0f), exactly(kInf, kInf), exactly(-kInf, -kInf),
+        a_nan(kNaN), bits(bits_of(0x1p-149f), 1u)}},
+      {"AcoshKernel",
+       0,
+       0,
+       {exactly(1.0f, 0.0f), exactly(kInf, kInf), a_nan(0.99999994f), a_nan(0.0f), a_nan(-1.0f),
+        a_nan(-kInf), a_nan(kNaN)}},
+      {"AtanhKernel",
+       0,
+       0,
+       {exactly(0.0f, 0.0f), exactly(-0.0f, -0.0f), exactly(1.0f, kInf), exactly(-1.0f, -kInf),
+        a_nan(1.0000001f), a_nan(-1.5f), a_nan(kInf), a_nan(-kInf), a_nan(kNaN),
+        exactly(0x1p-25f, 0x1p-25f)}},
+  };
+}
 
 // Every float from `lo` to `hi` (same sign), at most `count` of them evenly spread.
 std::vector<float> floats_between(float lo, float hi, uint32_t count) {
@@ -105,46 +92,39 @@ std::vector<float> mended_regions(const std::string& kernel) {
   return in;
 }
 
-class HyperbolicKernels : public ::testing::TestWithParam<int> {
- protected:
-  const test::Variant& variant() {
-    return test::library_variants().at(static_cast<std::size_t>(GetParam()));
-  }
-};
+class HyperbolicKernels : public VariantSuite {};
 
 TEST_P(HyperbolicKernels, SpecialValuesBitForBit) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  test::expect_exact_cases(v, kExact);
+  for (const CaseTable& table : tables()) expect_cases(variant(), table);
 }
 
 TEST_P(HyperbolicKernels, WithinTheirBoundWhereSleefAloneFallsShort) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
+  const Variant& v = variant();
   for (const char* kernel :
        {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}) {
     ASSERT_EQ(find_kernel(kernel)->accuracy.cls, AccuracyClass::ulp) << kernel;
-    test::expect_within_bound(v, kernel, mended_regions(kernel), 1 << 12);
+    check_class(v, kernel, 0, 0, mended_regions(kernel), 1 << 12);
   }
 }
 
 // f(-x) is -f(x) (Sinh, Asinh, Atanh) or f(x) (Cosh) bit for bit, on inputs of every kind.
 TEST_P(HyperbolicKernels, OddAndEvenBitForBit) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  const std::vector<float> in = test::mixed_floats(20000, 41);
-  std::vector<float> negated(in);
-  for (float& x : negated) x = -x;
+  const Variant& v = variant();
+  const std::vector<uint32_t> bits = mixed_float_bits(20000, 41);
+  const std::vector<uint64_t> in(bits.begin(), bits.end());
+  std::vector<uint64_t> negated(in);
+  for (uint64_t& x : negated) x ^= 0x80000000u;
   for (const auto& [kernel, signFlip] : {std::pair{"SinhKernel", 0x80000000u},
                                          {"CoshKernel", 0u},
                                          {"AsinhKernel", 0x80000000u},
                                          {"AtanhKernel", 0x80000000u}}) {
-    const std::vector<float> a = test::run_unary(v, kernel, in, 1 << 12),
-                             b = test::run_unary(v, kernel, negated, 7);
+    const TypedRun run{kernel_named(kernel), {}};
+    const std::vector<uint64_t> a = run.run(v, in, 0, 1 << 12), b = run.run(v, negated, 0, 7);
     for (std::size_t i = 0; i < in.size(); ++i) {
-      if (std::isnan(a[i]) && std::isnan(b[i])) continue;
-      ASSERT_EQ(bits_of(b[i]), bits_of(a[i]) ^ signFlip)
-          << v.label << " " << kernel << " at " << describe_bits(bits_of(in[i]));
+      if (is_nan_bits(static_cast<uint32_t>(a[i])) && is_nan_bits(static_cast<uint32_t>(b[i])))
+        continue;
+      ASSERT_EQ(b[i], a[i] ^ signFlip)
+          << v.label << " " << kernel << " at " << describe_bits(static_cast<uint32_t>(in[i]));
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
 #include "support/typed_run.h"
 #include "swath/engine.h"
@@ -54,15 +55,12 @@ const std::vector<test::CaseTable>& tables() {
 class IntegerKernels : public test::VariantSuite {};
 
 TEST_P(IntegerKernels, CaseTables) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  for (const test::CaseTable& table : tables()) test::expect_cases(v, table);
+  for (const test::CaseTable& table : tables()) test::expect_cases(variant(), table);
 }
 
 // Random inputs and parameters, against the same operations on uint32_t evaluated here.
 TEST_P(IntegerKernels, MatchWrappingReference) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   test::Rng rng(8);
   std::vector<uint64_t> in(5000);
   for (uint64_t& x : in) x = rng.next32() >> (rng.next32() % 32);  // every magnitude
@@ -85,17 +83,11 @@ TEST_P(IntegerKernels, MatchWrappingReference) {
   };
   for (const auto& k : kernels) {
     const KernelInfo& info = test::kernel_named(k.kernel);
-    const test::TypedRun run{
-        info, info.params.empty() ? std::vector<uint32_t>{} : std::vector<uint32_t>{alpha, beta}};
-    const std::vector<uint64_t> out = run.run(v, in, 0, 1000);
-    int failures = 0;
-    for (std::size_t i = 0; i < in.size() && failures < 10; ++i) {
-      const uint32_t expected = k.reference(static_cast<uint32_t>(in[i]), alpha, beta);
-      if (out[i] == expected) continue;
-      ++failures;
-      ADD_FAILURE() << k.kernel << " on " << v.label << ": input " << test::hex32(in[i]) << " gave "
-                    << test::hex32(out[i]) << ", expected " << test::hex32(expected);
-    }
+    test::expect_reference(
+        v, k.kernel,
+        info.params.empty() ? std::vector<uint32_t>{} : std::vector<uint32_t>{alpha, beta}, in,
+        [&](uint64_t x) -> uint64_t { return k.reference(static_cast<uint32_t>(x), alpha, beta); },
+        1000);
   }
 }
 

@@ -9,14 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "support/reference.h"
-#include "support/steps_check.h"
+#include "support/accuracy_class.h"
 #include "support/test_support.h"
 #include "swath/engine.h"
 
@@ -96,20 +93,6 @@ bool same_element(const std::byte* a, const std::byte* b, ElemType type, bool na
   return test::is_nan_bits(x) && test::is_nan_bits(y);
 }
 
-// Why result y for input x of kernel k (parameters in record) is outside its class; empty when
-// it is inside.
-std::string outside_class(const KernelInfo& k, const std::byte* record, float x, float y) {
-  const Accuracy& a = k.accuracy;
-  if (a.cls == AccuracyClass::steps) return test::check_steps(k, record, x, y);
-  const std::optional<test::Fn> fn = test::fn_named(a.function);
-  if (!fn) return "no reference for " + std::string(a.function);
-  const double error = test::ulp_error(*fn, x, y);
-  if (error <= a.boundUlp) return {};
-  std::ostringstream why;
-  why << error << " ulp from the true " << a.function << " (bound " << a.boundUlp << ")";
-  return why.str();
-}
-
 // One case per library variant and table row.
 class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
  protected:
@@ -159,8 +142,8 @@ class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
         std::memcpy(&xb, &inputs[i * 4], 4);
       }
       std::memcpy(&yb, &got[i * 4], 4);
-      const std::string why =
-          outside_class(k, candidate.job.record.data(), test::float_of(xb), test::float_of(yb));
+      const std::string why = test::outside_class(k, candidate.job.record.data(),
+                                                  test::float_of(xb), test::float_of(yb));
       if (why.empty()) continue;
       ADD_FAILURE() << "element " << i << ": input " << test::describe_bits(xb) << " gave "
                     << test::describe_bits(yb) << ": " << why;

@@ -21,15 +21,8 @@ using test::hex32;
 
 constexpr uint32_t kSentinel = 0x7F8ABCDEu;  // a signalling NaN no kernel writes
 
-class LoopProtocol : public ::testing::TestWithParam<int> {
+class LoopProtocol : public test::VariantSuite {
  protected:
-  void SetUp() override {
-    const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
-    if (!v.available) GTEST_SKIP() << v.label << " variant not run: " << v.whyNot;
-    library_ = v.library;
-    engine_ = v.engine;
-  }
-
   // Inputs 1, 2, 3, ... and an output full of the sentinel.
   void prepare(std::size_t n) {
     in_.resize(n);
@@ -41,11 +34,9 @@ class LoopProtocol : public ::testing::TestWithParam<int> {
 
   JobResult run_neg(const RunOptions& options) {
     UnaryF32Job job{in_.data(), out_.data()};
-    return engine_->run("NegKernel", &job, static_cast<int64_t>(in_.size()), options);
+    return engine()->run("NegKernel", &job, static_cast<int64_t>(in_.size()), options);
   }
 
-  Library* library_ = nullptr;
-  Engine* engine_ = nullptr;
   std::vector<float> in_, out_;
 };
 
@@ -173,14 +164,14 @@ void set_arrays(test::GenericJob& job, const void* in, void* out) {
 TEST_P(LoopProtocol, InPlaceEqualsSeparateArrays) {
   constexpr int64_t n = 1000;
   for (const KernelInfo& k : kernel_table()) {
-    if (!library_->built(k) || !same_size_unary(k)) continue;
+    if (!library()->built(k) || !same_size_unary(k)) continue;
     SCOPED_TRACE(std::string(k.name));
     test::GenericJob separate(k, n, 11);
-    ASSERT_TRUE(engine_->run(k, separate.job(), n, {.rangeSize = 97}).ok());
+    ASSERT_TRUE(engine()->run(k, separate.job(), n, {.rangeSize = 97}).ok());
     test::GenericJob inPlace(k, n, 11);
     std::vector<std::byte> buffer = inPlace.arrays[0];
     set_arrays(inPlace, buffer.data(), buffer.data());
-    ASSERT_TRUE(engine_->run(k, inPlace.job(), n, {.rangeSize = 97}).ok());
+    ASSERT_TRUE(engine()->run(k, inPlace.job(), n, {.rangeSize = 97}).ok());
     const std::vector<std::byte> expected = separate.outputs();
     EXPECT_EQ(std::memcmp(buffer.data(), expected.data(), expected.size()), 0)
         << "in place differs from separate arrays";
@@ -194,7 +185,7 @@ TEST_P(LoopProtocol, OverlappingOutputMatchesAscendingOneAtATime) {
   constexpr int32_t n = 150, base = 80;
   const int gaps[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, -1, -8, -17, -64};
   for (const KernelInfo& k : kernel_table()) {
-    if (!library_->built(k) || !same_size_unary(k)) continue;
+    if (!library()->built(k) || !same_size_unary(k)) continue;
     for (int gap : gaps) {
       SCOPED_TRACE(testing::Message() << k.name << ", output " << gap << " elements after input");
       test::GenericJob job(k, n + 2 * base, 23);
@@ -203,13 +194,13 @@ TEST_P(LoopProtocol, OverlappingOutputMatchesAscendingOneAtATime) {
       set_arrays(job, blocked.data() + base * 4, blocked.data() + (base + gap) * 4);
       RunOptions one;
       one.schedule = {{{0, n}}};
-      ASSERT_TRUE(engine_->run(k, job.job(), n, one).ok());
+      ASSERT_TRUE(engine()->run(k, job.job(), n, one).ok());
 
       set_arrays(job, single.data() + base * 4, single.data() + (base + gap) * 4);
       RunOptions each;
       each.schedule.resize(1);
       for (int32_t i = 0; i < n; ++i) each.schedule[0].push_back({i, i + 1});
-      ASSERT_TRUE(engine_->run(k, job.job(), n, each).ok());
+      ASSERT_TRUE(engine()->run(k, job.job(), n, each).ok());
       // A NaN result's sign and payload are free unless the kernel fixes them: the compiler
       // may order the operands of a product of two NaNs differently in different loop bodies.
       const bool nanAsNan = !test::nan_bits_fixed(k);
@@ -250,15 +241,15 @@ TEST_P(LoopProtocol, RangeShapesDoNotChangeResults) {
   }
   const int64_t n = at;
   for (const KernelInfo& k : kernel_table()) {
-    if (!library_->built(k)) continue;
+    if (!library()->built(k)) continue;
     test::GenericJob whole(k, n, 5);
     RunOptions one;
     one.schedule = {{{0, static_cast<int32_t>(n)}}};
-    ASSERT_TRUE(engine_->run(k, whole.job(), n, one).ok()) << k.name;
+    ASSERT_TRUE(engine()->run(k, whole.job(), n, one).ok()) << k.name;
     test::GenericJob pieces(k, n, 5);
     RunOptions many;
     many.schedule = schedule;
-    ASSERT_TRUE(engine_->run(k, pieces.job(), n, many).ok()) << k.name;
+    ASSERT_TRUE(engine()->run(k, pieces.job(), n, many).ok()) << k.name;
     EXPECT_EQ(test::compare_outputs(whole, pieces), "");
   }
 }
@@ -286,7 +277,7 @@ TEST_P(LoopProtocol, NestedEntriesRestoreTheChainHead) {
       innerThread = std::this_thread::get_id();
     };
     UnaryF32Job innerJob{innerIn.data(), innerOut.data()};
-    const JobResult r = engine_->run("AbsKernel", &innerJob, 8, inner);
+    const JobResult r = engine()->run("AbsKernel", &innerJob, 8, inner);
     EXPECT_TRUE(r.ok()) << r.describe();
     afterInner.push_back(*frame_chain_slot());
   };

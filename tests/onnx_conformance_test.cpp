@@ -4,28 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "support/kernel_cases.h"
+#include "support/onnx_vectors.h"
 #include "support/test_support.h"
+#include "support/typed_run.h"
 #include "swath/engine.h"
 
 namespace swath {
 namespace {
-
-std::vector<uint32_t> read_floats(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file.good()) << "cannot read " << path;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes.size() % 4, 0u) << path;
-  std::vector<uint32_t> out(bytes.size() / 4);
-  std::memcpy(out.data(), bytes.data(), out.size() * 4);
-  return out;
-}
 
 // Where a scalar field comes from: a fixed value, or the one-element file of a test's input.
 struct Param {
@@ -87,15 +77,20 @@ const OnnxCase kApproximateCases[] = {
     {"test_atanh", "AtanhKernel", {}, {}}, {"test_atanh_example", "AtanhKernel", {}, {}},
 };
 
+// A float element's bits, as TypedRun reads and writes elements.
+uint32_t f32(uint64_t element) { return static_cast<uint32_t>(element); }
+
 // A test's input and expected output, and the kernel's output for that input on `v` (in
 // ranges of 16 elements, so the vectors cross block and tail paths).
 struct OnnxRun {
-  std::vector<uint32_t> in, expected, out;
+  std::vector<uint64_t> in, expected, out;
 };
 
 OnnxRun run_case(const test::Variant& v, const OnnxCase& c) {
-  const std::string dir = std::string(SWATH_TEST_DATA_DIR) + "/onnx/" + c.test + "/";
-  OnnxRun run{read_floats(dir + "input_0.bin"), read_floats(dir + "output_0.bin"), {}};
+  const std::string dir = test::onnx_test_dir(c.test);
+  OnnxRun run{test::read_elements(dir + "input_0.bin", 4),
+              test::read_elements(dir + "output_0.bin", 4),
+              {}};
   if (run.in.empty() || run.in.size() != run.expected.size()) {
     ADD_FAILURE() << c.test << ": " << run.in.size() << " inputs, " << run.expected.size()
                   << " expected outputs";
@@ -103,48 +98,44 @@ OnnxRun run_case(const test::Variant& v, const OnnxCase& c) {
   }
   const auto param = [&](const Param& p) {
     if (!p.file) return p.value;
-    const std::vector<uint32_t> one = read_floats(dir + p.file);
+    const std::vector<uint64_t> one = test::read_elements(dir + p.file, 4);
     EXPECT_EQ(one.size(), 1u);
-    return one.empty() ? 0.0f : test::float_of(one[0]);
+    return one.empty() ? 0.0f : test::float_of(f32(one[0]));
   };
-  run.out.assign(run.in.size(), 0xDEADBEEFu);
-  AffineF32Job job{reinterpret_cast<const float*>(run.in.data()),
-                   reinterpret_cast<float*>(run.out.data()), param(c.p0), param(c.p1)};
-  const JobResult r =
-      v.engine->run(c.kernel, &job, static_cast<int64_t>(run.in.size()), {.rangeSize = 16});
-  EXPECT_TRUE(r.ok()) << r.describe();
+  const test::TypedRun typed{test::kernel_named(c.kernel),
+                             test::float_params(c.kernel, param(c.p0), param(c.p1))};
+  run.out = typed.run(v, run.in, 0, 16);
   return run;
 }
 
-class OnnxConformance : public ::testing::TestWithParam<int> {};
+class OnnxConformance : public test::VariantSuite {};
 
 TEST_P(OnnxConformance, ArithmeticVectorsMatchBitForBit) {
-  const test::Variant& v = test::library_variants().at(static_cast<std::size_t>(GetParam()));
-  if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+  const test::Variant& v = variant();
   for (const OnnxCase& c : kCases) {
     SCOPED_TRACE(c.test);
     const OnnxRun run = run_case(v, c);
     for (std::size_t i = 0; i < run.in.size(); ++i) {
-      EXPECT_EQ(test::hex32(run.out[i]), test::hex32(run.expected[i]))
-          << c.kernel << " element " << i << ", input " << test::describe_bits(run.in[i]);
+      EXPECT_EQ(test::hex_of(run.out[i], 4), test::hex_of(run.expected[i], 4))
+          << c.kernel << " element " << i << ", input " << test::describe_bits(f32(run.in[i]));
     }
   }
 }
 
 // ONNX's default rule for these tests: |actual - expected| <= 1e-7 + 1e-3 * |expected|.
 TEST_P(OnnxConformance, FunctionVectorsWithinOnnxTolerance) {
-  const test::Variant& v = test::library_variants().at(static_cast<std::size_t>(GetParam()));
-  if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
+  const test::Variant& v = variant();
   for (const OnnxCase& c : kApproximateCases) {
     SCOPED_TRACE(c.test);
     const OnnxRun run = run_case(v, c);
     for (std::size_t i = 0; i < run.in.size(); ++i) {
-      const double y = test::float_of(run.out[i]), want = test::float_of(run.expected[i]);
+      const double y = test::float_of(f32(run.out[i])), want = test::float_of(f32(run.expected[i]));
       const bool ok =
           std::isnan(want) ? std::isnan(y) : std::fabs(y - want) <= 1e-7 + 1e-3 * std::fabs(want);
       EXPECT_TRUE(ok) << c.kernel << " element " << i << ", input "
-                      << test::describe_bits(run.in[i]) << ": " << test::describe_bits(run.out[i])
-                      << ", want " << test::describe_bits(run.expected[i]);
+                      << test::describe_bits(f32(run.in[i])) << ": "
+                      << test::describe_bits(f32(run.out[i])) << ", want "
+                      << test::describe_bits(f32(run.expected[i]));
     }
   }
 }

@@ -4,11 +4,10 @@
 // are the tests' one-element inputs; its length is the output's.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/onnx_vectors.h"
 #include "support/test_support.h"
 #include "support/typed_run.h"
 #include "swath/engine.h"
@@ -17,18 +16,7 @@ namespace swath {
 namespace {
 
 using test::P;
-
-// The elements of a raw little-endian file of `size`-byte elements, zero-extended.
-std::vector<uint64_t> read_elements(const std::string& path, std::size_t size) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file.good()) << "cannot read " << path;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes.size() % size, 0u) << path;
-  std::vector<uint64_t> out(bytes.size() / size, 0);
-  for (std::size_t i = 0; i < out.size(); ++i) std::memcpy(&out[i], &bytes[i * size], size);
-  return out;
-}
+using test::read_elements;
 
 struct OnnxCase {
   const char* test;
@@ -57,7 +45,7 @@ TEST(OnnxConformance, IntegerConversionAndSequenceVectorsMatchBitForBit) {
     if (!v.available) continue;
     for (const OnnxCase& c : kCases) {
       SCOPED_TRACE(std::string(c.test) + " through " + c.kernel + " on " + v.label);
-      const std::string dir = std::string(SWATH_TEST_DATA_DIR) + "/onnx/" + c.test + "/";
+      const std::string dir = test::onnx_test_dir(c.test);
       const test::TypedRun run{test::kernel_named(c.kernel), c.params};
       const std::vector<uint64_t> expected = read_elements(dir + "output_0.bin", c.outputSize);
       ASSERT_FALSE(expected.empty());

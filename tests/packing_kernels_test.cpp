@@ -28,16 +28,14 @@ CheckedBuffer checked(std::vector<uint32_t>& elements, int32_t length, const uin
   return {elements.data(), length, 0, length - 1, {word, 0, 0}, 0};
 }
 
-class PackingKernels : public ::testing::TestWithParam<int> {
+class PackingKernels : public test::VariantSuite {
  protected:
   void SetUp() override {
-    const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
-    if (!v.available) GTEST_SKIP() << v.file << ": " << v.whyNot;
-    engine_ = v.engine;
-    ASSERT_TRUE(v.library->built(*find_kernel("UnpackUInt32ToFloatPairKernel")));
-    ASSERT_TRUE(v.library->built(*find_kernel("PackFloatPairToUInt32Kernel")));
+    test::VariantSuite::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(library()->built(*find_kernel("UnpackUInt32ToFloatPairKernel")));
+    ASSERT_TRUE(library()->built(*find_kernel("PackFloatPairToUInt32Kernel")));
   }
-  Engine* engine_ = nullptr;
   uint32_t word_ = 0;
 };
 
@@ -83,7 +81,7 @@ TEST_P(PackingKernels, UnpackAndPackValues) {
   std::vector<uint32_t> input;
   for (const UnpackCase& c : unpackCases) input.push_back(c.x);
   const auto n = static_cast<int32_t>(input.size());
-  const Unpacked u = unpack(*engine_, input, n, n, &word_);
+  const Unpacked u = unpack(*engine(), input, n, n, &word_);
   ASSERT_TRUE(u.result.ok()) << u.result.describe();
   for (std::size_t i = 0; i < input.size(); ++i) {
     EXPECT_EQ(hex32(u.low[i]), hex32(unpackCases[i].low)) << hex32(input[i]);
@@ -104,7 +102,7 @@ TEST_P(PackingKernels, UnpackAndPackValues) {
     high.push_back(c.high);
   }
   const auto m = static_cast<int32_t>(low.size());
-  const Packed p = pack(*engine_, low, high, m, m, &word_);
+  const Packed p = pack(*engine(), low, high, m, m, &word_);
   ASSERT_TRUE(p.result.ok()) << p.result.describe();
   for (std::size_t i = 0; i < low.size(); ++i)
     EXPECT_EQ(hex32(p.output[i]), hex32(packCases[i].out))
@@ -122,9 +120,9 @@ TEST_P(PackingKernels, RoundTripOnMillionsOfValues) {
   input[1] = 0xFFFFFFFFu;
   const auto n = static_cast<int32_t>(kCount);
   const RunOptions options{.rangeSize = 4093};
-  const Unpacked u = unpack(*engine_, input, n, n, &word_, options);
+  const Unpacked u = unpack(*engine(), input, n, n, &word_, options);
   ASSERT_TRUE(u.result.ok()) << u.result.describe();
-  const Packed p = pack(*engine_, u.low, u.high, n, n, &word_, options);
+  const Packed p = pack(*engine(), u.low, u.high, n, n, &word_, options);
   ASSERT_TRUE(p.result.ok()) << p.result.describe();
   std::size_t wrong = 0;
   for (std::size_t i = 0; i < kCount; ++i) {
@@ -150,7 +148,7 @@ TEST_P(PackingKernels, AnIndexPastTheEndEndsTheJobAfterWhatCameBefore) {
     SCOPED_TRACE(rangeSize);
     const RunOptions oneWorker{.threads = 1, .rangeSize = rangeSize};
 
-    const Unpacked high = unpack(*engine_, input, 16, 10, &word_, oneWorker);
+    const Unpacked high = unpack(*engine(), input, 16, 10, &word_, oneWorker);
     ASSERT_TRUE(high.result.aborted()) << high.result.describe();
     EXPECT_EQ(high.result.exceptionType, "IndexOutOfRange");
     EXPECT_EQ(high.result.message, past10);
@@ -160,7 +158,7 @@ TEST_P(PackingKernels, AnIndexPastTheEndEndsTheJobAfterWhatCameBefore) {
       EXPECT_EQ(high.high[i] != kUntouched, i < 10) << "highOutput " << i;
     }
 
-    const Unpacked low = unpack(*engine_, input, 10, 16, &word_, oneWorker);
+    const Unpacked low = unpack(*engine(), input, 10, 16, &word_, oneWorker);
     ASSERT_TRUE(low.result.aborted()) << low.result.describe();
     EXPECT_EQ(low.result.message, past10);
     for (std::size_t i = 0; i < 16; ++i) {
@@ -171,7 +169,7 @@ TEST_P(PackingKernels, AnIndexPastTheEndEndsTheJobAfterWhatCameBefore) {
     // Pack: a failure on either input leaves the output unwritten for that index.
     const std::vector<uint32_t> halves(16, 0x3F800001u);
     for (const auto& [lowLength, highLength] : {std::pair{10, 16}, std::pair{16, 10}}) {
-      const Packed p = pack(*engine_, halves, halves, lowLength, highLength, &word_, oneWorker);
+      const Packed p = pack(*engine(), halves, halves, lowLength, highLength, &word_, oneWorker);
       ASSERT_TRUE(p.result.aborted()) << p.result.describe();
       EXPECT_EQ(p.result.exceptionType, "IndexOutOfRange");
       EXPECT_EQ(p.result.message, past10);
@@ -191,7 +189,7 @@ TEST_P(PackingKernels, ACallersNarrowWindowEndsTheJobWithTheWindowMessage) {
   job.highOutput.maxIndex = 7;
   RunOptions options;
   options.schedule = {{{4, 10}}};
-  const JobResult r = engine_->run("UnpackUInt32ToFloatPairKernel", &job, 10, options);
+  const JobResult r = engine()->run("UnpackUInt32ToFloatPairKernel", &job, 10, options);
   ASSERT_TRUE(r.aborted()) << r.describe();
   EXPECT_EQ(r.exceptionType, "IndexOutOfRange");
   EXPECT_EQ(r.message,
@@ -226,9 +224,9 @@ TEST_P(PackingKernels, SafetyHandlesGateTheAccesses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     word_ = c.word;
-    const Unpacked u = unpack(*engine_, input, 8, 8, &word_);
+    const Unpacked u = unpack(*engine(), input, 8, 8, &word_);
     const Packed p =
-        pack(*engine_, std::vector<uint32_t>(8, 1u), std::vector<uint32_t>(8, 2u), 8, 8, &word_);
+        pack(*engine(), std::vector<uint32_t>(8, 1u), std::vector<uint32_t>(8, 2u), 8, 8, &word_);
     word_ = 0;
     EXPECT_EQ(u.result.describe(), c.unpackFailure ? c.unpackFailure : "completed");
     EXPECT_EQ(p.result.describe(), c.packFailure ? c.packFailure : "completed");
@@ -253,8 +251,7 @@ void chain_probe_entry(void*, uint64_t, void*, void* ranges, int32_t jobIndex) {
 // Every worker fails at its first index: one failure is reported, the job ends, every worker's
 // frame chain is put back, and the next jobs run normally.
 TEST_P(PackingKernels, ManyWorkersFailingReportOneFailure) {
-  const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
-  Engine engine(*v.library, {.threads = 8});
+  Engine engine(*library(), {.threads = 8});
   const std::vector<uint32_t> input(8 * 512, 7u);
   for (int round = 0; round < 20; ++round) {
     const Unpacked u = unpack(engine, input, 0, 8 * 512, &word_, {.rangeSize = 16});

@@ -30,14 +30,13 @@ std::vector<std::vector<ElementRange>> random_schedule(int64_t n, int workers, u
   return schedule;
 }
 
-class Reproducible : public ::testing::TestWithParam<int> {};
+class Reproducible : public test::VariantSuite {};
 
 INSTANTIATE_TEST_SUITE_P(VectorVariants, Reproducible, ::testing::Values(1, 2),
                          test::variant_test_name);
 
 TEST_P(Reproducible, RangeSizesThreadCountsAndSchedulesGiveTheSameBits) {
-  const test::Variant& v = test::library_variants()[static_cast<std::size_t>(GetParam())];
-  if (!v.available) GTEST_SKIP() << v.label << " not run: " << v.whyNot;
+  const test::Variant& v = variant();
   std::vector<RunOptions> runs;
   for (int32_t size : {1, 7, 63, 64, 65, 1000, static_cast<int32_t>(kLength)}) {
     for (int threads : {1, 2, 4}) runs.push_back({.threads = threads, .rangeSize = size});

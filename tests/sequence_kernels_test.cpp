@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
 #include "support/typed_run.h"
 #include "swath/engine.h"
@@ -61,7 +62,7 @@ const std::vector<test::CaseTable>& tables() {
         {16777217, F(16777216.0f)},
         {16777219, F(16777220.0f)}}},
       // 0 * inf is NaN; every later element is infinite.
-      {"RangeKernel", {P(1.0f), P(kInf)}, {{0, 0, true}, {1, F(kInf)}, {100, F(kInf)}}},
+      {"RangeKernel", {P(1.0f), P(kInf)}, {{0, 0, test::Want::nan}, {1, F(kInf)}, {100, F(kInf)}}},
       // +0 is added to a -0 start: the result is +0.
       {"RangeKernel", {P(-0.0f), P(0.0f)}, {{0, F(0.0f)}, {7, F(0.0f)}}},
       {"RangeKernel", {P(-0.0f), P(-0.0f)}, {{0, F(-0.0f)}, {7, F(-0.0f)}}},
@@ -82,15 +83,12 @@ const std::vector<test::CaseTable>& tables() {
 class SequenceKernels : public test::VariantSuite {};
 
 TEST_P(SequenceKernels, CaseTables) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  for (const test::CaseTable& table : tables()) test::expect_cases(v, table);
+  for (const test::CaseTable& table : tables()) test::expect_cases(variant(), table);
 }
 
 // Random words, NaN patterns of float among them, through ranges of several sizes.
 TEST_P(SequenceKernels, NoOpLeavesEveryByte) {
   const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
   test::Rng rng(3);
   std::vector<uint64_t> data(10007);
   for (uint64_t& x : data) x = rng.next32();

@@ -8,60 +8,49 @@
 #include <string>
 #include <vector>
 
-#include "support/float_kernel_checks.h"
+#include "support/kernel_cases.h"
 #include "support/test_support.h"
+#include "support/typed_run.h"
 #include "swath/engine.h"
 
 namespace swath {
 namespace {
 
-using test::bits_of;
-using test::describe_bits;
-using test::float_of;
+using namespace test;  // the case-table helpers
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kMax = std::numeric_limits<float>::max();
 constexpr uint32_t kHalfPi = 0x3FC90FDBu;  // 1.5707964
 constexpr uint32_t kPi = 0x40490FDBu;      // 3.1415927
-constexpr uint32_t kAnyNaN = test::kAnyNaNBits;
 
 const char* const kKernels[] = {"SinKernel",  "CosKernel",  "TanKernel",
                                 "AsinKernel", "AcosKernel", "AtanKernel"};
 
-const test::ExactCase kExact[] = {
-    {"SinKernel", kNaN, kAnyNaN},
-    {"SinKernel", kInf, kAnyNaN},
-    {"SinKernel", -kInf, kAnyNaN},
-    {"SinKernel", -0.0f, 0x80000000u},
-    {"SinKernel", 0.0f, 0u},
-    {"CosKernel", kNaN, kAnyNaN},
-    {"CosKernel", -kInf, kAnyNaN},
-    {"CosKernel", 0.0f, bits_of(1.0f)},
-    {"CosKernel", -0.0f, bits_of(1.0f)},
-    {"TanKernel", kNaN, kAnyNaN},
-    {"TanKernel", kInf, kAnyNaN},
-    {"TanKernel", -0.0f, 0x80000000u},
-    {"AsinKernel", kNaN, kAnyNaN},
-    {"AsinKernel", -0.0f, 0x80000000u},
-    {"AsinKernel", 1.0f, kHalfPi},
-    {"AsinKernel", -1.0f, kHalfPi | 0x80000000u},
-    {"AsinKernel", 1.0000001f, kAnyNaN},
-    {"AsinKernel", -1.0000001f, kAnyNaN},
-    {"AsinKernel", -kInf, kAnyNaN},
-    {"AcosKernel", kNaN, kAnyNaN},
-    {"AcosKernel", 1.0f, 0u},
-    {"AcosKernel", -1.0f, kPi},
-    {"AcosKernel", 0.0f, kHalfPi},
-    {"AcosKernel", -0.0f, kHalfPi},
-    {"AcosKernel", 1.0000001f, kAnyNaN},
-    {"AcosKernel", -2.0f, kAnyNaN},
-    {"AcosKernel", kInf, kAnyNaN},
-    {"AtanKernel", kNaN, kAnyNaN},
-    {"AtanKernel", kInf, kHalfPi},
-    {"AtanKernel", -kInf, kHalfPi | 0x80000000u},
-    {"AtanKernel", -0.0f, 0x80000000u},
-};
+std::vector<CaseTable> tables() {
+  return {
+      {"SinKernel",
+       0,
+       0,
+       {a_nan(kNaN), a_nan(kInf), a_nan(-kInf), exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f)}},
+      {"CosKernel", 0, 0, {a_nan(kNaN), a_nan(-kInf), exactly(0.0f, 1.0f), exactly(-0.0f, 1.0f)}},
+      {"TanKernel", 0, 0, {a_nan(kNaN), a_nan(kInf), exactly(-0.0f, -0.0f)}},
+      {"AsinKernel",
+       0,
+       0,
+       {a_nan(kNaN), exactly(-0.0f, -0.0f), bits(bits_of(1.0f), kHalfPi),
+        bits(bits_of(-1.0f), kHalfPi | 0x80000000u), a_nan(1.0000001f), a_nan(-1.0000001f),
+        a_nan(-kInf)}},
+      {"AcosKernel",
+       0,
+       0,
+       {a_nan(kNaN), exactly(1.0f, 0.0f), bits(bits_of(-1.0f), kPi), bits(bits_of(0.0f), kHalfPi),
+        bits(bits_of(-0.0f), kHalfPi), a_nan(1.0000001f), a_nan(-2.0f), a_nan(kInf)}},
+      {"AtanKernel",
+       0,
+       0,
+       {a_nan(kNaN), bits(bits_of(kInf), kHalfPi), bits(bits_of(-kInf), kHalfPi | 0x80000000u),
+        exactly(-0.0f, -0.0f)}},
+  };
+}
 
 // The floats nearest k * pi/2 and their two neighbours on each side, for small and large k.
 std::vector<float> near_multiples_of_half_pi() {
@@ -101,27 +90,19 @@ std::vector<float> bounded_inputs(const std::string& kernel) {
   return in;
 }
 
-class TrigKernels : public ::testing::TestWithParam<int> {
- protected:
-  const test::Variant& variant() {
-    return test::library_variants().at(static_cast<std::size_t>(GetParam()));
-  }
-};
+class TrigKernels : public VariantSuite {};
 
 TEST_P(TrigKernels, SpecialValuesBitForBit) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
-  test::expect_exact_cases(v, kExact);
+  for (const CaseTable& table : tables()) expect_cases(variant(), table);
 }
 
 TEST_P(TrigKernels, WithinTheirBoundOfTheTrueFunction) {
-  const test::Variant& v = variant();
-  if (!v.available) GTEST_SKIP() << v.label << ": " << v.whyNot;
+  const Variant& v = variant();
   for (const char* kernel : kKernels) {
     ASSERT_EQ(find_kernel(kernel)->accuracy.cls, AccuracyClass::sleef) << kernel;
     const std::vector<float> in = bounded_inputs(kernel);
-    test::expect_within_bound(v, kernel, in, static_cast<int32_t>(in.size()));
-    test::expect_within_bound(v, kernel, in, 13);
+    check_class(v, kernel, 0, 0, in, static_cast<int32_t>(in.size()));
+    check_class(v, kernel, 0, 0, in, 13);
   }
 }
 

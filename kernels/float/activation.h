@@ -4,6 +4,7 @@
 // give b, so min(-0, +0) and max(-0, +0) are both +0. Two-way choices are per-lane selections.
 #pragma once
 
+#include "kernels/float/arithmetic.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"
 #include "swath/abi.h"
@@ -11,19 +12,10 @@
 namespace swath {
 namespace {
 
-template <class JobT = UnaryF32Job>
-using ActivationOp = MapOp<JobT, Types<float>, Types<float>>;
-
 // max(min(v, 1), 0): a NaN v gives 1, and the result is never -0.
 template <class V>
 inline V clamp_unit(V v) {
   return max_or_second(min_or_second(v, V(1.0f)), V(0.0f));
-}
-
-// +1 above zero, -1 below it, +0 for either zero and for NaN.
-template <class V>
-inline V sign_factor(V source) {
-  return select(source > V(0.0f), V(1.0f), select(source < V(0.0f), V(-1.0f), V(0.0f)));
 }
 
 // Abramowitz and Stegun 7.1.26 with its coefficients rounded to binary32: the magnitude from
@@ -46,7 +38,7 @@ inline V erf_approx(V z, V signSource) {
 }
 
 // max(x, 0) + log(1 + exp(-|x|)).
-struct SoftplusKernel : ActivationOp<> {
+struct SoftplusKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     const V e = sleef_exp_u10(set_sign(x));
@@ -55,7 +47,7 @@ struct SoftplusKernel : ActivationOp<> {
   }
 };
 
-struct HardSwishKernel : ActivationOp<> {
+struct HardSwishKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     const V g = x * V(float_of(0x3E2AAAABu)) + V(0.5f);  // x * 0.16666667 + 0.5
@@ -63,7 +55,7 @@ struct HardSwishKernel : ActivationOp<> {
   }
 };
 
-struct HardSigmoidKernel : ActivationOp<AffineF32Job> {
+struct HardSigmoidKernel : F32MapOp<AffineF32Job> {
   template <class V>
   static V apply(const Job& job, V x) {
     return clamp_unit(V(job.alpha) * x + V(job.beta));
@@ -71,7 +63,7 @@ struct HardSigmoidKernel : ActivationOp<AffineF32Job> {
 };
 
 // 0.5 * (x * (1 + erf(x / sqrt 2))), the sign of the erf taken from x itself.
-struct GeluKernel : ActivationOp<> {
+struct GeluKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     const V r = erf_approx(x / V(float_of(0x3FB504F3u)), x);  // 1.4142135
@@ -79,7 +71,7 @@ struct GeluKernel : ActivationOp<> {
   }
 };
 
-struct ErfKernel : ActivationOp<> {
+struct ErfKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return erf_approx(x, x);
@@ -87,7 +79,7 @@ struct ErfKernel : ActivationOp<> {
 };
 
 // max(x, 0) + min(alpha * (exp(x / alpha) - 1), 0).
-struct CeluKernel : ActivationOp<AlphaF32Job> {
+struct CeluKernel : F32MapOp<AlphaF32Job> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V alpha(job.alpha);
@@ -98,7 +90,7 @@ struct CeluKernel : ActivationOp<AlphaF32Job> {
 };
 
 // x above alpha (strictly), +0 otherwise: NaN on either side gives +0.
-struct ThresholdedReluKernel : ActivationOp<AlphaF32Job> {
+struct ThresholdedReluKernel : F32MapOp<AlphaF32Job> {
   template <class V>
   static V apply(const Job& job, V x) {
     return select(V(job.alpha) < x, x, V(0.0f));
@@ -106,7 +98,7 @@ struct ThresholdedReluKernel : ActivationOp<AlphaF32Job> {
 };
 
 // gamma * (exp(x) * alpha - alpha) for x <= 0; x * gamma otherwise, NaN included.
-struct SeluKernel : ActivationOp<SeluJob> {
+struct SeluKernel : F32MapOp<SeluJob> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V alpha(job.alpha), gamma(job.gamma);
@@ -115,7 +107,7 @@ struct SeluKernel : ActivationOp<SeluJob> {
   }
 };
 
-struct SoftsignKernel : ActivationOp<> {
+struct SoftsignKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return x / (clear_sign(x) + V(1.0f));
@@ -123,7 +115,7 @@ struct SoftsignKernel : ActivationOp<> {
 };
 
 // (exp(x) - 1) * alpha for x <= 0; x itself, bit for bit, otherwise (NaN included).
-struct EluKernel : ActivationOp<AlphaF32Job> {
+struct EluKernel : F32MapOp<AlphaF32Job> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V negative = (sleef_exp_u10(x) + V(-1.0f)) * V(job.alpha);

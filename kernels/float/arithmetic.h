@@ -11,82 +11,78 @@
 namespace swath {
 namespace {
 
-// Float in, float out, reading the record JobT.
-template <class JobT = UnaryF32Job>
-using F32Op = MapOp<JobT, Types<float>, Types<float>>;
-
-struct NegKernel : F32Op<> {  // sign bit inverted; NaN payloads and signalling state kept
+struct NegKernel : F32MapOp<> {  // sign bit inverted; NaN payloads and signalling state kept
   template <class V>
   static V apply(const Job&, V x) {
     return flip_sign(x);
   }
 };
 
-struct AbsKernel : F32Op<> {  // sign bit cleared
+struct AbsKernel : F32MapOp<> {  // sign bit cleared
   template <class V>
   static V apply(const Job&, V x) {
     return clear_sign(x);
   }
 };
 
-struct SquareKernel : F32Op<> {
+struct SquareKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return x * x;
   }
 };
 
-struct SqrtKernel : F32Op<> {
+struct SqrtKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sqrt_rounded(x);
   }
 };
 
-struct ReciprocalKernel : F32Op<> {  // a true division, never a reciprocal estimate
+struct ReciprocalKernel : F32MapOp<> {  // a true division, never a reciprocal estimate
   template <class V>
   static V apply(const Job&, V x) {
     return V(1.0f) / x;
   }
 };
 
-struct RsqrtKernel : F32Op<> {  // two roundings: the square root, then the division
+struct RsqrtKernel : F32MapOp<> {  // two roundings: the square root, then the division
   template <class V>
   static V apply(const Job&, V x) {
     return V(1.0f) / sqrt_rounded(x);
   }
 };
 
-struct AffineKernel : F32Op<AffineF32Job> {  // beta + (alpha * x): the product is rounded before
-                                             // the sum, never fused
+struct AffineKernel : F32MapOp<AffineF32Job> {  // beta + (alpha * x): the product is rounded before
+                                                // the sum, never fused
   template <class V>
   static V apply(const Job& job, V x) {
     return V(job.beta) + V(job.alpha) * x;
   }
 };
 
-struct FloorKernel : F32Op<> {
+struct FloorKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return floor_integral(x);
   }
 };
 
-struct CeilKernel : F32Op<> {
+struct CeilKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return ceil_integral(x);
   }
 };
 
-struct TruncKernel : F32Op<> {
+struct TruncKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return trunc_integral(x);
   }
 };
 
-struct RoundKernel : F32Op<> {  // current rounding direction: ties to even by default
+struct RoundKernel : F32MapOp<> {  // current rounding direction: ties to even by default
   template <class V>
   static V apply(const Job&, V x) {
     return round_integral(x);
@@ -94,16 +90,21 @@ struct RoundKernel : F32Op<> {  // current rounding direction: ties to even by d
 };
 
 // +1 or -1 by the sign of x; +0 for either zero and for every NaN.
-struct SignKernel : F32Op<> {
+template <class V>
+inline V sign_factor(V x) {
+  return select(x > V(0.0f), V(1.0f), select(x < V(0.0f), V(-1.0f), V(0.0f)));
+}
+
+struct SignKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
-    return select(x > V(0.0f), V(1.0f), select(x < V(0.0f), V(-1.0f), V(0.0f)));
+    return sign_factor(x);
   }
 };
 
 // Dead zone [-threshold, threshold] maps to +0; the first test that holds decides, and both
 // are ordered, so a NaN input or threshold lands in the dead zone.
-struct ShrinkKernel : F32Op<ShrinkJob> {
+struct ShrinkKernel : F32MapOp<ShrinkJob> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V bias(job.bias), threshold(job.threshold);
@@ -113,7 +114,7 @@ struct ShrinkKernel : F32Op<ShrinkJob> {
 
 // minNum(maxNum(x, minValue), maxValue): a NaN operand of either step yields the other one, and
 // equal operands keep the bits of minValue (first step) and of y (second step).
-struct ClipKernel : F32Op<ClipJob> {
+struct ClipKernel : F32MapOp<ClipJob> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V lo(job.minValue), hi(job.maxValue);

@@ -11,30 +11,28 @@
 namespace swath {
 namespace {
 
-using ExpLogOp = MapOp<UnaryF32Job, Types<float>, Types<float>>;
-
-struct LogKernel : ExpLogOp {
+struct LogKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_log_u35(x);
   }
 };
 
-struct Log2Kernel : ExpLogOp {
+struct Log2Kernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_log2_u35(x);
   }
 };
 
-struct Log10Kernel : ExpLogOp {
+struct Log10Kernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_log10_u10(x);
   }
 };
 
-struct ExpKernel : ExpLogOp {
+struct ExpKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_exp_u10(x);
@@ -52,7 +50,7 @@ inline V six_term_series(V x, const uint32_t (&c)[6]) {
 
 // log(1 + x): the series below |x| < 1e-4, log of the rounded sum 1 + x above it, and the
 // negative quiet NaN for x <= -1 (-1 itself included, so never -infinity).
-struct Log1pKernel : ExpLogOp {
+struct Log1pKernel : F32MapOp<> {
   static constexpr uint32_t kThreshold = 0x38D1B717u;  // 9.9999997e-5
   static constexpr uint32_t kNaNResult = 0xFFC00000u;
   // -1/6, 1/5, -1/4, 1/3, -1/2, 1
@@ -68,7 +66,7 @@ struct Log1pKernel : ExpLogOp {
 };
 
 // exp(x) - 1: the series below |x| < 1e-5, otherwise the rounded exponential plus -1.
-struct Expm1Kernel : ExpLogOp {
+struct Expm1Kernel : F32MapOp<> {
   static constexpr uint32_t kThreshold = 0x3727C5ACu;  // 9.9999997e-6
   // 1/720, 1/120 (one unit below the nearest float), 1/24, 1/6, 1/2, 1
   static constexpr uint32_t kSeries[6] = {0x3AB60B61u, 0x3C088888u, 0x3D2AAAABu,

@@ -52,7 +52,7 @@ inline V odd_result(V x, V a, V r) {
 
 }  // namespace hyperbolic
 
-struct SinhKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct SinhKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     const V a = clear_sign(x);
@@ -60,7 +60,7 @@ struct SinhKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
   }
 };
 
-struct CoshKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct CoshKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     const V a = clear_sign(x);
@@ -68,7 +68,7 @@ struct CoshKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
   }
 };
 
-struct AsinhKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct AsinhKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     const V a = clear_sign(x);
@@ -77,14 +77,14 @@ struct AsinhKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
 };
 
 // Not odd: NaN below 1 (SLEEF's), and only x >= 2^32 takes the logarithm.
-struct AcoshKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct AcoshKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return hyperbolic::log_twice(x, sleef_acosh_u10(x));
   }
 };
 
-struct AtanhKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct AtanhKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     const V a = clear_sign(x);

@@ -10,42 +10,42 @@
 namespace swath {
 namespace {
 
-struct SinKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct SinKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_sin_u35(x);
   }
 };
 
-struct CosKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct CosKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_cos_u35(x);
   }
 };
 
-struct TanKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct TanKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_tan_u35(x);
   }
 };
 
-struct AsinKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct AsinKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_asin_u35(x);
   }
 };
 
-struct AcosKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct AcosKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_acos_u35(x);
   }
 };
 
-struct AtanKernel : MapOp<UnaryF32Job, Types<float>, Types<float>> {
+struct AtanKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     return sleef_atan_u35(x);

@@ -40,6 +40,18 @@ const std::vector<Variant>& library_variants();
 // The test-name suffix of variant index 0, 1, 2 ("scalar", "avx2", "widest"), for suites
 // parameterized over library_variants(); it loads nothing, so test discovery stays cheap.
 std::string variant_test_name(const ::testing::TestParamInfo<int>& info);
+// The fixture of a suite run once per library variant, its parameter an index into
+// library_variants() (usually Values(0, 1, 2)); a variant the CPU cannot run is skipped.
+class VariantSuite : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (!variant().available) GTEST_SKIP() << variant().label << ": " << variant().whyNot;
+  }
+  const Variant& variant() { return library_variants().at(static_cast<std::size_t>(GetParam())); }
+  Engine* engine() { return variant().engine; }
+  Library* library() { return variant().library; }
+};
+
 bool cpu_has_avx2();
 bool cpu_has_avx512();
 
