@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "element_bits.h"
 #include "support/steps_check.h"
 
 namespace swath::verify {
@@ -44,16 +45,7 @@ int64_t integer_value(ElemType t, uint64_t bits) {
 }  // namespace
 
 bool element_is_nan(ElemType type, uint64_t bits) {
-  switch (type) {
-    case ElemType::f16:
-      return (bits & 0x7fff) > 0x7c00;
-    case ElemType::f32:
-      return (bits & 0x7fffffff) > 0x7f800000;
-    case ElemType::f64:
-      return (bits & 0x7fffffffffffffff) > 0x7ff0000000000000;
-    default:
-      return false;
-  }
+  return tools::is_nan_element(type, reinterpret_cast<const std::byte*>(&bits));  // little-endian
 }
 
 std::string describe_element(ElemType type, uint64_t bits) {
