@@ -21,6 +21,9 @@
 
 #include "bench_data.h"
 #include "byte_copy.h"
+#if SWATH_BENCH_DNNL
+#include "dnnl_eltwise.h"
+#endif
 #include "reference_loops.h"
 #include "step_loops.h"
 #include "swath/engine.h"
@@ -258,6 +261,23 @@ void register_all() {
       add(name, *shape, [fn, shape](benchmark::State& s) { bench_steps(s, fn, *shape); });
     }
   }
+#if SWATH_BENCH_DNNL
+  const std::pair<const char*, DnnlOp> dnnlOps[] = {
+      {"DnnlExp", DnnlOp::exp},          {"DnnlLog", DnnlOp::log},
+      {"DnnlGeluErf", DnnlOp::gelu_erf}, {"DnnlSoftRelu", DnnlOp::soft_relu},
+      {"DnnlElu", DnnlOp::elu},          {"DnnlHardSwish", DnnlOp::hardswish}};
+  for (const auto& [name, op] : dnnlOps) {
+    for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
+      add(name, *shape, [op, shape](benchmark::State& s) {
+        const int threads = shape->allCores && harness().engine ? harness().engine->threads() : 1;
+        time_dnnl(s, op, input(shape->length, Inputs::mixed), output(shape->length), shape->length,
+                  threads);
+        count(s, shape->length);
+        if (shape->allCores) s.SetLabel(std::to_string(threads) + " threads");
+      });
+    }
+  }
+#endif
   add("SqrtLoop", kSmallOne,
       [](benchmark::State& s) { bench_reference(s, sqrt_entry(), Inputs::positive, kSmallOne); });
   add("CopyPlain", kSmallOne,
