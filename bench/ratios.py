@@ -61,8 +61,8 @@ def load(paths, stat):
                     medians[key].append(b["items_per_second"])
             else:
                 runs[key].append(b["items_per_second"])
-            if "bytes_per_second" in b:
-                BYTES_PER_ITEM[key] = b["bytes_per_second"] / b["items_per_second"]
+                if "bytes_per_second" in b:
+                    BYTES_PER_ITEM[key] = b["bytes_per_second"] / b["items_per_second"]
     keys = set(runs) | set(medians)
     pick = statistics.median if stat == "median" else max
     return {k: pick(runs[k] or medians[k]) for k in keys}, context
