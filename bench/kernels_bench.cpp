@@ -1,12 +1,14 @@
-// Kernel throughput as engine jobs, beside a plain vector copy, a bare square-root loop and bare
-// loops of the SLEEF functions some kernels call, run through the same engine and range
-// hand-out. One timed iteration is one job.
+// Kernel throughput as engine jobs, beside a plain vector copy (and, for kernels whose element
+// sizes are not 4 -> 4, a copy moving the same bytes), a bare square-root loop, bare loops of the
+// SLEEF functions some kernels call and of some kernels' own steps, run through the same engine
+// and range hand-out. One timed iteration is one job.
 //
 //   swath-bench-kernels [--benchmark_filter=...] [--benchmark_format=json]
 //   SWATH_BENCH_LIBRARY=path/libswath.so   measure another build of the library
 //   SWATH_BENCH_THREADS=N                  all-cores cases use N workers (default: all)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +20,12 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "byte_copy.h"
+#if SWATH_BENCH_DNNL
+#include "dnnl_eltwise.h"
+#endif
 #include "reference_loops.h"
+#include "step_loops.h"
 #include "swath/engine.h"
 
 namespace swath::bench {
@@ -49,15 +56,42 @@ RunOptions run_options(const Shape& shape) {
 
 // ---- Benchmark bodies -----------------------------------------------------------------------
 
-void count(benchmark::State& state, int64_t length) {
+// Bytes read and written per element by each array of a kernel.
+CopyShape copy_shape(const KernelInfo& info) {
+  CopyShape shape;
+  int reads = 0, writes = 0;
+  for (const ArrayInfo& array : info.arrays) {
+    const auto size = static_cast<int>(elem_type_size(array.type));
+    if (array.read()) (reads++ ? shape.in1 : shape.in0) = size;
+    if (array.written()) (writes++ ? shape.out1 : shape.out0) = size;
+  }
+  return shape;
+}
+
+int bytes_per_element(const CopyShape& s) { return s.in0 + s.in1 + s.out0 + s.out1; }
+
+constexpr CopyShape kFloatCopy{4, 0, 4, 0};
+
+// The reference moving a kernel's bytes: Copy for 4 -> 4, else e.g. CopyBytes1to4, CopyBytes4+4to4.
+std::string copy_name(const CopyShape& s) {
+  if (s == kFloatCopy) return "Copy";
+  const auto sizes = [](int a, int b) {
+    std::string text = std::to_string(a);
+    if (b) text += '+' + std::to_string(b);
+    return text;
+  };
+  return "CopyBytes" + sizes(s.in0, s.in1) + "to" + sizes(s.out0, s.out1);
+}
+
+void count(benchmark::State& state, int64_t length, int bytesPerElement = 2 * sizeof(float)) {
   state.SetItemsProcessed(state.iterations() * length);
-  state.SetBytesProcessed(state.iterations() * length *
-                          int64_t{2 * sizeof(float)});  // read + write
+  state.SetBytesProcessed(state.iterations() * length * bytesPerElement);  // read + write
 }
 
 // Runs `job` once per iteration; false (and the benchmark skipped) when a job does not complete.
 template <class Job>
-void time_jobs(benchmark::State& state, const Shape& shape, Job&& job) {
+void time_jobs(benchmark::State& state, const Shape& shape, Job&& job,
+               int bytesPerElement = 2 * sizeof(float)) {
   for (auto _ : state) {
     const JobResult r = job();
     if (!r.ok()) {
@@ -65,7 +99,7 @@ void time_jobs(benchmark::State& state, const Shape& shape, Job&& job) {
       return;
     }
   }
-  count(state, shape.length);
+  count(state, shape.length, bytesPerElement);
   if (shape.allCores) state.SetLabel(std::to_string(harness().engine->threads()) + " threads");
 }
 
@@ -85,8 +119,54 @@ void bench_kernel(benchmark::State& state, const KernelInfo& info, const Shape& 
   }
   RunOptions options = run_options(shape);
   if (rangeSize > 0) options.rangeSize = rangeSize;
-  time_jobs(state, shape,
-            [&] { return harness().engine->run(info, record, shape.length, options); });
+  time_jobs(
+      state, shape, [&] { return harness().engine->run(info, record, shape.length, options); },
+      bytes_per_element(copy_shape(info)));
+}
+
+// A bare loop of a kernel's steps, over the kernel's own record.
+void bench_steps(benchmark::State& state, StepLoop fn, const Shape& shape) {
+  if (!have_engine(state)) return;
+  const KernelEntry entry = step_entry(fn);
+  const KernelInfo* info = find_kernel(step_loop_kernel(fn));
+  if (!entry || !info) {
+    state.SkipWithError("no 16-lane loop of these steps on this CPU");
+    return;
+  }
+  alignas(64) std::byte record[256];
+  if (std::string e = fill_record(*info, shape.length, record); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  const RunOptions options = run_options(shape);
+  time_jobs(
+      state, shape,
+      [&] { return harness().engine->run_entry(entry, *info, record, shape.length, options); },
+      bytes_per_element(copy_shape(*info)));
+  state.SetLabel("avx512f");
+}
+
+// The copy moving the bytes of a kernel of copy shape `s`, over the same kinds of buffers.
+void bench_byte_copy(benchmark::State& state, CopyShape s, const Shape& shape) {
+  if (!have_engine(state)) return;
+  const KernelEntry entry = byte_copy_entry(s);
+  if (!entry) {
+    state.SkipWithError("no copy of this shape");
+    return;
+  }
+  const ElemType firstInput[] = {ElemType::none, ElemType::u8,   ElemType::u16,
+                                 ElemType::none, ElemType::u32,  ElemType::none,
+                                 ElemType::none, ElemType::none, ElemType::u64};
+  ByteCopyJob job{
+      {s.in0 ? input(shape.length, firstInput[s.in0], Inputs::mixed) : nullptr,
+       s.in1 ? output_bytes(shape.length, 2) : nullptr},
+      {output_bytes(shape.length, 0), s.out1 ? output_bytes(shape.length, 1) : nullptr}};
+  const RunOptions options = run_options(shape);
+  time_jobs(
+      state, shape,
+      [&] { return harness().engine->run_entry(entry, &job, sizeof job, shape.length, options); },
+      bytes_per_element(s));
+  state.SetLabel(reference_width());
 }
 
 void bench_reference(benchmark::State& state, KernelEntry entry, Inputs inputs,
@@ -127,29 +207,43 @@ void add(const std::string& name, const Shape& shape, Fn&& fn) {
   if (shape.allCores) b->UseRealTime();
 }
 
+bool built(const KernelInfo& k) { return !harness().library || harness().library->built(k); }
+
 void register_all() {
+  // The byte-matched copies the built kernels need, each kernel's named in the context.
+  std::vector<CopyShape> copies;
+  for (const KernelInfo& k : kernel_table()) {
+    const CopyShape c = copy_shape(k);
+    if (!built(k) || c == kFloatCopy) continue;
+    benchmark::AddCustomContext("matched_copy." + std::string(k.name), copy_name(c));
+    if (std::find(copies.begin(), copies.end(), c) == copies.end()) copies.push_back(c);
+  }
   for (const Shape& shape : kShapes) {
     for (const KernelInfo& k : kernel_table()) {
-      if (harness().library && !harness().library->built(k)) continue;
+      if (!built(k)) continue;
       add(std::string(k.name), shape,
           [&k, &shape](benchmark::State& s) { bench_kernel(s, k, shape); });
     }
     add("Copy", shape,
         [&shape](benchmark::State& s) { bench_reference(s, copy_entry(), Inputs::mixed, shape); });
+    for (const CopyShape& c : copies) {
+      add(copy_name(c), shape, [c, &shape](benchmark::State& s) { bench_byte_copy(s, c, shape); });
+    }
   }
   // What short ranges cost: every range's last elements go through the vector form too.
   for (std::string_view name : {"ExpKernel", "SinKernel", "GeluKernel"}) {
     const KernelInfo* k = find_kernel(name);
-    if (!k || (harness().library && !harness().library->built(*k))) continue;
+    if (!k || !built(*k)) continue;
     for (int32_t size : {7, 63, 64, 1024, static_cast<int32_t>(kSmall)}) {
       add("RangeSize/" + std::string(name) + "/" + std::to_string(size), kSmallOne,
           [k, size](benchmark::State& s) { bench_kernel(s, *k, kSmallOne, size); });
     }
   }
-  const std::pair<const char*, SleefLoop> sleefLoops[] = {{"SleefSin", SleefLoop::sin},
-                                                          {"SleefAtan", SleefLoop::atan},
-                                                          {"SleefSinh", SleefLoop::sinh},
-                                                          {"SleefAsinh", SleefLoop::asinh}};
+  const std::pair<const char*, SleefLoop> sleefLoops[] = {
+      {"SleefSin", SleefLoop::sin},   {"SleefAtan", SleefLoop::atan},
+      {"SleefSinh", SleefLoop::sinh}, {"SleefAsinh", SleefLoop::asinh},
+      {"SleefExp", SleefLoop::exp},   {"SleefLog", SleefLoop::log},
+      {"SleefLog2", SleefLoop::log2}, {"SleefLog10", SleefLoop::log10}};
   for (const auto& [name, fn] : sleefLoops) {
     for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
       add(name, *shape, [fn, shape](benchmark::State& s) {
@@ -157,6 +251,33 @@ void register_all() {
       });
     }
   }
+  const std::pair<const char*, StepLoop> stepLoops[] = {{"GeluSteps", StepLoop::gelu},
+                                                        {"ErfSteps", StepLoop::erf},
+                                                        {"SoftplusSteps", StepLoop::softplus},
+                                                        {"EluSteps", StepLoop::elu},
+                                                        {"QuantizeSteps", StepLoop::quantize}};
+  for (const auto& [name, fn] : stepLoops) {
+    for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
+      add(name, *shape, [fn, shape](benchmark::State& s) { bench_steps(s, fn, *shape); });
+    }
+  }
+#if SWATH_BENCH_DNNL
+  const std::pair<const char*, DnnlOp> dnnlOps[] = {
+      {"DnnlExp", DnnlOp::exp},          {"DnnlLog", DnnlOp::log},
+      {"DnnlGeluErf", DnnlOp::gelu_erf}, {"DnnlSoftRelu", DnnlOp::soft_relu},
+      {"DnnlElu", DnnlOp::elu},          {"DnnlHardSwish", DnnlOp::hardswish}};
+  for (const auto& [name, op] : dnnlOps) {
+    for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
+      add(name, *shape, [op, shape](benchmark::State& s) {
+        const int threads = shape->allCores && harness().engine ? harness().engine->threads() : 1;
+        time_dnnl(s, op, input(shape->length, Inputs::mixed), output(shape->length), shape->length,
+                  threads);
+        count(s, shape->length);
+        if (shape->allCores) s.SetLabel(std::to_string(threads) + " threads");
+      });
+    }
+  }
+#endif
   add("SqrtLoop", kSmallOne,
       [](benchmark::State& s) { bench_reference(s, sqrt_entry(), Inputs::positive, kSmallOne); });
   add("CopyPlain", kSmallOne,

@@ -3,13 +3,19 @@
 
     python3 bench/ratios.py run1.json [run2.json ...] [--target 0.9]
 
+    python3 bench/ratios.py after.json --before before.json   (range sizes, two libraries)
+
 Each benchmark's items/s is the median (or, with --stat max, the best) over every repetition in
 every file given (over the median aggregates when the files hold only aggregates). Printed: each
-kernel at 16K/1 thread against the copy at 16K/1 thread, each kernel at 64M/all cores against the
-copy at 64M/all cores (64M/1 thread too, for information), and the kernels with a bare loop of
-their function (Sqrt; Sin, Atan, Sinh and Asinh beside the SLEEF function they call) against it
-at 16K/1 thread: in cache those are bound by their arithmetic and are judged against that loop
-rather than the copy.
+kernel at 16K/1 thread against the copy moving its bytes at 16K/1 thread (Copy for 4 -> 4
+kernels, else the CopyBytes loop the run's context names for it), the same at 64M/all cores
+(64M/1 thread too, for information), and the kernels with a bare loop of their function or
+steps (Sqrt; the SLEEF kernels beside the SLEEF function they call; Gelu, Erf, Softplus, Elu and
+QuantizeToUInt8 beside a bare 16-lane loop of their own steps) against it at 16K/1 thread: in
+cache those are bound by their arithmetic and are judged against that loop rather than the
+copy. Then the oneDNN eltwise comparison where the run has it, and the range-size costs: each
+RangeSize case against the whole-length range of its kernel, and with --before, against the same
+case measured on another library.
 Exit status 1 when a targeted ratio is below the target.
 """
 import argparse
@@ -22,13 +28,23 @@ from collections import defaultdict
 # Kernels measured against a bare loop of the function they compute (for the SLEEF-based ones,
 # of the SLEEF function they call).
 BARE_LOOPS = {"SqrtKernel": "SqrtLoop", "SinKernel": "SleefSin", "AtanKernel": "SleefAtan",
-              "SinhKernel": "SleefSinh", "AsinhKernel": "SleefAsinh"}
-REFERENCES = {"Copy", "CopyPlain", "SqrtLoopPlain", *BARE_LOOPS.values()}
+              "SinhKernel": "SleefSinh", "AsinhKernel": "SleefAsinh", "ExpKernel": "SleefExp",
+              "LogKernel": "SleefLog", "Log2Kernel": "SleefLog2", "Log10Kernel": "SleefLog10",
+              "GeluKernel": "GeluSteps", "ErfKernel": "ErfSteps",
+              "SoftplusKernel": "SoftplusSteps", "EluKernel": "EluSteps",
+              "QuantizeToUInt8Kernel": "QuantizeSteps"}
+# oneDNN's eltwise primitive for the same operation, where the run has it (information).
+DNNL = {"ExpKernel": "DnnlExp", "LogKernel": "DnnlLog", "GeluKernel": "DnnlGeluErf",
+        "SoftplusKernel": "DnnlSoftRelu", "EluKernel": "DnnlElu", "HardSwishKernel": "DnnlHardSwish"}
+STEP_LOOPS = [v for v in BARE_LOOPS.values() if v.endswith("Steps")]
+REFERENCES = {"Copy", "CopyPlain", "SqrtLoopPlain", *BARE_LOOPS.values(), *DNNL.values()}
 
 NAME = re.compile(r"^(?P<subject>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
 
 
 def load(paths, stat):
+    if not paths:
+        return {}, {}
     runs, medians = defaultdict(list), defaultdict(list)
     context = {}
     for path in paths:
@@ -45,19 +61,26 @@ def load(paths, stat):
                     medians[key].append(b["items_per_second"])
             else:
                 runs[key].append(b["items_per_second"])
+                if "bytes_per_second" in b:
+                    BYTES_PER_ITEM[key] = b["bytes_per_second"] / b["items_per_second"]
     keys = set(runs) | set(medians)
     pick = statistics.median if stat == "median" else max
     return {k: pick(runs[k] or medians[k]) for k in keys}, context
 
 
-def fmt_rate(items):
-    return f"{items / 1e9:8.2f} G/s {items * 8 / 1e9:8.1f} GB/s"
+BYTES_PER_ITEM = {}  # bytes read and written per element, by benchmark
+
+
+def fmt_rate(items, key=None):
+    return f"{items / 1e9:8.2f} G/s {items * BYTES_PER_ITEM.get(key, 8) / 1e9:8.1f} GB/s"
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("files", nargs="+")
     ap.add_argument("--target", type=float, default=0.9)
+    ap.add_argument("--before", nargs="+", default=[],
+                    help="runs of the same binary on another library, for the range-size costs")
     ap.add_argument("--stat", choices=("median", "max"), default="median",
                     help="how repetitions are combined; max (best of) resists a busy machine")
     args = ap.parse_args()
@@ -65,32 +88,32 @@ def main():
     if not rate:
         sys.exit("no benchmark results with items_per_second in " + ", ".join(args.files))
 
-    kernels = sorted({s for (s, _, _) in rate} - REFERENCES)
+    kernels = sorted({s for (s, _, _) in rate} - REFERENCES - {"RangeSize"}
+                     - {s for (s, _, _) in rate if s.startswith("CopyBytes")})
+    matched = {k[len("matched_copy."):]: v for k, v in context.items()
+               if k.startswith("matched_copy.")}
     print(f"reference width: {context.get('reference_width', '?')}, "
           f"engine threads: {context.get('engine_threads', '?')}, "
           f"library: {context.get('swath_library', '?')}")
     print(f"items/s and bytes/s (read + write): {args.stat} over all repetitions given\n")
 
     print("references:")
-    for key in sorted(k for k in rate if k[0] in REFERENCES):
-        print(f"  {'/'.join(key):28s} {fmt_rate(rate[key])}")
+    for key in sorted(k for k in rate if k[0] in REFERENCES or k[0].startswith("CopyBytes")):
+        print(f"  {'/'.join(key):28s} {fmt_rate(rate[key], key)}")
     print()
 
     misses = 0
     sections = [
-        ("16K/1thread vs Copy/16K/1thread", ("16K", "1thread"), ("Copy", "16K", "1thread"), True),
-        ("64M/allcores vs Copy/64M/allcores", ("64M", "allcores"), ("Copy", "64M", "allcores"), True),
-        ("64M/1thread vs Copy/64M/1thread (information)", ("64M", "1thread"),
-         ("Copy", "64M", "1thread"), False),
+        ("16K/1thread vs the copy moving the same bytes", ("16K", "1thread"), True),
+        ("64M/allcores vs the copy moving the same bytes", ("64M", "allcores"), True),
+        ("64M/1thread vs the copy moving the same bytes (information)", ("64M", "1thread"), False),
     ]
-    for title, shape, ref, targeted in sections:
+    for title, shape, targeted in sections:
         print(title + ":")
-        if ref not in rate:
-            print("  (no copy result)\n")
-            continue
         for k in kernels:
             key = (k, *shape)
-            if key not in rate:
+            ref = (matched.get(k, "Copy"), *shape)
+            if key not in rate or ref not in rate:
                 continue
             ratio = rate[key] / rate[ref]
             # In cache these are bound by their arithmetic, not by data movement; they are judged
@@ -98,7 +121,7 @@ def main():
             compute_bound = k in BARE_LOOPS and shape[0] == "16K"
             miss = targeted and not compute_bound and ratio < args.target
             misses += miss
-            print(f"  {k:16s} {fmt_rate(rate[key])}   ratio {ratio:5.2f}"
+            print(f"  {k:36s} {fmt_rate(rate[key], key)}   vs {ref[0]:16s} ratio {ratio:5.2f}"
                   + ("   below target" if miss else "")
                   + ("   (compute bound; see its bare loop)" if compute_bound else ""))
         print()
@@ -116,6 +139,38 @@ def main():
                 note = "" if targeted else " (information" + (", no engine)" if "Plain" in ref[0] else ")")
                 print(f"  {'/'.join(key):28s} vs {'/'.join(ref):28s} ratio {ratio:5.2f}{note}"
                       + ("   below target" if miss else ""))
+    print("\nbare loops of the kernels' steps vs the bare exp loop (information):")
+    for loop in STEP_LOOPS:
+        for shape in (("16K", "1thread"), ("64M", "allcores")):
+            key, ref = (loop, *shape), ("SleefExp", *shape)
+            if key in rate and ref in rate:
+                print(f"  {'/'.join(key):28s} vs {'/'.join(ref):28s} ratio {rate[key] / rate[ref]:5.2f}")
+
+    dnnl = [(k, d) for k, d in DNNL.items() if any(key[0] == d for key in rate)]
+    if dnnl:
+        print("\nkernels vs oneDNN's eltwise primitive for the same operation (information):")
+        for k, d in dnnl:
+            for shape in (("16K", "1thread"), ("64M", "allcores")):
+                key, ref = (k, *shape), (d, *shape)
+                if key in rate and ref in rate:
+                    print(f"  {'/'.join(key):28s} vs {'/'.join(ref):28s} ratio "
+                          f"{rate[key] / rate[ref]:5.2f}")
+
+    before, _ = load(args.before, args.stat)
+    sizes = sorted({(k[1], k[2]) for k in rate if k[0] == "RangeSize"},
+                   key=lambda x: (x[0], int(x[1])))
+    if sizes:
+        print("\nrange sizes at 16K/1thread: each range size vs the whole length in one range"
+              + (", and after (this library) vs before (--before)" if before else "") + ":")
+        for kernel, size in sizes:
+            key = ("RangeSize", kernel, size)
+            whole = ("RangeSize", kernel, max((s for k2, s in sizes if k2 == kernel), key=int))
+            line = f"  {kernel:12s} range {size:>6s} {fmt_rate(rate[key], key)}   vs whole {rate[key] / rate[whole]:5.2f}"
+            if key in before:
+                line += (f"   before {before[key] / before[whole]:5.2f} vs whole;"
+                         f" after/before {rate[key] / before[key]:5.2f}")
+            print(line)
+
     print(f"\ntarget {args.target:.2f}: {misses} ratio(s) below")
     return 1 if misses else 0
 

@@ -5,13 +5,18 @@
 #include <immintrin.h>
 #include <sleef.h>
 
-#include "sleef_loops.h"
+#include <iterator>
+#include <utility>
 
+#include "byte_copy.h"
+#include "sleef_loops.h"
+#include "step_loops.h"
 #include "swath/engine.h"
 
 namespace swath::bench {
 namespace {
 
+using Bytes16 = long long __attribute__((vector_size(16)));  // baseline SSE2
 
 // Four vectors per step, all loads before the stores, then single vectors, then a masked (or
 // scalar) tail: the shape of the library's blocked loop, with nothing but the data movement.
@@ -136,7 +141,8 @@ Width widest() {
   return width;
 }
 
-RangeFn pick(RangeFn avx512, RangeFn avx2, RangeFn sse2) {
+template <class Fn>
+Fn pick(Fn avx512, Fn avx2, Fn sse2) {
   switch (widest()) {
     case Width::avx512:
       return avx512;
@@ -160,37 +166,91 @@ const HostCalls& host_calls() {
   return calls;
 }
 
-RangeFn g_copy = nullptr;  // set by copy_entry() before the entry can run
-RangeFn g_sqrt = nullptr;  // set by sqrt_entry()
-
 // The library's range loop without the op: claim, report, process, until nothing is left.
-template <RangeFn* kRange>
+// Entries are plain function pointers, so every loop picked at run time has an entry and a slot
+// of its own, keyed by a value that names it.
+template <auto kKey>
+JobRangeFn g_range = nullptr;
+
+template <auto kKey>
 void claiming_entry(void* job, uint64_t /*ignored*/, void* patchData, void* ranges,
                     int32_t jobIndex) {
   const HostCalls& host = host_calls();
-  const RangeFn range = *kRange;
+  const JobRangeFn range = g_range<kKey>;
   int32_t begin = 0;
   int32_t end = 0;
   while ((host.claim(ranges, jobIndex, &begin, &end) & 0xff) != 0) {
     host.patch(patchData, job, begin,
                static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(begin)));
-    if (begin < end) {
-      const UnaryF32Job local = *static_cast<const UnaryF32Job*>(job);
-      range(local.input + begin, local.output + begin, int64_t{end} - begin);
-    }
+    if (begin < end) range(job, begin, end);
   }
 }
 
-template <SleefLoop kFn>
-RangeFn g_sleef = nullptr;  // set by sleef_entry(kFn)
-
-// The entry of one bare SLEEF loop; sine takes SLEEF's deterministic vector forms, as the library does.
-template <SleefLoop kFn>
-KernelEntry sleef_entry_of(RangeFn avx512, RangeFn avx2, RangeFn scalar) {
+template <auto kKey>
+KernelEntry entry_running(JobRangeFn range) {
   host_calls();
-  g_sleef<kFn> = pick(avx512, avx2, scalar);
-  return claiming_entry<&g_sleef<kFn>>;
+  g_range<kKey> = range;
+  return claiming_entry<kKey>;
 }
+
+// The float loops over a UnaryF32Job record.
+template <auto kKey>
+RangeFn g_unary = nullptr;
+
+template <auto kKey>
+void unary_range(const void* job, int64_t begin, int64_t end) {
+  const UnaryF32Job local = *static_cast<const UnaryF32Job*>(job);
+  g_unary<kKey>(local.input + begin, local.output + begin, end - begin);
+}
+
+template <auto kKey>
+KernelEntry unary_entry(RangeFn fn) {
+  g_unary<kKey> = fn;
+  return entry_running<kKey>(unary_range<kKey>);
+}
+
+// The entry of the one of kKeys equal to `key`, made by make.template operator()<kKeys[k]>().
+template <const auto& kKeys, class Key, class Make, std::size_t... k>
+KernelEntry entry_among(const Key& key, Make make, std::index_sequence<k...>) {
+  KernelEntry entry = nullptr;
+  ((key == kKeys[k] ? (entry = make.template operator()<kKeys[k]>()) : entry), ...);
+  return entry;
+}
+
+template <const auto& kKeys, class Key, class Make>
+KernelEntry entry_among(const Key& key, Make make) {
+  return entry_among<kKeys>(key, make, std::make_index_sequence<std::size(kKeys)>{});
+}
+
+RangeFn sleef_scalar_range(SleefLoop fn) {
+  switch (fn) {
+    case SleefLoop::sin:
+      return sleef_scalar<Sleef_sinf_u35>;
+    case SleefLoop::atan:
+      return sleef_scalar<Sleef_atanf_u35>;
+    case SleefLoop::sinh:
+      return sleef_scalar<Sleef_sinhf_u10>;
+    case SleefLoop::asinh:
+      return sleef_scalar<Sleef_asinhf_u10>;
+    case SleefLoop::exp:
+      return sleef_scalar<Sleef_expf_u10>;
+    case SleefLoop::log:
+      return sleef_scalar<Sleef_logf_u35>;
+    case SleefLoop::log2:
+      return sleef_scalar<Sleef_log2f_u35>;
+    case SleefLoop::log10:
+      return sleef_scalar<Sleef_log10f_u10>;
+  }
+  return nullptr;
+}
+
+constexpr SleefLoop kSleefLoops[] = {SleefLoop::sin,   SleefLoop::atan, SleefLoop::sinh,
+                                     SleefLoop::asinh, SleefLoop::exp,  SleefLoop::log,
+                                     SleefLoop::log2,  SleefLoop::log10};
+constexpr StepLoop kStepLoops[] = {StepLoop::gelu, StepLoop::erf, StepLoop::softplus, StepLoop::elu,
+                                   StepLoop::quantize};
+
+enum class Plain { copy, sqrt };
 
 }  // namespace
 
@@ -206,33 +266,53 @@ const char* reference_width() {
 }
 
 KernelEntry copy_entry() {
-  host_calls();
-  g_copy = pick(copy_avx512, copy_avx2, copy_sse2);
-  return claiming_entry<&g_copy>;
+  return unary_entry<Plain::copy>(pick(copy_avx512, copy_avx2, copy_sse2));
 }
 
 KernelEntry sqrt_entry() {
-  host_calls();
-  g_sqrt = pick(sqrt_avx512, sqrt_avx2, sqrt_sse2);
-  return claiming_entry<&g_sqrt>;
+  return unary_entry<Plain::sqrt>(pick(sqrt_avx512, sqrt_avx2, sqrt_sse2));
 }
 
+// Sine takes SLEEF's deterministic vector forms, as the library does.
 KernelEntry sleef_entry(SleefLoop fn) {
-  switch (fn) {
-    case SleefLoop::sin:
-      return sleef_entry_of<SleefLoop::sin>(sleef_range_avx512(fn), sleef_range_avx2(fn),
-                                            sleef_scalar<Sleef_sinf_u35>);
-    case SleefLoop::atan:
-      return sleef_entry_of<SleefLoop::atan>(sleef_range_avx512(fn), sleef_range_avx2(fn),
-                                             sleef_scalar<Sleef_atanf_u35>);
-    case SleefLoop::sinh:
-      return sleef_entry_of<SleefLoop::sinh>(sleef_range_avx512(fn), sleef_range_avx2(fn),
-                                             sleef_scalar<Sleef_sinhf_u10>);
-    case SleefLoop::asinh:
-      return sleef_entry_of<SleefLoop::asinh>(sleef_range_avx512(fn), sleef_range_avx2(fn),
-                                              sleef_scalar<Sleef_asinhf_u10>);
+  return entry_among<kSleefLoops>(fn, []<SleefLoop kFn>() {
+    return unary_entry<kFn>(
+        pick(sleef_range_avx512(kFn), sleef_range_avx2(kFn), sleef_scalar_range(kFn)));
+  });
+}
+
+KernelEntry byte_copy_entry(CopyShape shape) {
+  return entry_among<kCopyShapes>(shape, []<CopyShape kShape>() -> KernelEntry {
+    const JobRangeFn range =
+        pick(byte_copy_avx512(kShape), byte_copy_avx2(kShape), pick_copy_bytes<Bytes16>(kShape));
+    return range ? entry_running<kShape>(range) : nullptr;
+  });
+}
+
+KernelEntry step_entry(StepLoop fn) {
+  // Compiled with the instruction sets of the library's AVX-512 path.
+  if (widest() != Width::avx512 || !__builtin_cpu_supports("avx512dq") ||
+      !__builtin_cpu_supports("avx512bw") || !__builtin_cpu_supports("avx512vl")) {
+    return nullptr;
   }
-  return nullptr;
+  return entry_among<kStepLoops>(
+      fn, []<StepLoop kFn>() { return entry_running<kFn>(step_range_avx512(kFn)); });
+}
+
+const char* step_loop_kernel(StepLoop fn) {
+  switch (fn) {
+    case StepLoop::gelu:
+      return "GeluKernel";
+    case StepLoop::erf:
+      return "ErfKernel";
+    case StepLoop::softplus:
+      return "SoftplusKernel";
+    case StepLoop::elu:
+      return "EluKernel";
+    case StepLoop::quantize:
+      return "QuantizeToUInt8Kernel";
+  }
+  return "";
 }
 
 void copy_loop(const float* in, float* out, int64_t n) {

@@ -10,15 +10,18 @@ namespace swath::bench {
 // "avx512f", "avx2" or "sse2": the width the reference loops below run at.
 const char* reference_width();
 
-// KernelEntry-shaped loops over a UnaryF32Job record: claim ranges through the engine's host
-// functions, report each one, and process it. Run them with Engine::run_entry.
+// One loop over elements [begin, end) of a job record.
+using JobRangeFn = void (*)(const void* job, int64_t begin, int64_t end);
+
+// KernelEntry-shaped loops: claim ranges through the engine's host functions, report each one,
+// and process it. Run them with Engine::run_entry. These take a UnaryF32Job record.
 KernelEntry copy_entry();  // out[i] = in[i], explicit vector loads and stores
 KernelEntry sqrt_entry();  // out[i] = sqrt(in[i]), the widest sqrt instruction
 
 // out[i] = f(in[i]) for one SLEEF function, in the form the library's widest path calls (the
 // 16-lane, 8-lane or scalar form by the width above): the bare loops the SLEEF-based kernels
 // are measured against.
-enum class SleefLoop { sin, atan, sinh, asinh };
+enum class SleefLoop { sin, atan, sinh, asinh, exp, log, log2, log10 };
 KernelEntry sleef_entry(SleefLoop fn);
 
 // The same loops without the engine: one call over n elements.

@@ -40,6 +40,14 @@ RangeFn sleef_range_avx2(SleefLoop fn) {
       return range<Sleef_sinhf8_u10avx2>;
     case SleefLoop::asinh:
       return range<Sleef_asinhf8_u10avx2>;
+    case SleefLoop::exp:
+      return range<Sleef_expf8_u10avx2>;
+    case SleefLoop::log:
+      return range<Sleef_logf8_u35avx2>;
+    case SleefLoop::log2:
+      return range<Sleef_log2f8_u35avx2>;
+    case SleefLoop::log10:
+      return range<Sleef_log10f8_u10avx2>;
   }
   return nullptr;
 }

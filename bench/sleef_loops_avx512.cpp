@@ -38,6 +38,14 @@ RangeFn sleef_range_avx512(SleefLoop fn) {
       return range<Sleef_sinhf16_u10avx512f>;
     case SleefLoop::asinh:
       return range<Sleef_asinhf16_u10avx512f>;
+    case SleefLoop::exp:
+      return range<Sleef_expf16_u10avx512f>;
+    case SleefLoop::log:
+      return range<Sleef_logf16_u35avx512f>;
+    case SleefLoop::log2:
+      return range<Sleef_log2f16_u35avx512f>;
+    case SleefLoop::log10:
+      return range<Sleef_log10f16_u10avx512f>;
   }
   return nullptr;
 }

@@ -1,0 +1,22 @@
+// Bare 16-lane loops of some kernels' own steps, written with AVX-512 intrinsics and SLEEF's
+// 16-lane calls in step_loops_avx512.cpp: the practical limit of those steps, beside which the
+// kernels are measured. Each reads the kernel's own job record.
+#pragma once
+
+#include <cstdint>
+
+#include "reference_loops.h"
+
+namespace swath::bench {
+
+enum class StepLoop { gelu, erf, softplus, elu, quantize };
+
+// The kernel whose steps the loop runs.
+const char* step_loop_kernel(StepLoop fn);
+
+// The loop through the engine, over a record of the kernel's job type; null without AVX-512.
+KernelEntry step_entry(StepLoop fn);
+
+JobRangeFn step_range_avx512(StepLoop fn);
+
+}  // namespace swath::bench

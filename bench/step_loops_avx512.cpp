@@ -1,0 +1,119 @@
+// The kernels' steps, one binary32 operation each in the kernels' order and constants, over 16
+// lanes. Compiled with AVX-512 enabled (and no contraction into fused multiply-adds, like the
+// library); called only where the CPU has it.
+#include <immintrin.h>
+#include <sleef.h>
+
+#include <bit>
+
+#include "step_loops.h"
+
+namespace swath::bench {
+namespace {
+
+__m512 splat(uint32_t bits) { return _mm512_set1_ps(std::bit_cast<float>(bits)); }
+
+// Abramowitz and Stegun 7.1.26: the magnitude from z, the sign from s (+1, -1, or 0).
+__m512 erf_steps(__m512 z, __m512 s) {
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512 a = _mm512_andnot_ps(_mm512_set1_ps(-0.0f), z);
+  const __m512 t = _mm512_div_ps(one, _mm512_add_ps(_mm512_mul_ps(a, splat(0x3EA7BA05u)), one));
+  const __m512 t2 = _mm512_mul_ps(t, t);
+  const __m512 t3 = _mm512_mul_ps(t, t2);
+  const __m512 t4 = _mm512_mul_ps(t3, t);
+  const __m512 t5 = _mm512_mul_ps(t, t4);
+  __m512 p = _mm512_mul_ps(splat(0x3E827906u), t);
+  p = _mm512_add_ps(p, _mm512_mul_ps(splat(0xBE91A98Eu), t2));
+  p = _mm512_add_ps(p, _mm512_mul_ps(splat(0x3FB5F0E3u), t3));
+  p = _mm512_add_ps(p, _mm512_mul_ps(splat(0xBFBA00E3u), t4));
+  p = _mm512_add_ps(p, _mm512_mul_ps(splat(0x3F87DC22u), t5));
+  const __m512 e =
+      Sleef_expf16_u10avx512f(_mm512_mul_ps(a, _mm512_or_ps(a, _mm512_set1_ps(-0.0f))));
+  const __m512 zero = _mm512_setzero_ps();
+  const __m512 sign = _mm512_mask_blend_ps(
+      _mm512_cmp_ps_mask(s, zero, _CMP_GT_OQ),
+      _mm512_mask_blend_ps(_mm512_cmp_ps_mask(s, zero, _CMP_LT_OQ), zero, _mm512_set1_ps(-1.0f)),
+      one);
+  return _mm512_mul_ps(sign, _mm512_sub_ps(one, _mm512_mul_ps(e, p)));
+}
+
+__m512 gelu(const UnaryF32Job&, __m512 x) {
+  const __m512 r = erf_steps(_mm512_div_ps(x, splat(0x3FB504F3u)), x);
+  return _mm512_mul_ps(_mm512_set1_ps(0.5f),
+                       _mm512_mul_ps(x, _mm512_add_ps(_mm512_set1_ps(1.0f), r)));
+}
+
+__m512 erf(const UnaryF32Job&, __m512 x) { return erf_steps(x, x); }
+
+__m512 softplus(const UnaryF32Job&, __m512 x) {
+  const __m512 e = Sleef_expf16_u10avx512f(_mm512_or_ps(x, _mm512_set1_ps(-0.0f)));
+  const __m512 l = Sleef_logf16_u35avx512f(_mm512_add_ps(_mm512_set1_ps(1.0f), e));
+  return _mm512_add_ps(_mm512_max_ps(x, _mm512_setzero_ps()), l);
+}
+
+__m512 elu(const AlphaF32Job& job, __m512 x) {
+  const __m512 e = Sleef_expf16_u10avx512f(x);
+  const __m512 negative =
+      _mm512_mul_ps(_mm512_add_ps(e, _mm512_set1_ps(-1.0f)), _mm512_set1_ps(job.alpha));
+  return _mm512_mask_blend_ps(_mm512_cmp_ps_mask(x, _mm512_setzero_ps(), _CMP_LE_OQ), x, negative);
+}
+
+// Integral values after the clamp, so truncation converts them exactly.
+__m512i quantize(const QuantizeU8Job& job, __m512 x) {
+  const __m512 q = _mm512_roundscale_ps(_mm512_div_ps(x, _mm512_set1_ps(job.scale)),
+                                        _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+  const __m512 sum = _mm512_add_ps(q, _mm512_set1_ps(static_cast<float>(job.zeroPoint)));
+  return _mm512_cvttps_epi32(
+      _mm512_min_ps(_mm512_max_ps(sum, _mm512_setzero_ps()), _mm512_set1_ps(255.0f)));
+}
+
+void store(float* p, __m512 v) { _mm512_storeu_ps(p, v); }
+void store(uint8_t* p, __m512i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_cvtepi32_epi8(v));
+}
+void store_some(float* p, __m512 v, __mmask16 m) { _mm512_mask_storeu_ps(p, m, v); }
+void store_some(uint8_t* p, __m512i v, __mmask16 m) { _mm512_mask_cvtepi32_storeu_epi8(p, m, v); }
+
+// Four vectors per step (all loads first), then single vectors, then a masked tail, like the
+// library's blocked loop.
+template <class Job, auto kFn>
+void range(const void* record, int64_t begin, int64_t end) {
+  const Job job = *static_cast<const Job*>(record);
+  const float* in = job.input + begin;
+  auto* out = job.output + begin;
+  const int64_t n = end - begin;
+  int64_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512 a = _mm512_loadu_ps(in + i), b = _mm512_loadu_ps(in + i + 16);
+    const __m512 c = _mm512_loadu_ps(in + i + 32), d = _mm512_loadu_ps(in + i + 48);
+    store(out + i, kFn(job, a));
+    store(out + i + 16, kFn(job, b));
+    store(out + i + 32, kFn(job, c));
+    store(out + i + 48, kFn(job, d));
+  }
+  for (; i + 16 <= n; i += 16) store(out + i, kFn(job, _mm512_loadu_ps(in + i)));
+  if (i < n) {
+    const __mmask16 m = static_cast<__mmask16>((1u << (n - i)) - 1);
+    store_some(out + i, kFn(job, _mm512_maskz_loadu_ps(m, in + i)), m);
+  }
+}
+
+}  // namespace
+
+JobRangeFn step_range_avx512(StepLoop fn) {
+  switch (fn) {
+    case StepLoop::gelu:
+      return range<UnaryF32Job, gelu>;
+    case StepLoop::erf:
+      return range<UnaryF32Job, erf>;
+    case StepLoop::softplus:
+      return range<UnaryF32Job, softplus>;
+    case StepLoop::elu:
+      return range<AlphaF32Job, elu>;
+    case StepLoop::quantize:
+      return range<QuantizeU8Job, quantize>;
+  }
+  return nullptr;
+}
+
+}  // namespace swath::bench
