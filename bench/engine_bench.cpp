@@ -104,7 +104,8 @@ void direct_job(benchmark::State& state, std::string_view kernel, int64_t length
 // more than the engine's cost. Reports each one's median time per call over the batches and
 // `ratio`, direct time over engine time.
 void paired_job(benchmark::State& state, std::string_view kernel, int64_t length) {
-  constexpr int kBatch = 16;
+  // Batches of a few microseconds at least, so that reading the clock costs little beside them.
+  const int batchSize = length >= 1024 ? 16 : 256;
   alignas(64) std::byte record[256];
   const KernelInfo* info = prepare(state, kernel, length, record);
   DirectCalls* calls = info ? direct_calls(state) : nullptr;
@@ -115,7 +116,7 @@ void paired_job(benchmark::State& state, std::string_view kernel, int64_t length
   using Clock = std::chrono::steady_clock;
   const auto batch = [&](bool direct) {
     const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
+    for (int i = 0; i < batchSize; ++i) {
       if (direct) {
         DirectCalls::run(entry, record, length);
         benchmark::ClobberMemory();
@@ -123,7 +124,7 @@ void paired_job(benchmark::State& state, std::string_view kernel, int64_t length
         return -1.0;
       }
     }
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kBatch;
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / batchSize;
   };
   std::vector<double> directTimes, engineTimes;
   bool directFirst = false;
@@ -146,7 +147,7 @@ void paired_job(benchmark::State& state, std::string_view kernel, int64_t length
   state.counters["direct_ns"] = direct;
   state.counters["engine_ns"] = viaEngine;
   state.counters["ratio"] = direct / viaEngine;
-  count(state, 2 * kBatch * length);
+  count(state, 2 * batchSize * length);
 }
 
 std::string size_name(int64_t n) {
@@ -177,6 +178,10 @@ void register_job_costs() {
     add(
         tag + "/allthreads",
         [=](benchmark::State& s) { engine_job(s, "NegKernel", length, {.threads = all}); }, true);
+    if (length < kSmall) {  // InCache/Neg/16K/paired below
+      add(
+          tag + "/paired", [=](benchmark::State& s) { paired_job(s, "NegKernel", length); }, false);
+    }
   }
   add(
       "JobCost/Neg/16/1thread/byname",
