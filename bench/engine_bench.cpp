@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,57 @@ void direct_job(benchmark::State& state, std::string_view kernel, int64_t length
   count(state, length);
 }
 
+// Engine jobs and direct calls of the same kernel, alternating in batches on the same buffers,
+// so that both see the same machine: on a busy one, separate benchmarks of the two differ by
+// more than the engine's cost. Reports each one's median time per call over the batches and
+// `ratio`, direct time over engine time.
+void paired_job(benchmark::State& state, std::string_view kernel, int64_t length) {
+  // Batches of a few microseconds at least, so that reading the clock costs little beside them.
+  const int batchSize = length >= 1024 ? 16 : 256;
+  alignas(64) std::byte record[256];
+  const KernelInfo* info = prepare(state, kernel, length, record);
+  DirectCalls* calls = info ? direct_calls(state) : nullptr;
+  if (!calls) return;
+  const KernelEntry entry = calls->entry(*info);
+  Engine& engine = *harness().engine;
+  const RunOptions options{.threads = 1};
+  using Clock = std::chrono::steady_clock;
+  const auto batch = [&](bool direct) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < batchSize; ++i) {
+      if (direct) {
+        DirectCalls::run(entry, record, length);
+        benchmark::ClobberMemory();
+      } else if (!engine.run(*info, record, length, options).ok()) {
+        return -1.0;
+      }
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / batchSize;
+  };
+  std::vector<double> directTimes, engineTimes;
+  bool directFirst = false;
+  for (auto _ : state) {
+    directFirst = !directFirst;  // neither always runs right after the other
+    const double first = batch(directFirst);
+    const double second = batch(!directFirst);
+    if (first < 0 || second < 0) {
+      state.SkipWithError("job did not complete");
+      return;
+    }
+    directTimes.push_back(directFirst ? first : second);
+    engineTimes.push_back(directFirst ? second : first);
+  }
+  const auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  const double direct = median(directTimes), viaEngine = median(engineTimes);
+  state.counters["direct_ns"] = direct;
+  state.counters["engine_ns"] = viaEngine;
+  state.counters["ratio"] = direct / viaEngine;
+  count(state, 2 * batchSize * length);
+}
+
 std::string size_name(int64_t n) {
   if (n >= (1 << 20) && n % (1 << 20) == 0) return std::to_string(n >> 20) + "M";
   if (n >= (1 << 10) && n % (1 << 10) == 0) return std::to_string(n >> 10) + "K";
@@ -126,6 +178,10 @@ void register_job_costs() {
     add(
         tag + "/allthreads",
         [=](benchmark::State& s) { engine_job(s, "NegKernel", length, {.threads = all}); }, true);
+    if (length < kSmall) {  // InCache/Neg/16K/paired below
+      add(
+          tag + "/paired", [=](benchmark::State& s) { paired_job(s, "NegKernel", length); }, false);
+    }
   }
   add(
       "JobCost/Neg/16/1thread/byname",
@@ -139,6 +195,9 @@ void register_job_costs() {
     add(
         "InCache/" + name + "/16K/1thread",
         [kernel](benchmark::State& s) { engine_job(s, kernel, kSmall, {.threads = 1}); }, false);
+    add(
+        "InCache/" + name + "/16K/paired",
+        [kernel](benchmark::State& s) { paired_job(s, kernel, kSmall); }, false);
   }
 }
 

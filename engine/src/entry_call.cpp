@@ -1,7 +1,7 @@
 // Entry calls, the frame chain and the abort path.
 //
-// Each entry call runs under its own sigsetjmp target. An abort records the failure, puts the
-// thread's frame-chain head back to its value from before the call and siglongjmp()s to that
+// Each entry call runs under its own jump target. An abort records the failure, puts the
+// thread's frame-chain head back to its value from before the call and jumps to that
 // target. The frames skipped are the library's and the engine's own host functions, none of
 // which own anything. Jobs started from a hook nest: each level keeps its own target.
 #include <csetjmp>
@@ -21,8 +21,22 @@ namespace {
 
 SWATH_FAST_TLS thread_local AbortFrame* t_frameHead = nullptr;
 
+// The jump back to an entry call. The compiler's own setjmp is a few stores in place, where
+// sigsetjmp is a call into the C library (about 20 instructions of every job); neither saves the
+// signal mask. The sanitizers follow only the C library's jumps (to keep their view of the stack
+// right), so their builds use those.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+using JumpTarget = sigjmp_buf;
+#define SWATH_SET_TARGET(target) sigsetjmp(target, 0)
+#define SWATH_JUMP_TO(target) siglongjmp(target, 1)
+#else
+using JumpTarget = void* [5];
+#define SWATH_SET_TARGET(target) __builtin_setjmp(target)
+#define SWATH_JUMP_TO(target) __builtin_longjmp(target, 1)
+#endif
+
 struct EntryCall {
-  sigjmp_buf target;
+  JumpTarget target;
   internal::JobState* job;
   int32_t worker;
   AbortFrame* headBefore;
@@ -69,7 +83,7 @@ void run_entry_call(JobState& job, int32_t worker) {
   call.outer = t_entryCall;
   t_entryCall = &call;
   // Nothing in `call` changes after the target is set, so it is intact after a jump back.
-  if (sigsetjmp(call.target, 0) == 0) {
+  if (SWATH_SET_TARGET(call.target) == 0) {
     job.entry(job.record_for(worker), 0, &job, &job, worker);
   }
   t_entryCall = call.outer;
@@ -98,7 +112,7 @@ void leave_entry_call() {
   }
   call->job->aborted.store(true, std::memory_order_release);
   t_frameHead = call->headBefore;
-  siglongjmp(call->target, 1);
+  SWATH_JUMP_TO(call->target);
 }
 
 void host_abort(const char* exceptionType, const char* message) {
