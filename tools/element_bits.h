@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/reference.h"
 #include "swath/engine.h"
 
 namespace swath::tools {
@@ -25,15 +26,13 @@ inline bool is_nan_element(ElemType type, const std::byte* element) {
   }
 }
 
-// Steps between two non-NaN floats on the binary32 lattice; +0 and -0 are one point.
+// Steps between two floats on the binary32 lattice (the reference helper's measure: +0 and -0
+// are one point, 0 for two NaNs).
 inline uint64_t float_ulp_distance(const std::byte* a, const std::byte* b) {
-  const auto ordinal = [](const std::byte* p) {
-    uint32_t u;
-    std::memcpy(&u, p, 4);
-    return (u >> 31) ? -static_cast<int64_t>(u & 0x7fffffffu) : static_cast<int64_t>(u);
-  };
-  const int64_t d = ordinal(a) - ordinal(b);
-  return static_cast<uint64_t>(d < 0 ? -d : d);
+  float x, y;
+  std::memcpy(&x, a, 4);
+  std::memcpy(&y, b, 4);
+  return test::ulp_distance(x, y);
 }
 
 }  // namespace swath::tools
