@@ -56,6 +56,24 @@ std::string check_request(int64_t length, const RunOptions& options, int engineT
   return internal::check_length_and_options(length, options, engineThreads);
 }
 
+// The range size of a job on one worker: the caller's, or the whole job.
+int64_t one_range(int64_t length, const RunOptions& options) {
+  return options.rangeSize ? options.rangeSize : std::max<int64_t>(length, 1);
+}
+
+internal::JobRequest request_for(KernelEntry entry, const KernelInfo& kernel, void* job,
+                                 int64_t length) {
+  bool narrows = false;
+  for (const ArrayInfo& array : kernel.arrays) narrows |= array.checked;
+  return {entry,
+          &kernel,
+          job,
+          kernel.jobSize,
+          length,
+          narrows,
+          std::max(elem_type_size(kernel.input), elem_type_size(kernel.output))};
+}
+
 }  // namespace
 
 int hardware_threads() {
@@ -64,99 +82,43 @@ int hardware_threads() {
       std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kMaxEngineThreads}));
 }
 
-Engine::Engine(const Library& library, EngineOptions options) : library_(&library) {
-  if (!library.state_) throw Error("an engine cannot use a moved-from swath::Library");
-  const int threads = resolve_thread_count(options.threads);
-  internal::bind_image(library.state_->handle, library.path());
-  pool_ = std::make_unique<Pool>(threads);
-}
-
-Engine::Engine(EngineOptions options)
-    : library_(nullptr), pool_(std::make_unique<Pool>(resolve_thread_count(options.threads))) {}
-
-Engine::~Engine() = default;
-
-int Engine::threads() const { return pool_->threads(); }
-
-JobResult Engine::run(std::string_view kernel, void* job, int64_t length,
-                      const RunOptions& options) {
-  const KernelInfo* info = find_kernel(kernel);
-  if (!info) return rejected("unknown kernel '" + std::string(kernel) + "'");
-  return run(*info, job, length, options);
-}
-
-JobResult Engine::run(const KernelInfo& kernel, void* job, int64_t length,
-                      const RunOptions& options) {
-  if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
-  if (std::string e = check_request(length, options, threads()); !e.empty())
-    return rejected(std::move(e));
-  if (const ArrayInfo* array = internal::first_null_array(kernel, job, length))
-    return rejected(internal::null_array_message(kernel, *array));
-  if (!library_) return rejected("no kernel library is loaded");
-  const KernelEntry* slot = library_->state_->table_slot(kernel);
-  const KernelEntry entry = slot ? *slot : library_->entry(kernel);
-  if (!entry) {
-    return rejected(std::string(kernel.name) + " (" + std::string(kernel.id) +
-                    ") is not built in " + library_->path());
-  }
-  return pool_->run(entry, &kernel, job, kernel.jobSize, length, options);
-}
-
-JobResult Engine::run_entry(KernelEntry entry, void* job, std::size_t jobSize, int64_t length,
-                            const RunOptions& options) {
-  if (!entry) return rejected("the entry is null");
-  if (!job && jobSize > 0) return rejected("the job record is null");
-  if (std::string e = check_request(length, options, threads()); !e.empty())
-    return rejected(std::move(e));
-  return pool_->run(entry, nullptr, job, jobSize, length, options);
-}
-
-JobResult Engine::run_entry(KernelEntry entry, const KernelInfo& kernel, void* job, int64_t length,
-                            const RunOptions& options) {
-  if (!entry) return rejected("the entry is null");
-  if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
-  if (std::string e = check_request(length, options, threads()); !e.empty())
-    return rejected(std::move(e));
-  if (const ArrayInfo* array = internal::first_null_array(kernel, job, length))
-    return rejected(internal::null_array_message(kernel, *array));
-  return pool_->run(entry, &kernel, job, kernel.jobSize, length, options);
-}
-
-// Runs a checked request. A job started from inside an entry call (from a hook) runs on the
-// calling thread, one worker after another; it must not wait for the pool, which is busy with
-// the job that started it.
-JobResult Engine::Pool::run(KernelEntry entry, const KernelInfo* kernel, void* job,
-                            std::size_t jobSize, int64_t length, const RunOptions& options) {
-  JobResult result;
-  internal::JobState state;
-  state.entry = entry;
-  state.kernel = kernel;
-  state.options = &options;
-  state.length = length;
-  state.result = &result;
-  state.scheduled = !options.schedule.empty();
-
+// Runs a checked request. A job of one worker with no hooks and no windows to narrow runs
+// alone, on the caller's record. A job started from inside an entry call (from a hook) runs on
+// the calling thread, one worker after another; it must not wait for the pool, which is busy
+// with the job that started it.
+JobResult Engine::Pool::run(const internal::JobRequest& request, const RunOptions& options) {
   const bool nested = internal::inside_entry_call();
-  const int wanted = nested ? 1 : options.threads ? options.threads : threads();
+  const int wanted = nested ? 1 : options.threads ? options.threads : threads_;
+  if (wanted == 1 && options.schedule.empty() && !options.onClaim && !options.onPatch &&
+      !request.narrows) {
+    return internal::run_alone(request.entry, request.job, request.length,
+                               one_range(request.length, options), runLock_);
+  }
+  JobResult result;
+  internal::JobState state(request.entry, request.length, 1, request.job, result);
+  run_spread(state, request, options, wanted, nested);
+  if (state.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
+  return result;
+}
+
+void Engine::Pool::run_spread(internal::JobState& state, const internal::JobRequest& request,
+                              const RunOptions& options, int wanted, bool nested) {
   state.rangeSize = options.rangeSize;
   if (state.rangeSize == 0) {
-    if (wanted == 1) {
-      state.rangeSize = std::max<int64_t>(length, 1);
-    } else {
-      const std::size_t bytes =
-          kernel ? std::max(elem_type_size(kernel->input), elem_type_size(kernel->output)) : 4;
-      state.rangeSize = internal::chosen_range_size(length, bytes, wanted);
-    }
+    state.rangeSize =
+        wanted == 1 ? std::max<int64_t>(request.length, 1)
+                    : internal::chosen_range_size(request.length, request.elementBytes, wanted);
   }
+  state.scheduled = !options.schedule.empty();
   if (state.scheduled) {
     state.workers = static_cast<int32_t>(options.schedule.size());
-  } else if (wanted > 1) {
+  } else {
     // No more workers than there are ranges: the rest would only wake up to find nothing.
-    const int64_t ranges = (length + state.rangeSize - 1) / state.rangeSize;
+    const int64_t ranges = (request.length + state.rangeSize - 1) / state.rangeSize;
     state.workers = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(wanted, ranges)));
   }
-  state.prepare(job, jobSize);
-
+  internal::JobStorage storage;
+  state.prepare(request, options, storage);
   if (nested) {
     for (int32_t w = 0; w < state.workers; ++w) internal::run_entry_call(state, w);
   } else {
@@ -167,8 +129,85 @@ JobResult Engine::Pool::run(KernelEntry entry, const KernelInfo* kernel, void* j
       execute(state);
     }
   }
-  if (state.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
-  return result;
+}
+
+Engine::Engine(const Library& library, EngineOptions options)
+    : library_(&library), threads_(resolve_thread_count(options.threads)) {
+  if (!library.state_) throw Error("an engine cannot use a moved-from swath::Library");
+  internal::bind_image(library.state_->handle, library.path());
+  plans_ = library.state_->plans.data();
+  pool_ = std::make_unique<Pool>(threads_);
+}
+
+Engine::Engine(EngineOptions options)
+    : library_(nullptr),
+      threads_(resolve_thread_count(options.threads)),
+      pool_(std::make_unique<Pool>(threads_)) {}
+
+Engine::~Engine() = default;
+
+int Engine::threads() const { return threads_; }
+
+JobResult Engine::run(std::string_view kernel, void* job, int64_t length,
+                      const RunOptions& options) {
+  const KernelInfo* info = find_kernel(kernel);
+  if (!info) return rejected("unknown kernel '" + std::string(kernel) + "'");
+  return run(*info, job, length, options);
+}
+
+// A one-worker request for a row of the table that its plan shows to be well formed goes
+// straight to its entry call; anything else takes the checks that say what is wrong, then the
+// pool.
+JobResult Engine::run(const KernelInfo& kernel, void* job, int64_t length,
+                      const RunOptions& options) {
+  const std::uintptr_t at =
+      reinterpret_cast<std::uintptr_t>(&kernel) - reinterpret_cast<std::uintptr_t>(table_.data());
+  if (at < table_.size_bytes() && plans_ && job &&
+      internal::plainly_well_formed(length, options, threads_) &&
+      (options.threads == 1 || threads_ == 1) && !options.onClaim && !options.onPatch) {
+    const internal::KernelPlan& plan = plans_[&kernel - table_.data()];  // in the table: exact
+    if (plan.aloneEntry && plan.arrays_present(job, length)) {
+      return internal::run_alone(plan.aloneEntry, job, length, one_range(length, options),
+                                 pool_->run_lock());
+    }
+  }
+  return run_checked(kernel, job, length, options);
+}
+
+JobResult Engine::run_checked(const KernelInfo& kernel, void* job, int64_t length,
+                              const RunOptions& options) {
+  if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
+  if (std::string e = check_request(length, options, threads_); !e.empty())
+    return rejected(std::move(e));
+  if (const ArrayInfo* array = internal::first_null_array(kernel, job, length))
+    return rejected(internal::null_array_message(kernel, *array));
+  if (!library_) return rejected("no kernel library is loaded");
+  const KernelEntry entry = library_->entry(kernel);
+  if (!entry) {
+    return rejected(std::string(kernel.name) + " (" + std::string(kernel.id) +
+                    ") is not built in " + library_->path());
+  }
+  return pool_->run(request_for(entry, kernel, job, length), options);
+}
+
+JobResult Engine::run_entry(KernelEntry entry, void* job, std::size_t jobSize, int64_t length,
+                            const RunOptions& options) {
+  if (!entry) return rejected("the entry is null");
+  if (!job && jobSize > 0) return rejected("the job record is null");
+  if (std::string e = check_request(length, options, threads_); !e.empty())
+    return rejected(std::move(e));
+  return pool_->run({entry, nullptr, job, jobSize, length, false, 4}, options);
+}
+
+JobResult Engine::run_entry(KernelEntry entry, const KernelInfo& kernel, void* job, int64_t length,
+                            const RunOptions& options) {
+  if (!entry) return rejected("the entry is null");
+  if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
+  if (std::string e = check_request(length, options, threads_); !e.empty())
+    return rejected(std::move(e));
+  if (const ArrayInfo* array = internal::first_null_array(kernel, job, length))
+    return rejected(internal::null_array_message(kernel, *array));
+  return pool_->run(request_for(entry, kernel, job, length), options);
 }
 
 }  // namespace swath

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "futex_lock.h"
 #include "job.h"
 
 namespace swath {
@@ -51,21 +52,34 @@ AbortFrame** frame_chain_slot() { return &t_frameHead; }
 
 namespace internal {
 
-void JobState::prepare_any(const void* record, std::size_t size) {
-  if (scheduled) cursors.assign(static_cast<std::size_t>(workers), 0);
-  if (size == 0) {
-    sharedRecord = const_cast<void*>(record);
-    return;
+void JobState::prepare(const JobRequest& request, const RunOptions& runOptions,
+                       JobStorage& storage) {
+  claimHook = static_cast<bool>(runOptions.onClaim);
+  patchHook = static_cast<bool>(runOptions.onPatch);
+  narrows = request.narrows;
+  options = &runOptions;
+  kernel = request.kernel;
+  callerRecord = request.job;
+  cursors = nullptr;
+  if (scheduled) {
+    storage.cursors.assign(static_cast<std::size_t>(workers), 0);
+    cursors = storage.cursors.data();
   }
-  stride = (size + 63) / 64 * 64;
+  base = nullptr;
+  stride = 0;
+  firstRecord = request.job;
+  if (request.jobSize == 0) return;
+  stride = (request.jobSize + 63) / 64 * 64;
   const std::size_t total = stride * static_cast<std::size_t>(workers);
-  if (total <= sizeof inlineCopy) {
-    base = inlineCopy;
+  if (total <= sizeof storage.inlineCopies) {
+    base = storage.inlineCopies;
   } else {
-    copies.reset(static_cast<std::byte*>(::operator new[](total, std::align_val_t{64})));
-    base = copies.get();
+    storage.copies.reset(static_cast<std::byte*>(::operator new[](total, std::align_val_t{64})));
+    base = storage.copies.get();
   }
-  for (int32_t w = 0; w < workers; ++w) std::memcpy(record_for(w), record, size);
+  for (int32_t w = 0; w < workers; ++w)
+    std::memcpy(base + stride * w, request.job, request.jobSize);
+  firstRecord = base;
 }
 
 bool JobState::record_abort(const char* type, const char* text) {
@@ -87,6 +101,26 @@ void run_entry_call(JobState& job, int32_t worker) {
     job.entry(job.record_for(worker), 0, &job, &job, worker);
   }
   t_entryCall = call.outer;
+}
+
+JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
+                    FutexLock& lock) {
+  JobResult result;
+  JobState job(entry, length, rangeSize, record, result);
+  EntryCall call;
+  call.job = &job;
+  call.worker = 0;
+  call.headBefore = t_frameHead;
+  call.outer = t_entryCall;
+  const bool nested = call.outer != nullptr;
+  if (!nested) lock.lock();
+  t_entryCall = &call;
+  // As in run_entry_call; written out here so that the job needs no further frame.
+  if (SWATH_SET_TARGET(call.target) == 0) entry(record, 0, &job, &job, 0);
+  t_entryCall = call.outer;
+  if (!nested) lock.unlock();
+  if (job.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
+  return result;
 }
 
 bool inside_entry_call() { return t_entryCall != nullptr; }

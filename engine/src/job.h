@@ -15,57 +15,78 @@
 
 namespace swath::internal {
 
-// One job, shared by all its workers. Its address is both the `ranges` and the `patchData`
-// argument of every entry call of the job.
-struct JobState {
-  KernelEntry entry = nullptr;
-  const KernelInfo* kernel = nullptr;  // its checked windows are narrowed; nullptr: none
-  const RunOptions* options = nullptr;
-  int64_t length = 0;
-  int64_t rangeSize = 1;
-  int32_t workers = 1;
-  bool scheduled = false;  // options->schedule hands out the ranges
+// A run request that passed its checks.
+struct JobRequest {
+  KernelEntry entry;
+  const KernelInfo* kernel;  // nullptr: a bare entry, whose record has no windows
+  void* job;
+  std::size_t jobSize;
+  int64_t length;
+  bool narrows;              // the kernel has checked windows
+  std::size_t elementBytes;  // of the widest array, for the range size
+};
 
-  // Default hand-out: the next index not yet handed out.
-  alignas(64) std::atomic<int64_t> next{0};
-  // Set by the first abort; from then on no range is handed out to anyone.
-  alignas(64) std::atomic<bool> aborted{false};
-  std::vector<std::size_t> cursors;  // scheduled hand-out: position in each worker's list
-
-  // Where the first abort (the one that set `aborted`) writes its type and message.
-  JobResult* result = nullptr;
-
-  // Each worker's own copy of the job record, one cache line apart or more.
+// What a job with record copies or a schedule owns besides its JobState: the copies, inline
+// while they fit (so that small jobs allocate nothing), and the schedule cursors.
+struct JobStorage {
   struct FreeAligned {
     void operator()(std::byte* p) const { ::operator delete[](p, std::align_val_t{64}); }
   };
+  alignas(64) std::byte inlineCopies[128];
   std::unique_ptr<std::byte[], FreeAligned> copies;
-  // A one-worker job keeps its copy here, so that small jobs allocate nothing.
-  alignas(64) std::byte inlineCopy[128];
-  std::byte* base = nullptr;
-  std::size_t stride = 0;
-  void* sharedRecord = nullptr;        // handed out as is when the record is empty
-  const void* callerRecord = nullptr;  // the record as the caller gave it; only read
+  std::vector<std::size_t> cursors;
+};
 
-  // Makes `workers` copies of `record` (size bytes) and sets up the hand-out.
-  void prepare(const void* record, std::size_t size) {
-    callerRecord = record;
-    if (workers == 1 && !scheduled && size > 0 && size <= sizeof inlineCopy) {
-      stride = size;  // one copy: no spacing needed
-      base = inlineCopy;
-      std::memcpy(base, record, size);
-    } else {
-      prepare_any(record, size);
-    }
-  }
-  void prepare_any(const void* record, std::size_t size);
+// One job, shared by all its workers. Its address is both the `ranges` and the `patchData`
+// argument of every entry call of the job. Everything a claim, a patch or worker 0's entry call
+// reads is on its first cache line, so that a one-worker job touches that line and no other.
+struct alignas(64) JobState {
+  // Sets up the first line, for a job of one worker with no hooks and nothing to narrow; `prepare`
+  // sets up the rest for any other job.
+  JobState(KernelEntry entry, int64_t length, int64_t rangeSize, void* record, JobResult& result)
+      : length(length), rangeSize(rangeSize), entry(entry), result(&result), firstRecord(record) {}
+
+  // Default hand-out: the next index not yet handed out.
+  std::atomic<int64_t> next{0};
+  int64_t length;
+  int64_t rangeSize;
+  KernelEntry entry;
+  // Where the first abort (the one that set `aborted`) writes its type and message.
+  JobResult* result;
+  void* firstRecord;  // worker 0's record
+  int32_t workers = 1;
+  bool scheduled = false;  // options->schedule hands out the ranges
+  bool claimHook = false, patchHook = false;
+  bool narrows = false;  // the kernel has checked windows
+  // Set by the first abort; from then on no range is handed out to anyone.
+  std::atomic<bool> aborted{false};
+
+  const RunOptions* options;
+  const KernelInfo* kernel;  // its checked windows are narrowed; nullptr: none
+  std::size_t* cursors;      // scheduled hand-out: position in each worker's list
+  std::byte* base;           // worker w's record copy is at base + stride * w
+  std::size_t stride;
+  const void* callerRecord;  // the record as the caller gave it; only read
+
+  // Gives each of `workers` its copy of `record` (size bytes), and sets up the hand-out and the
+  // rest of the state, with `storage` holding what does not fit in it. An empty record is
+  // handed out as is.
+  void prepare(const JobRequest& request, const RunOptions& options, JobStorage& storage);
   void* record_for(int32_t worker) const {
-    return stride ? base + stride * static_cast<std::size_t>(worker) : sharedRecord;
+    if (worker == 0) return firstRecord;
+    return stride ? base + stride * static_cast<std::size_t>(worker) : firstRecord;
   }
   // Records the failure if it is the job's first; true when it was.
   bool record_abort(const char* type, const char* text);
 };
+static_assert(offsetof(JobState, aborted) < 64, "a claim reads one line of the job state");
 
+class FutexLock;
+// Runs a job of one worker that has no hooks and nothing to narrow on the calling thread, on the
+// caller's own record (which the library only reads), under `lock` unless it is started from
+// inside an entry call. Its state, its entry call and the jump back all live in this one frame.
+JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
+                    FutexLock& lock);
 // Runs worker `worker`'s entry call on the calling thread; an abort inside it ends only that
 // call (after which the job hands out no more ranges).
 void run_entry_call(JobState& job, int32_t worker);

@@ -1,6 +1,7 @@
 // Loading the kernel library and looking up its exports.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "library_state.h"
@@ -23,6 +24,24 @@ std::string loader_error() {
 
 }  // namespace
 
+namespace internal {
+
+KernelPlan KernelPlan::of(const KernelInfo& kernel, KernelEntry entry) {
+  KernelPlan plan;
+  plan.entry = entry;
+  bool narrows = false;
+  for (const ArrayInfo& array : kernel.arrays) narrows |= array.checked;
+  // A row this plan cannot describe takes the general path.
+  if (narrows || kernel.jobSize > 0xFF || kernel.arrays.size() > kMaxArrays) return plan;
+  plan.arrayCount = static_cast<uint8_t>(kernel.arrays.size());
+  for (std::size_t i = 0; i < kernel.arrays.size(); ++i)
+    plan.arrayOffsets[i] = static_cast<uint8_t>(kernel.arrays[i].offset);
+  plan.aloneEntry = entry;
+  return plan;
+}
+
+}  // namespace internal
+
 Library Library::open(const std::string& path, bool freshImage) {
   dlerror();
   void* handle = freshImage ? dlmopen(LM_ID_NEWLM, path.c_str(), RTLD_NOW | RTLD_LOCAL)
@@ -34,10 +53,11 @@ Library Library::open(const std::string& path, bool freshImage) {
   state->handle = handle;
   // Resolve every table entry once, so that run() never pays for a symbol lookup.
   std::span<const KernelInfo> table = kernel_table();
-  state->entries.reserve(table.size());
+  state->plans.reserve(table.size());
   for (const KernelInfo& k : table) {
-    state->entries.push_back(reinterpret_cast<KernelEntry>(
-        dlsym(handle, (SWATH_KERNEL_PREFIX + std::string(k.id)).c_str())));
+    state->plans.push_back(internal::KernelPlan::of(
+        k, reinterpret_cast<KernelEntry>(
+               dlsym(handle, (SWATH_KERNEL_PREFIX + std::string(k.id)).c_str()))));
   }
   return Library(std::move(state));
 }
@@ -56,7 +76,7 @@ void* Library::symbol(const std::string& name) const {
 }
 
 KernelEntry Library::entry(const KernelInfo& kernel) const {
-  if (const KernelEntry* slot = checked(state_).table_slot(kernel)) return *slot;
+  if (const internal::KernelPlan* plan = checked(state_).plan(kernel)) return plan->entry;
   return reinterpret_cast<KernelEntry>(symbol(SWATH_KERNEL_PREFIX + std::string(kernel.id)));
 }
 

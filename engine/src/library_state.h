@@ -1,24 +1,60 @@
-// What a Library holds; shared with the engine, which binds the image by its handle.
+// What a Library holds; shared with the engine, which binds the image by its handle and runs
+// jobs from its kernel plans.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "swath/engine.h"
 
 namespace swath {
+namespace internal {
+
+// What a one-worker job of a kernel needs from its table row and the library, in one place, so
+// that running it reads this small record instead of the row, its arrays and the export table.
+struct alignas(32) KernelPlan {
+  static constexpr std::size_t kMaxArrays = 4;
+
+  KernelEntry entry = nullptr;  // nullptr when the library does not build the kernel
+  // The entry again when a one-worker job of the kernel may run on the caller's record, with
+  // its arrays checked from this plan: it has no windows to narrow and its arrays fit the plan.
+  // Else nullptr.
+  KernelEntry aloneEntry = nullptr;
+  // Where each array's address sits in the record.
+  uint8_t arrayCount = 0;
+  uint8_t arrayOffsets[kMaxArrays] = {};
+
+  static KernelPlan of(const KernelInfo& kernel, KernelEntry entry);
+  // True when no array of a non-empty job is null (as first_null_array, from the plan).
+  bool arrays_present(const void* job, int64_t length) const {
+    if (length == 0) return true;
+    const auto* record = static_cast<const std::byte*>(job);
+    for (uint8_t i = 0; i < arrayCount; ++i) {
+      void* address;
+      std::memcpy(&address, record + arrayOffsets[i], sizeof address);
+      if (!address) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace internal
 
 struct Library::State {
   std::string path;
   void* handle = nullptr;
-  std::vector<KernelEntry> entries;  // by kernel-table index; nullptr when not built
+  std::vector<internal::KernelPlan> plans;  // by kernel-table index
 
-  // The entry of a row of the kernel table as looked up when the library was loaded (nullptr
-  // when not built); nullptr for a KernelInfo from elsewhere.
-  const KernelEntry* table_slot(const KernelInfo& kernel) const {
-    std::span<const KernelInfo> table = kernel_table();
-    if (&kernel < table.data() || &kernel >= table.data() + table.size()) return nullptr;
-    return &entries[static_cast<std::size_t>(&kernel - table.data())];
+  // The plan of a row of the kernel table as made when the library was loaded; nullptr for a
+  // KernelInfo from elsewhere.
+  const internal::KernelPlan* plan(const KernelInfo& kernel) const {
+    const std::span<const KernelInfo> table = kernel_table();
+    const auto at = reinterpret_cast<std::uintptr_t>(&kernel);
+    const auto begin = reinterpret_cast<std::uintptr_t>(table.data());
+    if (at < begin || at >= begin + table.size_bytes()) return nullptr;
+    return &plans[(at - begin) / sizeof(KernelInfo)];
   }
 };
 

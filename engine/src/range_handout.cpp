@@ -25,24 +25,36 @@ void call_hook(JobState& job, Hook&& hook) {
   if (failed) leave_entry_call();
 }
 
+// The hooks and the schedule are kept out of line, so that a plain claim or patch is a leaf
+// that needs no stack frame.
+[[gnu::noinline, gnu::cold]] void run_claim_hook(JobState& job, int32_t jobIndex) {
+  call_hook(job, [&] { job.options->onClaim(jobIndex); });
+}
+
+[[gnu::noinline, gnu::cold]] void run_patch_hook(JobState& job, int32_t begin, int32_t count) {
+  call_hook(job, [&] { job.options->onPatch(current_worker(), begin, count); });
+}
+
+[[gnu::noinline]] uint8_t claim_scheduled(JobState& job, int32_t jobIndex, int32_t* begin,
+                                          int32_t* end) {
+  const std::vector<ElementRange>& list = job.options->schedule[static_cast<std::size_t>(jobIndex)];
+  std::size_t& cursor = job.cursors[jobIndex];
+  if (cursor >= list.size()) return 0;
+  *begin = list[cursor].begin;
+  *end = list[cursor].end;
+  ++cursor;
+  return 1;
+}
+
 }  // namespace
 
 uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t* end) {
   JobState& job = *static_cast<JobState*>(ranges);
-  if (job.options->onClaim) call_hook(job, [&] { job.options->onClaim(jobIndex); });
+  if (job.claimHook) [[unlikely]]
+    run_claim_hook(job, jobIndex);
   if (job.aborted.load(std::memory_order_acquire)) return 0;
   if (jobIndex < 0 || jobIndex >= job.workers) return 0;
-
-  if (job.scheduled) {
-    const std::vector<ElementRange>& list =
-        job.options->schedule[static_cast<std::size_t>(jobIndex)];
-    std::size_t& cursor = job.cursors[static_cast<std::size_t>(jobIndex)];
-    if (cursor >= list.size()) return 0;
-    *begin = list[cursor].begin;
-    *end = list[cursor].end;
-    ++cursor;
-    return 1;
-  }
+  if (job.scheduled) return claim_scheduled(job, jobIndex, begin, end);
 
   // Every failed claim also advances the counter, at most once per entry call, so it stays far
   // from overflowing 64 bits.
@@ -62,9 +74,9 @@ uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t
 
 void host_patch_range_windows(void* patchData, void* record, int32_t begin, int32_t count) {
   JobState& job = *static_cast<JobState*>(patchData);
-  if (job.options->onPatch)
-    call_hook(job, [&] { job.options->onPatch(current_worker(), begin, count); });
-  if (!job.kernel || count <= 0 || !record) return;
+  if (job.patchHook) [[unlikely]]
+    run_patch_hook(job, begin, count);
+  if (!job.narrows || count <= 0 || !record) return;
   // `record` is the calling worker's own copy, so narrowing it races with no one. The window is
   // the range within the window the caller gave: a buffer shorter than the job, or a caller's
   // narrower window, stays out of reach and the kernel reports the index.

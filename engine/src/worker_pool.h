@@ -23,10 +23,14 @@ struct Engine::Pool {
 
   int threads() const { return threads_; }
   // Runs a request that passed its checks (defined with the engine).
-  JobResult run(KernelEntry entry, const KernelInfo* kernel, void* job, std::size_t jobSize,
-                int64_t length, const RunOptions& options);
+  JobResult run(const internal::JobRequest& request, const RunOptions& options);
+  // Held while a top-level job runs.
+  internal::FutexLock& run_lock() { return runLock_; }
 
  private:
+  // A job of several workers, or of a schedule.
+  void run_spread(internal::JobState& state, const internal::JobRequest& request,
+                  const RunOptions& options, int wanted, bool nested);
   // Runs every worker of `job` (at most threads()) and returns when all have finished. Only
   // one job runs at a time; callers hold runLock_.
   void execute(internal::JobState& job);

@@ -21,6 +21,9 @@
 #include "swath/abi.h"
 
 namespace swath {
+namespace internal {
+struct KernelPlan;
+}  // namespace internal
 
 // ---- The kernel table (expanded from kernels.def) --------------------------------------------
 
@@ -211,12 +214,13 @@ class Engine {
 
   int threads() const;
 
-  // Runs one job of `length` elements. `job` points to the kernel's JobData; each worker gets
-  // its own copy (checked windows are narrowed per range on that copy). Bad calls (unknown or
-  // unbuilt kernel, null array for a non-empty job, negative length, bad options) return
-  // status rejected with a message; nothing runs. A job started while another runs on this
-  // engine waits for it, except a job started from inside a job (a hook), which runs on the
-  // calling thread.
+  // Runs one job of `length` elements. `job` points to the kernel's JobData. Each worker of a
+  // job with several workers, hooks or checked windows gets its own copy (checked windows are
+  // narrowed per range on that copy); a one-worker job of any other kind reads the caller's
+  // record in place, which the library only reads. Bad calls (unknown or unbuilt kernel, null
+  // array for a non-empty job, negative length, bad options) return status rejected with a
+  // message; nothing runs. A job started while another runs on this engine waits for it,
+  // except a job started from inside a job (a hook), which runs on the calling thread.
   JobResult run(std::string_view kernel, void* job, int64_t length, const RunOptions& options = {});
   JobResult run(const KernelInfo& kernel, void* job, int64_t length,
                 const RunOptions& options = {});
@@ -232,7 +236,14 @@ class Engine {
 
  private:
   struct Pool;
+  JobResult run_checked(const KernelInfo& kernel, void* job, int64_t length,
+                        const RunOptions& options);
+  // What a job reads of the engine is here, together: the kernel table, the kernels' plans (by
+  // table index; from the library, which outlives the engine) and the thread count.
   const Library* library_;
+  std::span<const KernelInfo> table_ = kernel_table();
+  const internal::KernelPlan* plans_ = nullptr;
+  int threads_;
   std::unique_ptr<Pool> pool_;
 };
 
