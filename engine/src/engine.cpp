@@ -122,7 +122,7 @@ void Engine::Pool::run_spread(internal::JobState& state, const internal::JobRequ
   if (nested) {
     for (int32_t w = 0; w < state.workers; ++w) internal::run_entry_call(state, w);
   } else {
-    std::lock_guard lock(runLock_);
+    internal::RunLock::Held held(runLock_);
     if (state.workers == 1) {
       internal::run_entry_call(state, 0);
     } else {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "futex_lock.h"
 #include "job.h"
+#include "run_lock.h"
 
 namespace swath {
 namespace {
@@ -104,7 +104,7 @@ void run_entry_call(JobState& job, int32_t worker) {
 }
 
 JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
-                    FutexLock& lock) {
+                    RunLock& lock) {
   JobResult result;
   JobState job(entry, length, rangeSize, record, result);
   EntryCall call;
@@ -113,12 +113,12 @@ JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t ran
   call.headBefore = t_frameHead;
   call.outer = t_entryCall;
   const bool nested = call.outer != nullptr;
-  if (!nested) lock.lock();
+  const bool fast = !nested && lock.lock();
   t_entryCall = &call;
   // As in run_entry_call; written out here so that the job needs no further frame.
   if (SWATH_SET_TARGET(call.target) == 0) entry(record, 0, &job, &job, 0);
   t_entryCall = call.outer;
-  if (!nested) lock.unlock();
+  if (!nested) lock.unlock(fast);
   if (job.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
   return result;
 }

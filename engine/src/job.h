@@ -81,12 +81,12 @@ struct alignas(64) JobState {
 };
 static_assert(offsetof(JobState, aborted) < 64, "a claim reads one line of the job state");
 
-class FutexLock;
+class RunLock;
 // Runs a job of one worker that has no hooks and nothing to narrow on the calling thread, on the
 // caller's own record (which the library only reads), under `lock` unless it is started from
 // inside an entry call. Its state, its entry call and the jump back all live in this one frame.
 JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
-                    FutexLock& lock);
+                    RunLock& lock);
 // Runs worker `worker`'s entry call on the calling thread; an abort inside it ends only that
 // call (after which the job hands out no more ranges).
 void run_entry_call(JobState& job, int32_t worker);

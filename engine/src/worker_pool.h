@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "futex_lock.h"
 #include "job.h"
+#include "run_lock.h"
 
 namespace swath {
 
@@ -25,7 +25,7 @@ struct Engine::Pool {
   // Runs a request that passed its checks (defined with the engine).
   JobResult run(const internal::JobRequest& request, const RunOptions& options);
   // Held while a top-level job runs.
-  internal::FutexLock& run_lock() { return runLock_; }
+  internal::RunLock& run_lock() { return runLock_; }
 
  private:
   // A job of several workers, or of a schedule.
@@ -51,7 +51,7 @@ struct Engine::Pool {
   int threads_;
   int helperCount_ = 0;  // helpers started
   std::unique_ptr<Helper[]> helpers_;
-  internal::FutexLock runLock_;  // serializes the engine's top-level jobs
+  internal::RunLock runLock_;  // serializes the engine's top-level jobs
   // Bumped for every job with helpers and at stop; sleeping helpers block on it.
   alignas(64) std::atomic<uint32_t> epoch_{0};
   // Helpers still running the current job, plus kCallerWaiting once the caller blocks.

@@ -1,0 +1,56 @@
+// The run lock's slow path: giving the bias, revoking it, and the futex lock behind it.
+#include "run_lock.h"
+
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "futex.h"
+
+namespace swath::internal {
+namespace {
+
+__attribute__((tls_model("initial-exec"))) thread_local char t_token;
+
+long membarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
+
+// Whether this process may use expedited private membarriers (registered on first use).
+bool barriers_available() {
+  static const bool available = [] {
+    const long commands = membarrier(MEMBARRIER_CMD_QUERY);
+    return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+           membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+  }();
+  return available;
+}
+
+}  // namespace
+
+const void* RunLock::thread_token() { return &t_token; }
+
+void RunLock::lock_slowly(const void* self) {
+  futexLock_.lock();
+  const void* owner = owner_.load(std::memory_order_relaxed);
+  if (owner == nullptr) {
+    if (!revoked_.load(std::memory_order_relaxed) && barriers_available())
+      owner_.store(self, std::memory_order_relaxed);
+    return;
+  }
+  // Another thread has the bias (this one's own fast path would have succeeded). After the
+  // barrier, the owner either shows that it is inside or sees that it has lost the bias.
+  owner_.store(nullptr, std::memory_order_relaxed);
+  revoked_.store(true, std::memory_order_relaxed);
+  // Cannot fail once registered, which giving the bias required.
+  if (membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0) std::abort();
+  while (ownerInside_.load(std::memory_order_acquire) != 0) futex_wait(ownerInside_, 1);
+}
+
+void RunLock::leave_as_owner() {
+  ownerInside_.store(0, std::memory_order_release);
+  // A revoker may be waiting: it set `revoked_` before its barrier, so this load sees it.
+  if (revoked_.load(std::memory_order_relaxed)) futex_wake(ownerInside_);
+}
+
+}  // namespace swath::internal
