@@ -39,8 +39,11 @@ struct JobStorage {
 
 // One job, shared by all its workers. Its address is both the `ranges` and the `patchData`
 // argument of every entry call of the job. Everything a claim, a patch or worker 0's entry call
-// reads is on its first cache line, so that a one-worker job touches that line and no other.
-struct alignas(64) JobState {
+// reads is in its first 64 bytes. A job of several workers puts its state on a cache line of
+// its own (kJobStateAlignment); a one-worker job does not, because realigning the stack costs
+// such a job more than the line it might save.
+inline constexpr std::size_t kJobStateAlignment = 64;
+struct JobState {
   // Sets up the first line, for a job of one worker with no hooks and nothing to narrow; `prepare`
   // sets up the rest for any other job.
   JobState(KernelEntry entry, int64_t length, int64_t rangeSize, void* record, JobResult& result)
@@ -79,7 +82,7 @@ struct alignas(64) JobState {
   // Records the failure if it is the job's first; true when it was.
   bool record_abort(const char* type, const char* text);
 };
-static_assert(offsetof(JobState, aborted) < 64, "a claim reads one line of the job state");
+static_assert(offsetof(JobState, aborted) < kJobStateAlignment, "a claim reads one line of state");
 
 class RunLock;
 // Runs a job of one worker that has no hooks and nothing to narrow on the calling thread, on the

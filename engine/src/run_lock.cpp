@@ -12,8 +12,6 @@
 namespace swath::internal {
 namespace {
 
-__attribute__((tls_model("initial-exec"))) thread_local char t_token;
-
 long membarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
 
 // Whether this process may use expedited private membarriers (registered on first use).
@@ -28,7 +26,7 @@ bool barriers_available() {
 
 }  // namespace
 
-const void* RunLock::thread_token() { return &t_token; }
+thread_local char RunLock::t_token;
 
 void RunLock::lock_slowly(const void* self) {
   futexLock_.lock();
@@ -47,10 +45,6 @@ void RunLock::lock_slowly(const void* self) {
   while (ownerInside_.load(std::memory_order_acquire) != 0) futex_wait(ownerInside_, 1);
 }
 
-void RunLock::leave_as_owner() {
-  ownerInside_.store(0, std::memory_order_release);
-  // A revoker may be waiting: it set `revoked_` before its barrier, so this load sees it.
-  if (revoked_.load(std::memory_order_relaxed)) futex_wake(ownerInside_);
-}
+void RunLock::wake_revoker() { futex_wake(ownerInside_); }
 
 }  // namespace swath::internal

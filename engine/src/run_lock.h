@@ -26,14 +26,17 @@ class RunLock {
       // Only the compiler is held back here: a revoker's membarrier orders the processor.
       std::atomic_signal_fence(std::memory_order_seq_cst);
       if (owner_.load(std::memory_order_relaxed) == self) return true;
-      leave_as_owner();
+      unlock(true);
     }
     lock_slowly(self);
     return false;
   }
   void unlock(bool fast) {
     if (fast) {
-      leave_as_owner();
+      ownerInside_.store(0, std::memory_order_release);
+      // A revoker may be waiting: it set `revoked_` before its barrier, so this load sees it.
+      if (revoked_.load(std::memory_order_relaxed)) [[unlikely]]
+        wake_revoker();
     } else {
       futexLock_.unlock();
     }
@@ -53,9 +56,12 @@ class RunLock {
   };
 
  private:
-  static const void* thread_token();
+  // A thread's identity: the address of a thread-local of its own.
+  static const void* thread_token() { return &t_token; }
   void lock_slowly(const void* self);
-  void leave_as_owner();
+  void wake_revoker();
+
+  __attribute__((tls_model("initial-exec"))) static thread_local char t_token;
 
   FutexLock futexLock_;
   std::atomic<const void*> owner_{nullptr};  // the thread with the bias; nullptr: none
