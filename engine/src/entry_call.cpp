@@ -61,6 +61,7 @@ void JobState::prepare(const JobRequest& request, const RunOptions& runOptions,
   kernel = request.kernel;
   callerRecord = request.job;
   cursors = nullptr;
+  sharedNext = &storage.next;
   if (scheduled) {
     storage.cursors.assign(static_cast<std::size_t>(workers), 0);
     cursors = storage.cursors.data();

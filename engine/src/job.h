@@ -32,6 +32,9 @@ struct JobStorage {
   struct FreeAligned {
     void operator()(std::byte* p) const { ::operator delete[](p, std::align_val_t{64}); }
   };
+  // The hand-out counter of a job of several workers, which every claim changes: on a line of
+  // its own, so that the state the claims only read is not passed from worker to worker.
+  alignas(64) std::atomic<int64_t> next{0};
   alignas(64) std::byte inlineCopies[128];
   std::unique_ptr<std::byte[], FreeAligned> copies;
   std::vector<std::size_t> cursors;
@@ -47,16 +50,16 @@ struct JobState {
   // Sets up the first line, for a job of one worker with no hooks and nothing to narrow; `prepare`
   // sets up the rest for any other job.
   JobState(KernelEntry entry, int64_t length, int64_t rangeSize, void* record, JobResult& result)
-      : length(length), rangeSize(rangeSize), entry(entry), result(&result), firstRecord(record) {}
+      : length(length), rangeSize(rangeSize), entry(entry), firstRecord(record), result(&result) {}
 
-  // Default hand-out: the next index not yet handed out.
+  // Default hand-out of a one-worker job: the next index not yet handed out (several workers
+  // share `sharedNext` instead).
   std::atomic<int64_t> next{0};
   int64_t length;
   int64_t rangeSize;
   KernelEntry entry;
-  // Where the first abort (the one that set `aborted`) writes its type and message.
-  JobResult* result;
-  void* firstRecord;  // worker 0's record
+  std::atomic<int64_t>* sharedNext = nullptr;  // default hand-out of several workers
+  void* firstRecord;                           // worker 0's record
   int32_t workers = 1;
   bool scheduled = false;  // options->schedule hands out the ranges
   bool claimHook = false, patchHook = false;
@@ -64,6 +67,8 @@ struct JobState {
   // Set by the first abort; from then on no range is handed out to anyone.
   std::atomic<bool> aborted{false};
 
+  // Where the first abort (the one that set `aborted`) writes its type and message.
+  JobResult* result;
   const RunOptions* options;
   const KernelInfo* kernel;  // its checked windows are narrowed; nullptr: none
   std::size_t* cursors;      // scheduled hand-out: position in each worker's list

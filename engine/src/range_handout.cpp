@@ -64,7 +64,7 @@ uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t
     first = job.next.load(std::memory_order_relaxed);
     job.next.store(first + job.rangeSize, std::memory_order_relaxed);
   } else {
-    first = job.next.fetch_add(job.rangeSize, std::memory_order_relaxed);
+    first = job.sharedNext->fetch_add(job.rangeSize, std::memory_order_relaxed);
   }
   if (first >= job.length) return 0;
   *begin = static_cast<int32_t>(first);
