@@ -114,7 +114,8 @@ JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t ran
   call.headBefore = t_frameHead;
   call.outer = t_entryCall;
   const bool nested = call.outer != nullptr;
-  const bool fast = !nested && lock.lock();
+  // In memory: the sanitizer builds' sigsetjmp may not keep a register's value for after it.
+  volatile bool fast = !nested && lock.lock();
   t_entryCall = &call;
   // As in run_entry_call; written out here so that the job needs no further frame.
   if (SWATH_SET_TARGET(call.target) == 0) entry(record, 0, &job, &job, 0);
