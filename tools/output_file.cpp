@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,26 +62,46 @@ extern "C" void remove_temporary_and_die(int signal) {
 }
 
 // Removes the temporary file on the signals that end a command run by hand, while it exists.
+// The signals are held back from before the file is created until the handler knows its name,
+// so that none can end the command in between and leave the file behind.
 class TemporaryGuard {
  public:
-  explicit TemporaryGuard(const std::string& path) {
-    std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
+  // Holds the signals back; `created` hands them the temporary's name once it exists.
+  TemporaryGuard() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : kSignals) sigaddset(&held, s);
+    pthread_sigmask(SIG_BLOCK, &held, &mask_);
     struct sigaction action {};
     action.sa_handler = remove_temporary_and_die;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
+  }
+  // Called once the temporary exists (or failed to): a signal held back meanwhile arrives now.
+  void created(const std::string& path) {
+    std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
     temporaryPending = 1;
+    release();
   }
   ~TemporaryGuard() {
     temporaryPending = 0;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    release();
   }
   TemporaryGuard(const TemporaryGuard&) = delete;
   TemporaryGuard& operator=(const TemporaryGuard&) = delete;
 
  private:
+  void release() {
+    if (released_) return;
+    released_ = true;
+    pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+  }
+
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction old_[std::size(kSignals)];
+  sigset_t mask_;
+  bool released_ = false;
 };
 
 // ".<name>.swath-<pid>-<n>" beside target, the name shortened to keep within NAME_MAX.
@@ -98,6 +119,7 @@ void replace_file(const std::string& path, const fs::path& target,
   const bool exists = stat(target.c_str(), &old) == 0;
   std::string temp;
   int fd = -1;
+  TemporaryGuard guard;
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = temporary_name(target, attempt);
     if (temp.size() > PATH_MAX) throw write_error(path, ENAMETOOLONG);
@@ -105,7 +127,7 @@ void replace_file(const std::string& path, const fs::path& target,
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt == 100)) throw write_error(path, errno);
   }
-  TemporaryGuard guard(temp);
+  guard.created(temp);
   bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0;
   if (ok && exists) (void)!fchown(fd, old.st_uid, old.st_gid);  // kept where allowed
   ok = ok && write_all(fd, parts) && fsync(fd) == 0;
