@@ -40,8 +40,10 @@ void RunLock::lock_slowly(const void* self) {
   // barrier, the owner either shows that it is inside or sees that it has lost the bias.
   owner_.store(nullptr, std::memory_order_relaxed);
   revoked_.store(true, std::memory_order_relaxed);
-  // Cannot fail once registered, which giving the bias required.
-  if (membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0) std::abort();
+  // The expedited barrier was registered before the bias was given (and stays registered in a
+  // forked child); should it fail all the same, the global one does the same job, slowly.
+  if (membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 && membarrier(MEMBARRIER_CMD_GLOBAL) != 0)
+    std::abort();
   while (ownerInside_.load(std::memory_order_acquire) != 0) futex_wait(ownerInside_, 1);
 }
 
