@@ -352,13 +352,11 @@ Command add_demo_command(CLI::App& parent, const GlobalOptions& global) {
       "demo",
       "Run every built kernel on generated data, timed, and check it against the scalar path");
   auto options = std::make_shared<DemoOptions>();
-  app->add_option("--threads", options->threads, "Worker threads (default: all)")
-      ->check(CLI::Range(1, 1024));
+  add_threads_option(*app, options->threads);
   app->add_option("--length", options->length, "Elements per job")
       ->check(CLI::Range(int64_t{1}, int64_t{std::numeric_limits<int32_t>::max()}))
       ->capture_default_str();
-  app->add_option("--json", options->json, "Also write the results to FILE as JSON")
-      ->type_name("FILE");
+  add_json_option(*app, options->json);
   return {app, [options, &global] { return run_demo(*options, global); }};
 }
 

@@ -241,8 +241,7 @@ Command add_run_command(CLI::App& parent, const GlobalOptions& global) {
   app->add_option("--set", options->settings, "A kernel parameter; repeat for each one")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
-  app->add_option("--threads", options->threads, "Worker threads (default: all)")
-      ->check(CLI::Range(1, 1024));
+  add_threads_option(*app, options->threads);
   app->add_option("--range-size", options->rangeSize,
                   "Elements per handed-out range (default: the engine chooses)")
       ->check(CLI::Range(1, std::numeric_limits<int>::max()));

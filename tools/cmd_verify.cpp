@@ -134,10 +134,8 @@ Command add_verify_command(CLI::App& parent, const GlobalOptions& global) {
       ->type_name("KERNEL");
   app->add_flag("--exhaustive", options->exhaustive,
                 "Every one of the 2^32 inputs, instead of the default sample");
-  app->add_option("--threads", options->threads, "Worker threads (default: all)")
-      ->check(CLI::Range(1, 1024));
-  app->add_option("--json", options->json, "Also write the results to FILE as JSON")
-      ->type_name("FILE");
+  add_threads_option(*app, options->threads);
+  add_json_option(*app, options->json);
   return {app, [options, &global] { return run_verify(*options, global); }};
 }
 

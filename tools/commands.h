@@ -20,6 +20,11 @@ struct Command {
   std::function<int()> run;  // the exit status; throws UsageError or std::exception on failure
 };
 
+// Options several commands share: --threads N, from 1 to the engine's limit (left 0 for all
+// threads), and --json FILE.
+void add_threads_option(CLI::App& app, int& threads);
+void add_json_option(CLI::App& app, std::string& path);
+
 Command add_list_command(CLI::App& parent, const GlobalOptions& global);
 Command add_run_command(CLI::App& parent, const GlobalOptions& global);
 Command add_demo_command(CLI::App& parent, const GlobalOptions& global);

@@ -7,6 +7,7 @@
 
 #include "cli_error.h"
 #include "commands.h"
+#include "swath/engine.h"
 
 namespace swath::tools {
 
@@ -21,6 +22,15 @@ void report(std::string message) {
 }
 
 }  // namespace
+
+void add_threads_option(CLI::App& app, int& threads) {
+  app.add_option("--threads", threads, "Worker threads (default: all)")
+      ->check(CLI::Range(1, kMaxEngineThreads));
+}
+
+void add_json_option(CLI::App& app, std::string& path) {
+  app.add_option("--json", path, "Also write the results to FILE as JSON")->type_name("FILE");
+}
 
 int swath_main(int argc, char** argv) {
   CLI::App app{"List, run and check the element-wise kernels of libswath.so.", "swath"};
