@@ -63,14 +63,12 @@ int64_t one_range(int64_t length, const RunOptions& options) {
 
 internal::JobRequest request_for(KernelEntry entry, const KernelInfo& kernel, void* job,
                                  int64_t length) {
-  bool narrows = false;
-  for (const ArrayInfo& array : kernel.arrays) narrows |= array.checked;
   return {entry,
           &kernel,
           job,
           kernel.jobSize,
           length,
-          narrows,
+          internal::narrows_windows(kernel),
           std::max(elem_type_size(kernel.input), elem_type_size(kernel.output))};
 }
 
@@ -161,12 +159,11 @@ JobResult Engine::run(std::string_view kernel, void* job, int64_t length,
 // pool.
 JobResult Engine::run(const KernelInfo& kernel, void* job, int64_t length,
                       const RunOptions& options) {
-  const std::uintptr_t at =
-      reinterpret_cast<std::uintptr_t>(&kernel) - reinterpret_cast<std::uintptr_t>(table_.data());
-  if (at < table_.size_bytes() && plans_ && job &&
+  const std::size_t row = internal::row_index(table_, kernel);
+  if (row < table_.size() && plans_ && job &&
       internal::plainly_well_formed(length, options, threads_) &&
       (options.threads == 1 || threads_ == 1) && !options.onClaim && !options.onPatch) {
-    const internal::KernelPlan& plan = plans_[&kernel - table_.data()];  // in the table: exact
+    const internal::KernelPlan& plan = plans_[row];
     if (plan.aloneEntry && plan.arrays_present(job, length)) {
       return internal::run_alone(plan.aloneEntry, job, length, one_range(length, options),
                                  pool_->run_lock());

@@ -29,10 +29,9 @@ namespace internal {
 KernelPlan KernelPlan::of(const KernelInfo& kernel, KernelEntry entry) {
   KernelPlan plan;
   plan.entry = entry;
-  bool narrows = false;
-  for (const ArrayInfo& array : kernel.arrays) narrows |= array.checked;
   // A row this plan cannot describe takes the general path.
-  if (narrows || kernel.jobSize > 0xFF || kernel.arrays.size() > kMaxArrays) return plan;
+  if (narrows_windows(kernel) || kernel.jobSize > 0xFF || kernel.arrays.size() > kMaxArrays)
+    return plan;
   plan.arrayCount = static_cast<uint8_t>(kernel.arrays.size());
   for (std::size_t i = 0; i < kernel.arrays.size(); ++i)
     plan.arrayOffsets[i] = static_cast<uint8_t>(kernel.arrays[i].offset);

@@ -12,6 +12,22 @@
 namespace swath {
 namespace internal {
 
+// The index of `kernel` among the rows of `table`, or table.size() for a KernelInfo from
+// elsewhere.
+inline std::size_t row_index(std::span<const KernelInfo> table, const KernelInfo& kernel) {
+  const std::uintptr_t at =
+      reinterpret_cast<std::uintptr_t>(&kernel) - reinterpret_cast<std::uintptr_t>(table.data());
+  return at < table.size_bytes() ? static_cast<std::size_t>(&kernel - table.data()) : table.size();
+}
+
+// True when the kernel has checked windows, which each range narrows.
+inline bool narrows_windows(const KernelInfo& kernel) {
+  for (const ArrayInfo& array : kernel.arrays) {
+    if (array.checked) return true;
+  }
+  return false;
+}
+
 // What a one-worker job of a kernel needs from its table row and the library, in one place, so
 // that running it reads this small record instead of the row, its arrays and the export table.
 struct alignas(32) KernelPlan {
@@ -50,11 +66,8 @@ struct Library::State {
   // The plan of a row of the kernel table as made when the library was loaded; nullptr for a
   // KernelInfo from elsewhere.
   const internal::KernelPlan* plan(const KernelInfo& kernel) const {
-    const std::span<const KernelInfo> table = kernel_table();
-    const auto at = reinterpret_cast<std::uintptr_t>(&kernel);
-    const auto begin = reinterpret_cast<std::uintptr_t>(table.data());
-    if (at < begin || at >= begin + table.size_bytes()) return nullptr;
-    return &plans[(at - begin) / sizeof(KernelInfo)];
+    const std::size_t row = internal::row_index(kernel_table(), kernel);
+    return row < plans.size() ? &plans[row] : nullptr;
   }
 };
 
