@@ -744,6 +744,31 @@ TEST(Abort, EndsTheJobAndStopsTheHandout) {
   }
 }
 
+// A one-worker job without hooks keeps its failure apart from its result until it ends; each
+// such job reports its own failure, and one that completes reports none.
+TEST(Abort, OneWorkerJobsReportOnlyTheirOwnFailure) {
+  Engine engine({.threads = 2});
+  std::atomic<bool> issued{false};
+  std::atomic<int> unused{0};
+  const RunOptions alone{.threads = 1};
+  AbortJob first{0, "FirstType", "first message", &issued, &unused};
+  EXPECT_EQ(engine.run_entry(abort_entry, &first, sizeof first, 4, alone).describe(),
+            "FirstType: first message");
+
+  std::vector<std::atomic<int>> hits(20);
+  std::atomic<int> ranges{0};
+  MarkJob mark{hits.data(), &ranges};
+  const JobResult completed = engine.run_entry(mark_entry, &mark, sizeof mark, 20, alone);
+  EXPECT_TRUE(completed.ok()) << completed.describe();
+  EXPECT_EQ(completed.exceptionType, "");
+  EXPECT_EQ(completed.message, "");
+
+  AbortJob second{0, "SecondType", "second", &issued, &unused};
+  EXPECT_EQ(engine.run_entry(abort_entry, &second, sizeof second, 4, alone).describe(),
+            "SecondType: second");
+  EXPECT_EQ(*swath::frame_chain_slot(), nullptr);
+}
+
 // Worker 0 aborts at once; worker 1 aborts later with another message.
 void two_abort_entry(void* job, uint64_t, void*, void*, int32_t jobIndex) {
   const AbortJob& j = *static_cast<AbortJob*>(job);

@@ -94,7 +94,7 @@ JobResult Engine::Pool::run(const internal::JobRequest& request, const RunOption
   }
   JobResult result;
   alignas(internal::kJobStateAlignment)
-      internal::JobState state(request.entry, request.length, 1, request.job, result);
+      internal::JobState state(request.entry, request.length, 1, request.job, &result);
   run_spread(state, request, options, wanted, nested);
   if (state.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
   return result;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "job.h"
 #include "run_lock.h"
@@ -45,6 +46,21 @@ struct EntryCall {
 };
 
 SWATH_FAST_TLS thread_local EntryCall* t_entryCall = nullptr;
+
+// Where a job run alone records its failure. The job's result is built only once its entry call
+// has returned, since work done just before a kernel runs delays it more than the same work done
+// after it; a job run alone never runs another one inside it, so one slot per thread is enough.
+JobResult& alone_failure() {
+  static thread_local JobResult failure;
+  return failure;
+}
+
+// The result of an aborted job run alone; out of line, so that the job's own frame stays small.
+[[gnu::noinline, gnu::cold]] JobResult alone_aborted() {
+  JobResult result = std::exchange(alone_failure(), {});
+  result.status = JobResult::Status::aborted;
+  return result;
+}
 
 }  // namespace
 
@@ -85,8 +101,9 @@ void JobState::prepare(const JobRequest& request, const RunOptions& runOptions,
 
 bool JobState::record_abort(const char* type, const char* text) {
   if (aborted.exchange(true, std::memory_order_acq_rel)) return false;
-  result->exceptionType = type ? type : "";
-  result->message = text ? text : "";
+  JobResult& failure = result ? *result : alone_failure();
+  failure.exceptionType = type ? type : "";
+  failure.message = text ? text : "";
   return true;
 }
 
@@ -105,9 +122,8 @@ void run_entry_call(JobState& job, int32_t worker) {
 }
 
 JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
-                    RunLock& lock) {
-  JobResult result;
-  JobState job(entry, length, rangeSize, record, result);
+                    RunLock& lock) noexcept {
+  JobState job(entry, length, rangeSize, record, nullptr);
   EntryCall call;
   call.job = &job;
   call.worker = 0;
@@ -117,12 +133,14 @@ JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t ran
   // In memory: the sanitizer builds' sigsetjmp may not keep a register's value for after it.
   volatile bool fast = !nested && lock.lock();
   t_entryCall = &call;
-  // As in run_entry_call; written out here so that the job needs no further frame.
-  if (SWATH_SET_TARGET(call.target) == 0) entry(record, 0, &job, &job, 0);
+  // As in run_entry_call; written out here so that the job needs no further frame. The entry
+  // and the record are read back from the job: a value kept across the target would be stored
+  // once more just for that.
+  if (SWATH_SET_TARGET(call.target) == 0) job.entry(job.firstRecord, 0, &job, &job, 0);
   t_entryCall = call.outer;
   if (!nested) lock.unlock(fast);
-  if (job.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
-  return result;
+  if (job.aborted.load(std::memory_order_acquire)) return alone_aborted();
+  return {};
 }
 
 bool inside_entry_call() { return t_entryCall != nullptr; }

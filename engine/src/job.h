@@ -49,8 +49,8 @@ inline constexpr std::size_t kJobStateAlignment = 64;
 struct JobState {
   // Sets up the first line, for a job of one worker with no hooks and nothing to narrow; `prepare`
   // sets up the rest for any other job.
-  JobState(KernelEntry entry, int64_t length, int64_t rangeSize, void* record, JobResult& result)
-      : length(length), rangeSize(rangeSize), entry(entry), firstRecord(record), result(&result) {}
+  JobState(KernelEntry entry, int64_t length, int64_t rangeSize, void* record, JobResult* result)
+      : length(length), rangeSize(rangeSize), entry(entry), firstRecord(record), result(result) {}
 
   // Default hand-out of a one-worker job: the next index not yet handed out (several workers
   // share `sharedNext` instead).
@@ -67,7 +67,8 @@ struct JobState {
   // Set by the first abort; from then on no range is handed out to anyone.
   std::atomic<bool> aborted{false};
 
-  // Where the first abort (the one that set `aborted`) writes its type and message.
+  // Where the first abort (the one that set `aborted`) writes its type and message; nullptr: in
+  // the thread's own slot, for a job run alone (see run_alone).
   JobResult* result;
   const RunOptions* options;
   const KernelInfo* kernel;  // its checked windows are narrowed; nullptr: none
@@ -94,7 +95,7 @@ class RunLock;
 // caller's own record (which the library only reads), under `lock` unless it is started from
 // inside an entry call. Its state, its entry call and the jump back all live in this one frame.
 JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
-                    RunLock& lock);
+                    RunLock& lock) noexcept;
 // Runs worker `worker`'s entry call on the calling thread; an abort inside it ends only that
 // call (after which the job hands out no more ranges).
 void run_entry_call(JobState& job, int32_t worker);
