@@ -73,6 +73,7 @@ void JobState::prepare(const JobRequest& request, const RunOptions& runOptions,
   claimHook = static_cast<bool>(runOptions.onClaim);
   patchHook = static_cast<bool>(runOptions.onPatch);
   narrows = request.narrows;
+  plain = workers == 1 && !scheduled && !claimHook && !patchHook && !narrows;
   options = &runOptions;
   kernel = request.kernel;
   callerRecord = request.job;
@@ -129,16 +130,17 @@ JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t ran
   call.worker = 0;
   call.headBefore = t_frameHead;
   call.outer = t_entryCall;
-  const bool nested = call.outer != nullptr;
-  // In memory: the sanitizer builds' sigsetjmp may not keep a register's value for after it.
-  volatile bool fast = !nested && lock.lock();
+  // How the lock is held, in memory: the sanitizer builds' sigsetjmp may not keep a register's
+  // value for after it. A job started from inside an entry call already runs under it.
+  enum class Held : uint8_t { byOuterJob, fast, slow };
+  volatile Held held = call.outer ? Held::byOuterJob : lock.lock() ? Held::fast : Held::slow;
   t_entryCall = &call;
   // As in run_entry_call; written out here so that the job needs no further frame. The entry
   // and the record are read back from the job: a value kept across the target would be stored
   // once more just for that.
   if (SWATH_SET_TARGET(call.target) == 0) job.entry(job.firstRecord, 0, &job, &job, 0);
   t_entryCall = call.outer;
-  if (!nested) lock.unlock(fast);
+  if (held != Held::byOuterJob) lock.unlock(held == Held::fast);
   if (job.aborted.load(std::memory_order_acquire)) return alone_aborted();
   return {};
 }

@@ -58,12 +58,16 @@ struct JobState {
   int64_t length;
   int64_t rangeSize;
   KernelEntry entry;
-  std::atomic<int64_t>* sharedNext = nullptr;  // default hand-out of several workers
-  void* firstRecord;                           // worker 0's record
+  // Default hand-out of several workers; set by `prepare` (a claim of one worker never reads it).
+  std::atomic<int64_t>* sharedNext;
+  void* firstRecord;  // worker 0's record
   int32_t workers = 1;
   bool scheduled = false;  // options->schedule hands out the ranges
   bool claimHook = false, patchHook = false;
   bool narrows = false;  // the kernel has checked windows
+  // One worker, the default hand-out, no hooks and nothing to narrow: then a claim reads only
+  // this and the hand-out, and a patch only this.
+  bool plain = true;
   // Set by the first abort; from then on no range is handed out to anyone.
   std::atomic<bool> aborted{false};
 

@@ -46,18 +46,24 @@ void call_hook(JobState& job, Hook&& hook) {
   return 1;
 }
 
-}  // namespace
+// Hands out [first, after) cut to the job's length, where `first` is the counter's value
+// before this claim advanced it to `after`. Every failed claim also advances the counter, at
+// most once per entry call, so it stays far from overflowing 64 bits.
+uint8_t hand_out(int64_t first, int64_t after, int64_t length, int32_t* begin, int32_t* end) {
+  if (first >= length) return 0;
+  *begin = static_cast<int32_t>(first);
+  *end = static_cast<int32_t>(std::min(after, length));
+  return 1;
+}
 
-uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t* end) {
-  JobState& job = *static_cast<JobState*>(ranges);
+// A claim of any job but a plain one; out of line, so that a plain claim needs no stack frame.
+[[gnu::noinline]] uint8_t claim_otherwise(JobState& job, int32_t jobIndex, int32_t* begin,
+                                          int32_t* end) {
   if (job.claimHook) [[unlikely]]
     run_claim_hook(job, jobIndex);
   if (job.aborted.load(std::memory_order_acquire)) return 0;
   if (jobIndex < 0 || jobIndex >= job.workers) return 0;
   if (job.scheduled) return claim_scheduled(job, jobIndex, begin, end);
-
-  // Every failed claim also advances the counter, at most once per entry call, so it stays far
-  // from overflowing 64 bits.
   int64_t first;
   if (job.workers == 1) {
     // Only this thread claims: no read-modify-write needed.
@@ -66,14 +72,26 @@ uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t
   } else {
     first = job.sharedNext->fetch_add(job.rangeSize, std::memory_order_relaxed);
   }
-  if (first >= job.length) return 0;
-  *begin = static_cast<int32_t>(first);
-  *end = static_cast<int32_t>(std::min(first + job.rangeSize, job.length));
-  return 1;
+  return hand_out(first, first + job.rangeSize, job.length, begin, end);
+}
+
+}  // namespace
+
+uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t* end) {
+  JobState& job = *static_cast<JobState*>(ranges);
+  if (!job.plain) [[unlikely]]
+    return claim_otherwise(job, jobIndex, begin, end);
+  // The job's only entry call ends as soon as it aborts, so no claim follows an abort.
+  if (jobIndex != 0) return 0;
+  const int64_t first = job.next.load(std::memory_order_relaxed);
+  const int64_t after = first + job.rangeSize;
+  job.next.store(after, std::memory_order_relaxed);
+  return hand_out(first, after, job.length, begin, end);
 }
 
 void host_patch_range_windows(void* patchData, void* record, int32_t begin, int32_t count) {
   JobState& job = *static_cast<JobState*>(patchData);
+  if (job.plain) return;
   if (job.patchHook) [[unlikely]]
     run_patch_hook(job, begin, count);
   if (!job.narrows || count <= 0 || !record) return;

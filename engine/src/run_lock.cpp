@@ -26,7 +26,7 @@ bool barriers_available() {
 
 }  // namespace
 
-thread_local char RunLock::t_token;
+constinit thread_local char RunLock::t_token = 0;
 
 void RunLock::lock_slowly(const void* self) {
   futexLock_.lock();

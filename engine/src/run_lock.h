@@ -61,7 +61,8 @@ class RunLock {
   void lock_slowly(const void* self);
   void wake_revoker();
 
-  __attribute__((tls_model("initial-exec"))) static thread_local char t_token;
+  // constinit: it needs no initialization, so reaching it calls no thread-local init function.
+  __attribute__((tls_model("initial-exec"))) static constinit thread_local char t_token;
 
   FutexLock futexLock_;
   std::atomic<const void*> owner_{nullptr};  // the thread with the bias; nullptr: none
