@@ -386,6 +386,32 @@ TEST(Handout, CoversEveryIndexOnce) {
   }
 }
 
+// Claims first as workers the job does not have, then runs as mark_entry.
+std::atomic<int> g_foreignClaims{0};
+void foreign_claim_entry(void* job, uint64_t, void* patchData, void* ranges, int32_t jobIndex) {
+  int32_t begin = 0, end = 0;
+  for (int32_t other : {-1, jobIndex + 8, std::numeric_limits<int32_t>::max()}) {
+    if (claim(ranges, other, &begin, &end)) ++g_foreignClaims;
+  }
+  mark_entry(job, 0, patchData, ranges, jobIndex);
+}
+
+TEST(Handout, ClaimsAsAWorkerTheJobDoesNotHaveGetNothing) {
+  Engine engine({.threads = 3});
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    g_foreignClaims = 0;
+    std::vector<std::atomic<int>> hits(90);
+    std::atomic<int> ranges{0};
+    MarkJob job{hits.data(), &ranges};
+    JobResult r = engine.run_entry(foreign_claim_entry, &job, sizeof job, 90,
+                                   {.threads = threads, .rangeSize = 10});
+    ASSERT_TRUE(r.ok()) << r.describe();
+    EXPECT_EQ(g_foreignClaims, 0);
+    for (auto& h : hits) ASSERT_EQ(h, 1);
+  }
+}
+
 TEST(Handout, RangesNearTheLargestLength) {
   Engine engine({.threads = 4});
   struct Case {
