@@ -89,8 +89,8 @@ JobResult Engine::Pool::run(const internal::JobRequest& request, const RunOption
   const int wanted = nested ? 1 : options.threads ? options.threads : threads_;
   if (wanted == 1 && options.schedule.empty() && !options.onClaim && !options.onPatch &&
       !request.narrows) {
-    return internal::run_alone(request.entry, request.job, request.length,
-                               one_range(request.length, options), runLock_);
+    return internal::alone_result(internal::run_alone(
+        request.entry, request.job, request.length, one_range(request.length, options), runLock_));
   }
   JobResult result;
   alignas(internal::kJobStateAlignment)
@@ -165,8 +165,8 @@ JobResult Engine::run(const KernelInfo& kernel, void* job, int64_t length,
       (options.threads == 1 || threads_ == 1) && !options.onClaim && !options.onPatch) {
     const internal::KernelPlan& plan = plans_[row];
     if (plan.aloneEntry && plan.arrays_present(job, length)) {
-      return internal::run_alone(plan.aloneEntry, job, length, one_range(length, options),
-                                 pool_->run_lock());
+      return internal::alone_result(internal::run_alone(
+          plan.aloneEntry, job, length, one_range(length, options), pool_->run_lock()));
     }
   }
   return run_checked(kernel, job, length, options);

@@ -55,13 +55,6 @@ JobResult& alone_failure() {
   return failure;
 }
 
-// The result of an aborted job run alone; out of line, so that the job's own frame stays small.
-[[gnu::noinline, gnu::cold]] JobResult alone_aborted() {
-  JobResult result = std::exchange(alone_failure(), {});
-  result.status = JobResult::Status::aborted;
-  return result;
-}
-
 }  // namespace
 
 AbortFrame** frame_chain_slot() { return &t_frameHead; }
@@ -122,8 +115,8 @@ void run_entry_call(JobState& job, int32_t worker) {
   t_entryCall = call.outer;
 }
 
-JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
-                    RunLock& lock) noexcept {
+bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
+               RunLock& lock) noexcept {
   JobState job(entry, length, rangeSize, record, nullptr);
   EntryCall call;
   call.job = &job;
@@ -135,14 +128,21 @@ JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t ran
   enum class Held : uint8_t { byOuterJob, fast, slow };
   volatile Held held = call.outer ? Held::byOuterJob : lock.lock() ? Held::fast : Held::slow;
   t_entryCall = &call;
-  // As in run_entry_call; written out here so that the job needs no further frame. The entry
-  // and the record are read back from the job: a value kept across the target would be stored
-  // once more just for that.
-  if (SWATH_SET_TARGET(call.target) == 0) job.entry(job.firstRecord, 0, &job, &job, 0);
+  // As in run_entry_call; written out here so that the job needs no further frame. What the call
+  // needs is read back from memory: a value kept across the target would be stored once more
+  // just for that.
+  if (SWATH_SET_TARGET(call.target) == 0) {
+    job.entry(job.firstRecord, 0, call.job, call.job, 0);
+  }
   t_entryCall = call.outer;
   if (held != Held::byOuterJob) lock.unlock(held == Held::fast);
-  if (job.aborted.load(std::memory_order_acquire)) return alone_aborted();
-  return {};
+  return !job.aborted.load(std::memory_order_acquire);
+}
+
+[[gnu::cold]] JobResult aborted_alone_result() {
+  JobResult result = std::exchange(alone_failure(), {});
+  result.status = JobResult::Status::aborted;
+  return result;
 }
 
 bool inside_entry_call() { return t_entryCall != nullptr; }

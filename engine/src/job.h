@@ -98,8 +98,14 @@ class RunLock;
 // Runs a job of one worker that has no hooks and nothing to narrow on the calling thread, on the
 // caller's own record (which the library only reads), under `lock` unless it is started from
 // inside an entry call. Its state, its entry call and the jump back all live in this one frame.
-JobResult run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
-                    RunLock& lock) noexcept;
+// True when the job completed; the caller makes the result with alone_result, after the job.
+[[nodiscard]] bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
+                             RunLock& lock) noexcept;
+// The result of the calling thread's last job run alone that aborted.
+JobResult aborted_alone_result();
+inline JobResult alone_result(bool completed) {
+  return completed ? JobResult{} : aborted_alone_result();
+}
 // Runs worker `worker`'s entry call on the calling thread; an abort inside it ends only that
 // call (after which the job hands out no more ranges).
 void run_entry_call(JobState& job, int32_t worker);
