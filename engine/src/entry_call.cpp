@@ -139,10 +139,16 @@ bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSiz
   return !job.aborted.load(std::memory_order_acquire);
 }
 
-[[gnu::cold]] JobResult aborted_alone_result() {
+[[gnu::noinline, gnu::cold]] JobResult aborted_alone_result() {
   JobResult result = std::exchange(alone_failure(), {});
   result.status = JobResult::Status::aborted;
   return result;
+}
+
+JobResult alone_result(bool completed) {
+  if (!completed) [[unlikely]]
+    return aborted_alone_result();
+  return {};
 }
 
 bool inside_entry_call() { return t_entryCall != nullptr; }

@@ -101,11 +101,8 @@ class RunLock;
 // True when the job completed; the caller makes the result with alone_result, after the job.
 [[nodiscard]] bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
                              RunLock& lock) noexcept;
-// The result of the calling thread's last job run alone that aborted.
-JobResult aborted_alone_result();
-inline JobResult alone_result(bool completed) {
-  return completed ? JobResult{} : aborted_alone_result();
-}
+// The result of a job run alone, from what run_alone returned.
+JobResult alone_result(bool completed);
 // Runs worker `worker`'s entry call on the calling thread; an abort inside it ends only that
 // call (after which the job hands out no more ranges).
 void run_entry_call(JobState& job, int32_t worker);

@@ -47,6 +47,7 @@ struct alignas(32) KernelPlan {
   bool arrays_present(const void* job, int64_t length) const {
     if (length == 0) return true;
     const auto* record = static_cast<const std::byte*>(job);
+    if (arrayCount > kMaxArrays) __builtin_unreachable();  // `of` makes no larger plan
     for (uint8_t i = 0; i < arrayCount; ++i) {
       void* address;
       std::memcpy(&address, record + arrayOffsets[i], sizeof address);
