@@ -79,13 +79,14 @@ std::byte* output_bytes(int64_t length, int slot) {
 float* output(int64_t length) { return reinterpret_cast<float*>(output_bytes(length)); }
 
 Inputs inputs_for(const KernelInfo& info) {
-  return info.name == "SqrtKernel" ? Inputs::positive : Inputs::mixed;
+  return info.name == "SqrtKernel" || info.name == "RsqrtKernel" ? Inputs::positive : Inputs::mixed;
 }
 
 const std::vector<std::string_view>& arithmetic_kernels() {
-  static const std::vector<std::string_view> names = {"NegKernel",   "AbsKernel",  "FloorKernel",
-                                                      "RoundKernel", "ClipKernel", "AffineKernel",
-                                                      "SqrtKernel"};
+  static const std::vector<std::string_view> names = {
+      "NegKernel",   "AbsKernel",    "SquareKernel", "SqrtKernel", "ReciprocalKernel",
+      "RsqrtKernel", "AffineKernel", "FloorKernel",  "CeilKernel", "TruncKernel",
+      "RoundKernel", "SignKernel",   "ShrinkKernel", "ClipKernel"};
   return names;
 }
 

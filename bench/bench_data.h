@@ -35,10 +35,10 @@ const float* input(int64_t length, Inputs kind);
 std::byte* output_bytes(int64_t length, int slot = 0);
 float* output(int64_t length);
 
-// Sqrt is measured on positive inputs, everything else on mixed ones.
+// Sqrt and Rsqrt are measured on positive inputs, everything else on mixed ones.
 Inputs inputs_for(const KernelInfo& info);
 
-// The float arithmetic kernels the engine's own costs are measured with.
+// The float arithmetic kernels, with which the engine's own costs are measured.
 const std::vector<std::string_view>& arithmetic_kernels();
 
 // A job record for `info` over the benchmark buffers of `length` elements, its parameters at
