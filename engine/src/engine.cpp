@@ -102,12 +102,9 @@ JobResult Engine::Pool::run(const internal::JobRequest& request, const RunOption
 
 void Engine::Pool::run_spread(internal::JobState& state, const internal::JobRequest& request,
                               const RunOptions& options, int wanted, bool nested) {
-  state.rangeSize = options.rangeSize;
-  if (state.rangeSize == 0) {
-    state.rangeSize =
-        wanted == 1 ? std::max<int64_t>(request.length, 1)
-                    : internal::chosen_range_size(request.length, request.elementBytes, wanted);
-  }
+  state.rangeSize = wanted == 1 || options.rangeSize
+                        ? one_range(request.length, options)
+                        : internal::chosen_range_size(request.length, request.elementBytes, wanted);
   state.scheduled = !options.schedule.empty();
   if (state.scheduled) {
     state.workers = static_cast<int32_t>(options.schedule.size());

@@ -123,10 +123,10 @@ bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSiz
   call.worker = 0;
   call.headBefore = t_frameHead;
   call.outer = t_entryCall;
-  // How the lock is held, in memory: the sanitizer builds' sigsetjmp may not keep a register's
+  // How the lock was taken, in memory: the sanitizer builds' sigsetjmp may not keep a register's
   // value for after it. A job started from inside an entry call already runs under it.
-  enum class Held : uint8_t { byOuterJob, fast, slow };
-  volatile Held held = call.outer ? Held::byOuterJob : lock.lock() ? Held::fast : Held::slow;
+  enum class Taken : uint8_t { byOuterJob, fast, slow };
+  volatile Taken taken = call.outer ? Taken::byOuterJob : lock.lock() ? Taken::fast : Taken::slow;
   t_entryCall = &call;
   // As in run_entry_call; written out here so that the job needs no further frame. What the call
   // needs is read back from memory: a value kept across the target would be stored once more
@@ -135,7 +135,7 @@ bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSiz
     job.entry(job.firstRecord, 0, call.job, call.job, 0);
   }
   t_entryCall = call.outer;
-  if (held != Held::byOuterJob) lock.unlock(held == Held::fast);
+  if (taken != Taken::byOuterJob) lock.unlock(taken == Taken::fast);
   return !job.aborted.load(std::memory_order_acquire);
 }
 

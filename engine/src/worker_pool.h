@@ -28,7 +28,7 @@ struct Engine::Pool {
   internal::RunLock& run_lock() { return runLock_; }
 
  private:
-  // A job of several workers, or of a schedule.
+  // Any job not run alone: several workers, a schedule, hooks or windows to narrow.
   void run_spread(internal::JobState& state, const internal::JobRequest& request,
                   const RunOptions& options, int wanted, bool nested);
   // Runs every worker of `job` (at most threads()) and returns when all have finished. Only
