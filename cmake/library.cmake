@@ -24,8 +24,8 @@ endfunction()
 
 # Host binding: the function table, initialization exports, the abort wrapper and the checked
 # buffers' failure report. Also linked straight into the white-box tests.
-swath_library_objects(swath-binding-objects SOURCES ${PROJECT_SOURCE_DIR}/host/host_binding.cpp ${PROJECT_SOURCE_DIR}/host/abort_wrapper.cpp
-                      ${PROJECT_SOURCE_DIR}/host/failure_report.cpp)
+swath_library_objects(swath-binding-objects SOURCES ${PROJECT_SOURCE_DIR}/binding/host_binding.cpp ${PROJECT_SOURCE_DIR}/binding/abort_wrapper.cpp
+                      ${PROJECT_SOURCE_DIR}/binding/failure_report.cpp)
 target_include_directories(swath-binding-objects PUBLIC ${PROJECT_SOURCE_DIR}/include)
 
 swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_scalar.cpp)

@@ -1,6 +1,6 @@
 // The 8-lane AVX2 entries. Compiled with -mavx2 -mfma; reached only through dispatch.
 #include "exports/isa_entries.h"
-#include "host/kernel_entry.h"
+#include "binding/kernel_entry.h"
 #include "kernels/all_ops.h"
 #include "kernels/simd/avx2.h"
 

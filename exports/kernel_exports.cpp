@@ -4,7 +4,7 @@
 // per-element shape has no vector form: all its paths are the scalar entry.
 #include "exports/cpu_features.h"
 #include "exports/isa_entries.h"
-#include "exports/kernel_rows.h"
+#include "kernels/kernel_rows.h"
 #include "kernels/all_ops.h"
 
 #ifndef SWATH_DISPATCH_CAP

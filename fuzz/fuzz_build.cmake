@@ -16,6 +16,6 @@ add_link_options(-fsanitize=address,undefined)
 find_library(SLEEF_LIBRARY sleef REQUIRED)
 find_path(SLEEF_INCLUDE_DIR sleef.h REQUIRED)
 add_subdirectory(engine)
-add_subdirectory(tests/support)  # the accuracy judges the command's verify links
+add_subdirectory(accuracy)  # the accuracy judges the command's verify links
 add_subdirectory(tools)
 add_subdirectory(fuzz)

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/reference.h"
+#include "accuracy/reference.h"
 #include "support/test_support.h"
 #include "swath/engine.h"
 

@@ -1,6 +1,6 @@
 // The reference helper itself: correct rounding where double alone rounds the wrong way, the
 // ulp at binade edges and in the subnormals, the special values, and the lattice distance.
-#include "support/reference.h"
+#include "accuracy/reference.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "job_record.h"
-#include "support/reference.h"
+#include "accuracy/reference.h"
 #include "support/test_support.h"
 #include "verify/inputs.h"
 #include "verify/judge.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "support/reference.h"
+#include "accuracy/reference.h"
 #include "swath/engine.h"
 
 namespace swath::tools {

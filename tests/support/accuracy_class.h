@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "support/reference.h"
-#include "support/steps_check.h"
+#include "accuracy/reference.h"
+#include "accuracy/steps_check.h"
 #include "support/test_support.h"
 #include "swath/engine.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/float_bits.h"
+#include "accuracy/float_bits.h"
 #include "swath/engine.h"
 
 namespace swath::test {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "element_bits.h"
-#include "support/steps_check.h"
+#include "accuracy/steps_check.h"
 
 namespace swath::verify {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "support/reference.h"
+#include "accuracy/reference.h"
 #include "swath/engine.h"
 #include "verify/kernel_steps.h"
 #include "verify/true_functions.h"

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "support/reference.h"
+#include "accuracy/reference.h"
 
 namespace swath::verify::nudge {
 enum class Mode { plain, up, nearest };
@@ -80,7 +80,7 @@ SWATH_NUDGED(Sleef_atanhf_u10, atanh)
 #include "kernels/simd/scalar.h"
 #include "kernels/all_ops.h"
 #include "exports/built_kernels.h"
-#include "exports/kernel_rows.h"
+#include "kernels/kernel_rows.h"
 // clang-format on
 
 // The ops that call the host for every element (the float-to-half conversion) find its

@@ -1,4 +1,4 @@
-#include "support/float_bits.h"
+#include "accuracy/float_bits.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // SLEEF calls return a chosen float within the function's bound of the true value at the
 // argument the steps hand it. Every combination of choices is tried, so the steps are written
 // once, in kernels/, and judged here without a second copy.
-#include "support/steps_check.h"
+#include "accuracy/steps_check.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,8 +15,8 @@
 
 #include "kernels/float/activation.h"
 #include "kernels/float/exp_log.h"
-#include "support/reference.h"
-#include "support/float_bits.h"
+#include "accuracy/reference.h"
+#include "accuracy/float_bits.h"
 
 namespace swath::test {
 namespace probe {

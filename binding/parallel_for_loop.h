@@ -7,8 +7,8 @@
 #include <tuple>
 #include <type_traits>
 
-#include "exports/kernel_rows.h"
-#include "host/host_function_table.h"
+#include "kernels/kernel_rows.h"
+#include "binding/host_function_table.h"
 #include "kernels/op_shapes.h"
 
 namespace swath {

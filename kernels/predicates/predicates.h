@@ -1,4 +1,4 @@
-// Predicates and sequences.
+// Predicates: which floats are NaN or infinite.
 #pragma once
 
 #include <cstdint>
@@ -36,29 +36,6 @@ struct IsInfKernel : MapOp<IsInfJob, Types<float>, Types<int32_t>> {
     const V positive(job.detectPositive != 0 ? kInf : __builtin_nanf(""));
     return select(rebind_mask<int32_t>((x == negative) | (x == positive)), I(1), I(0));
   }
-};
-
-// start + delta * i: the absolute index rounded to float first, then two separately rounded
-// operations, the same on every path.
-struct RangeKernel : GenerateOp<RangeF32Job, Types<float>> {
-  template <class I>
-  static Rebind<float, I> apply(const Job& job, I index) {
-    using V = Rebind<float, I>;
-    return V(job.start) + convert_to_float(index) * V(job.delta);
-  }
-};
-
-// start + delta * i modulo 2^32, from the absolute index.
-struct RangeIntKernel : GenerateOp<RangeI32Job, Types<int32_t>> {
-  template <class I>
-  static I apply(const Job& job, I index) {
-    return I(job.start) + I(job.delta) * index;
-  }
-};
-
-// Takes part in the range protocol and writes nothing: every element keeps its bits.
-struct NoOpUIntKernel : PerElementOp<NoOpJob, Types<uint32_t>, Types<uint32_t>> {
-  static void apply(const Job&, int32_t) {}
 };
 
 }  // namespace

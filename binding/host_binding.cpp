@@ -1,6 +1,6 @@
 // Initialization exports: the 71 externals resolvers and static initializers expanded from the
 // kernel table, swath_initialize, which runs them all, and swath_setup_abort.
-#include "host/host_function_table.h"
+#include "binding/host_function_table.h"
 
 #define SWATH_EXPORT extern "C" __attribute__((visibility("default")))
 

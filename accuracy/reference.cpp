@@ -1,4 +1,4 @@
-#include "support/reference.h"
+#include "accuracy/reference.h"
 
 #include <mpfr.h>
 

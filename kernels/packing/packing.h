@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/checked_buffer.h"
+#include "binding/checked_buffer.h"
 #include "kernels/op_shapes.h"
 #include "swath/abi.h"
 
