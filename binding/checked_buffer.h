@@ -19,6 +19,14 @@ namespace swath::host {
 inline constexpr uint32_t kReadVersionMask = 0xFFFFFFF9u;
 inline constexpr uint32_t kWriteVersionMask = 0xFFFFFFFAu;
 
+// The quick test: whether the handle's version word, less the bits the access ignores, is the
+// version the handle expects. A handle with no version word never passes, so the host's check
+// is the one that reports it.
+[[gnu::always_inline]] inline bool version_matches(const SafetyHandle& handle, uint32_t mask) {
+  return handle.versionNode != nullptr &&
+         (__atomic_load_n(handle.versionNode, __ATOMIC_RELAXED) & mask) == handle.version;
+}
+
 namespace detail {
 
 [[gnu::always_inline]] inline void test_window(const CheckedBuffer& buffer, int32_t i) {
@@ -31,8 +39,7 @@ namespace detail {
 // afresh for every access, without ordering, and the host's check decides.
 [[gnu::always_inline]] inline void test_safety(const SafetyHandle& handle, uint32_t mask,
                                                SafetyCheckFn check) {
-  const uint32_t word = __atomic_load_n(handle.versionNode, __ATOMIC_RELAXED);
-  if ((word & mask) != handle.version) [[unlikely]] {
+  if (!version_matches(handle, mask)) [[unlikely]] {
     const SafetyHandle copy = handle;
     check(&copy);
   }

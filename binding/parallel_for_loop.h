@@ -7,8 +7,9 @@
 #include <tuple>
 #include <type_traits>
 
-#include "kernels/kernel_rows.h"
+#include "binding/checked_range.h"
 #include "binding/host_function_table.h"
+#include "kernels/kernel_rows.h"
 #include "kernels/op_shapes.h"
 
 namespace swath {
@@ -25,15 +26,6 @@ inline bool output_runs_ahead(const In* in, const Out* out, int64_t block) {
   } else {
     const intptr_t gap = reinterpret_cast<intptr_t>(out) - reinterpret_cast<intptr_t>(in);
     return gap > 0 && gap < block * static_cast<intptr_t>(sizeof(Out));
-  }
-}
-
-template <class T>
-inline auto as_tuple(T&& value) {
-  if constexpr (requires { std::tuple_size<std::remove_cvref_t<T>>::value; }) {
-    return value;
-  } else {
-    return std::tuple{value};
   }
 }
 
@@ -101,7 +93,9 @@ template <class Isa, class Op, class... In, class... Out>
     const bool runsAhead = [&]<std::size_t... k>(std::index_sequence<k...>) {
       const auto ahead_of_inputs = [&](const auto* o) {
         return std::apply(
-            [&](const auto*... p) { return (output_runs_ahead(p, o, kOverlapBlock) || ... || false); },
+            [&](const auto*... p) {
+              return (output_runs_ahead(p, o, kOverlapBlock) || ... || false);
+            },
             in);
       };
       return (ahead_of_inputs(std::get<k>(out)) || ...);
@@ -122,6 +116,10 @@ template <class Isa, class Op, class RowT>
                                              int32_t end) {
   if constexpr (Op::kShape == Shape::per_element) {
     for (int64_t i = begin; i < end; ++i) Op::apply(job, static_cast<int32_t>(i));
+  } else if constexpr (Op::kShape == Shape::checked_map) {
+    run_checked_range<Op, RowT>(job, begin, end, [&](int32_t from, int32_t to) {
+      run_lanes<Isa, Op>(job, from, to, typename RowT::Read{}, typename RowT::Written{});
+    });
   } else {
     run_lanes<Isa, Op>(job, begin, end, typename RowT::Read{}, typename RowT::Written{});
   }

@@ -36,12 +36,19 @@ struct ArrayField {
   static constexpr Role kRole = R;
   static constexpr bool kChecked = Checked;
   using Elem = E;
-  // Element 0 of the array, read from the record (plain arrays only).
+  // Element 0 of the array, read from the record (a checked buffer's from its descriptor).
   static E* base(const void* job) {
-    static_assert(!Checked, "a checked buffer is accessed through its descriptor");
+    static_assert(offsetof(CheckedBuffer, elements) == 0);
     E* p;
     __builtin_memcpy(&p, static_cast<const char*>(job) + Offset, sizeof p);
     return p;
+  }
+  // A checked buffer's descriptor, read from the record.
+  static CheckedBuffer buffer(const void* job) {
+    static_assert(Checked, "a plain array has no descriptor");
+    CheckedBuffer b;
+    __builtin_memcpy(&b, static_cast<const char*>(job) + Offset, sizeof b);
+    return b;
   }
 };
 

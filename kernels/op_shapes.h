@@ -6,11 +6,17 @@
 //                Element types may differ between inputs and outputs at the same lane count.
 //   generate     no input array: apply(job, index) takes the int32 lane vector of absolute
 //                element indices and returns the output vector(s).
+//   checked map  a map whose arrays include checked buffers: apply is written over the lane type
+//                as a map's is; the range loop tests the windows and the safety handles and
+//                gives apply vectors where they pass, one checked element at a time where not
+//                (binding/checked_range.h).
 //   per element  apply(job, i) handles element i itself, one at a time, reading and writing the
-//                record's arrays; for ops that call the host for every element or access
-//                checked buffers. It has no vector form: every instruction set runs the scalar
-//                entry.
+//                record's arrays; for ops that call the host for every element. It has no
+//                vector form: every instruction set runs the scalar entry.
 #pragma once
+
+#include <tuple>
+#include <type_traits>
 
 #include "swath/abi.h"
 
@@ -20,7 +26,17 @@ namespace {
 template <class... T>
 struct Types {};
 
-enum class Shape { map, generate, per_element };
+enum class Shape { map, generate, checked_map, per_element };
+
+// A map's results as a tuple, whether apply returned one vector or a tuple of them.
+template <class T>
+inline auto as_tuple(T&& value) {
+  if constexpr (requires { std::tuple_size<std::remove_cvref_t<T>>::value; }) {
+    return value;
+  } else {
+    return std::tuple{value};
+  }
+}
 
 // Inputs and Outputs list the element types of the arrays the op reads and writes, in record
 // order; they must match the kernel table's row (checked at compile time).
@@ -42,6 +58,14 @@ struct GenerateOp {
   using Inputs = Types<>;
   using Outputs = OutputsT;
   static constexpr Shape kShape = Shape::generate;
+};
+
+template <class JobT, class InputsT, class OutputsT>
+struct CheckedMapOp {
+  using Job = JobT;
+  using Inputs = InputsT;
+  using Outputs = OutputsT;
+  static constexpr Shape kShape = Shape::checked_map;
 };
 
 template <class JobT, class InputsT, class OutputsT>

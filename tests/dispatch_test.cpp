@@ -101,10 +101,12 @@ EntryOffsets read_entry_offsets(const std::string& path) {
   return out;
 }
 
-// Kernels that call the host for every element, or reach checked buffers, have no vector form:
+// Kernels that call the host for every element (the half conversions) have no vector form:
 // every instruction set runs their scalar entry. So does NoOpUIntKernel, whose step is empty.
+// The checked-buffer kernels have vector forms.
 bool runs_scalar_everywhere(const KernelInfo& k) {
-  return k.extra != ExtraHost::none || k.name == "NoOpUIntKernel";
+  return k.extra == ExtraHost::half_to_float || k.extra == ExtraHost::float_to_half ||
+         k.name == "NoOpUIntKernel";
 }
 
 struct VariantCase {

@@ -238,6 +238,38 @@ TEST_P(PackingKernels, SafetyHandlesGateTheAccesses) {
   }
 }
 
+// A handle that fails the quick test while the host's check allows every access (the handle
+// expects a denied read the word no longer holds) still moves every value, on the kernels'
+// element-at-a-time path. A handle that turns stale between two ranges ends the job at the
+// first index of the later range: every earlier element is written and nothing after.
+TEST_P(PackingKernels, AHandleFailingItsQuickTestIsCheckedAtEveryAccess) {
+  std::vector<uint32_t> low(3000, 0x11110001u), high(3000, 0x22220002u);
+  std::vector<uint32_t> output(3000, kUntouched);
+  PackJob job{checked(low, 3000, &word_), checked(high, 3000, &word_), output.data()};
+  job.lowInput.safety.version = kSafetyNoRead;
+  job.highInput.safety.version = kSafetyNoRead;
+  EXPECT_EQ(engine()->run("PackFloatPairToUInt32Kernel", &job, 3000).describe(), "completed");
+  EXPECT_EQ(output, std::vector<uint32_t>(3000, 0x00020001u));
+
+  const std::vector<uint32_t> input(3000, 0x00020001u);
+  for (int32_t staleFrom : {0, 1, 2}) {
+    SCOPED_TRACE("stale from range " + std::to_string(staleFrom));
+    std::atomic<int32_t> claims{0};
+    RunOptions options{.threads = 1, .rangeSize = 1200};
+    options.onClaim = [&](int32_t) {
+      if (claims++ == staleFrom) word_ = 1u << 3;
+    };
+    const Unpacked u = unpack(*engine(), input, 3000, 3000, &word_, options);
+    word_ = 0;
+    EXPECT_EQ(u.result.describe(), "AccessViolation: the buffer's safety handle is stale");
+    const size_t firstFailing = 1200u * staleFrom;
+    for (size_t i = 0; i < input.size(); ++i) {
+      const uint32_t want = i < firstFailing ? 0x3F800001u : kUntouched;
+      ASSERT_EQ(u.low[i], want) << "low " << i;
+    }
+  }
+}
+
 // Probes, on every worker, that an entry call starts with an empty frame chain.
 std::atomic<int> g_dirtyChains{0};
 void chain_probe_entry(void*, uint64_t, void*, void* ranges, int32_t jobIndex) {

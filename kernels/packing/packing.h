@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <tuple>
 
-#include "binding/checked_buffer.h"
 #include "kernels/op_shapes.h"
+#include "kernels/simd/lane_types.h"
 #include "swath/abi.h"
 
 namespace swath {
@@ -17,20 +18,21 @@ constexpr uint32_t kOneBits = 0x3F800000u;
 // The low half is written before the high half, so a failure on highOutput leaves lowOutput
 // written for that index.
 struct UnpackUInt32ToFloatPairKernel
-    : PerElementOp<UnpackJob, Types<uint32_t>, Types<float, float>> {
-  static void apply(const Job& job, int32_t i) {
-    const uint32_t x = job.input[i];
-    host::CheckedWrite<uint32_t>(job.lowOutput, i, kOneBits | (x & 0xFFFFu));
-    host::CheckedWrite<uint32_t>(job.highOutput, i, kOneBits | (x >> 16));
+    : CheckedMapOp<UnpackJob, Types<uint32_t>, Types<float, float>> {
+  template <class U>
+  static auto apply(const Job&, U x) {
+    const U low = U(kOneBits) | (x & U(0xFFFFu));
+    const U high = U(kOneBits) | shift_right<16>(x);
+    return std::tuple{bit_cast_to<float>(low), bit_cast_to<float>(high)};
   }
 };
 
 // Both inputs are read before the output is stored; their upper 16 bits are discarded.
-struct PackFloatPairToUInt32Kernel : PerElementOp<PackJob, Types<float, float>, Types<uint32_t>> {
-  static void apply(const Job& job, int32_t i) {
-    const uint32_t lo = host::CheckedRead<uint32_t>(job.lowInput, i) & 0xFFFFu;
-    const uint32_t hi = host::CheckedRead<uint32_t>(job.highInput, i);
-    job.output[i] = (hi << 16) | lo;
+struct PackFloatPairToUInt32Kernel : CheckedMapOp<PackJob, Types<float, float>, Types<uint32_t>> {
+  template <class V>
+  static auto apply(const Job&, V low, V high) {
+    using U = Rebind<uint32_t, V>;
+    return shift_left<16>(bit_cast_to<uint32_t>(high)) | (bit_cast_to<uint32_t>(low) & U(0xFFFFu));
   }
 };
 

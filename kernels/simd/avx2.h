@@ -249,6 +249,15 @@ template <class L>
 inline Int32x8<L> operator~(Int32x8<L> a) {
   return _mm256_xor_si256(a.v, _mm256_set1_epi32(-1));
 }
+// Logical shifts of uint32 lanes by a constant count below 32.
+template <int N>
+inline U32x8 shift_left(U32x8 a) {
+  return _mm256_slli_epi32(a.v, N);
+}
+template <int N>
+inline U32x8 shift_right(U32x8 a) {
+  return _mm256_srli_epi32(a.v, N);
+}
 template <class L>
 inline Mask32x8<L> operator==(Int32x8<L> a, Int32x8<L> b) {
   return {_mm256_cmpeq_epi32(a.v, b.v)};

@@ -235,6 +235,15 @@ template <class L>
 inline Int32x16<L> operator~(Int32x16<L> a) {
   return _mm512_xor_si512(a.v, _mm512_set1_epi32(-1));
 }
+// Logical shifts of uint32 lanes by a constant count below 32.
+template <int N>
+inline U32x16 shift_left(U32x16 a) {
+  return _mm512_slli_epi32(a.v, N);
+}
+template <int N>
+inline U32x16 shift_right(U32x16 a) {
+  return _mm512_srli_epi32(a.v, N);
+}
 template <class L>
 inline Mask32x16<L> operator==(Int32x16<L> a, Int32x16<L> b) {
   return {_mm512_cmpeq_epi32_mask(a.v, b.v)};

@@ -36,6 +36,15 @@ inline I32x1 operator&(I32x1 a, I32x1 b) { return unwrap(wrap(a) & wrap(b)); }
 inline I32x1 operator|(I32x1 a, I32x1 b) { return unwrap(wrap(a) | wrap(b)); }
 inline I32x1 operator^(I32x1 a, I32x1 b) { return unwrap(wrap(a) ^ wrap(b)); }
 inline I32x1 operator~(I32x1 a) { return unwrap(~wrap(a)); }
+// Logical shifts of uint32 lanes by a constant count below 32.
+template <int N>
+inline uint32_t shift_left(uint32_t a) {
+  return a << N;
+}
+template <int N>
+inline uint32_t shift_right(uint32_t a) {
+  return a >> N;
+}
 inline bool operator<(I32x1 a, I32x1 b) { return a.v < b.v; }
 inline bool operator>(I32x1 a, I32x1 b) { return a.v > b.v; }
 inline bool operator==(I32x1 a, I32x1 b) { return a.v == b.v; }
