@@ -45,7 +45,24 @@ const Converters& converters() {
   return chosen;
 }
 
+// The host functions' own shapes, so that the library calls the conversion itself.
+__attribute__((target("f16c"))) float host_half_to_float_f16c(uint32_t half) {
+  return _cvtsh_ss(static_cast<uint16_t>(half));
+}
+float host_half_to_float_software(uint32_t half) {
+  return detail::half_to_float_software(static_cast<uint16_t>(half));
+}
+
 }  // namespace
+
+namespace internal {
+
+HalfToFloatFn host_half_to_float_routine() {
+  return converters().f16c ? host_half_to_float_f16c : host_half_to_float_software;
+}
+FloatToHalfFn host_float_to_half_routine() { return converters().toHalf; }
+
+}  // namespace internal
 
 namespace detail {
 

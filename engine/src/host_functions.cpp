@@ -6,9 +6,6 @@
 namespace swath {
 namespace {
 
-float host_half_to_float(uint32_t half) { return half_to_float(static_cast<uint16_t>(half)); }
-uint16_t host_float_to_half(float value) { return float_to_half(value); }
-
 struct HostFunction {
   const char* name;
   void* address;
@@ -20,23 +17,28 @@ void* address_of(Fn fn) {
   return reinterpret_cast<void*>(fn);
 }
 
-const HostFunction kHostFunctions[] = {
-    {SWATH_HOST_ABORT, address_of<HostAbortFn>(internal::host_abort)},
-    {SWATH_HOST_CLAIM_RANGE, address_of<ClaimRangeFn>(internal::host_claim_range)},
-    {SWATH_HOST_PATCH_RANGE_WINDOWS,
-     address_of<PatchRangeWindowsFn>(internal::host_patch_range_windows)},
-    {SWATH_HOST_HALF_TO_FLOAT, address_of<HalfToFloatFn>(host_half_to_float)},
-    {SWATH_HOST_FLOAT_TO_HALF, address_of<FloatToHalfFn>(host_float_to_half)},
-    {SWATH_HOST_CHECK_READ, address_of<SafetyCheckFn>(internal::host_check_read)},
-    {SWATH_HOST_CHECK_WRITE, address_of<SafetyCheckFn>(internal::host_check_write)},
-};
+// Made once, when the first library is bound: the half conversions are the CPU's own routines.
+const HostFunction* host_functions_table() {
+  static const HostFunction table[] = {
+      {SWATH_HOST_ABORT, address_of<HostAbortFn>(internal::host_abort)},
+      {SWATH_HOST_CLAIM_RANGE, address_of<ClaimRangeFn>(internal::host_claim_range)},
+      {SWATH_HOST_PATCH_RANGE_WINDOWS,
+       address_of<PatchRangeWindowsFn>(internal::host_patch_range_windows)},
+      {SWATH_HOST_HALF_TO_FLOAT, address_of<HalfToFloatFn>(internal::host_half_to_float_routine())},
+      {SWATH_HOST_FLOAT_TO_HALF, address_of<FloatToHalfFn>(internal::host_float_to_half_routine())},
+      {SWATH_HOST_CHECK_READ, address_of<SafetyCheckFn>(internal::host_check_read)},
+      {SWATH_HOST_CHECK_WRITE, address_of<SafetyCheckFn>(internal::host_check_write)},
+      {nullptr, nullptr},
+  };
+  return table;
+}
 
 }  // namespace
 
 void* host_function(const char* name) {
   if (!name) return nullptr;
-  for (const HostFunction& f : kHostFunctions) {
-    if (std::strcmp(f.name, name) == 0) return f.address;
+  for (const HostFunction* f = host_functions_table(); f->name; ++f) {
+    if (std::strcmp(f->name, name) == 0) return f->address;
   }
   return nullptr;
 }
