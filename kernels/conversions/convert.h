@@ -55,13 +55,14 @@ struct CastFloatToHalfKernel : PerElementOp<ConvertJob, Types<float>, Types<Half
 
 // ---- Narrowing ------------------------------------------------------------------------------
 
-// Clamped to the int32 range as doubles, then rounded to float: infinities give ±2^31, NaN
-// fails both tests and stays a NaN.
+// Clamped to [-2^31, 2^31] as doubles, then rounded to nearest float: infinities give ±2^31,
+// and a NaN is the second operand of both clamps, so it stays a NaN with its bits. Clamping
+// the top at 2^31 rather than mapping everything above 2147483647 there is the same result:
+// every double between the two rounds to 2^31.
 struct CastDoubleToFloatKernel : MapOp<ConvertJob, Types<double>, Types<float>> {
   template <class D>
   static Rebind<float, D> apply(const Job&, D x) {
-    const D low(-2147483648.0);
-    return convert_to_float(select(x < low, low, select(x > D(2147483647.0), D(2147483648.0), x)));
+    return convert_to_float(min_or_second(D(2147483648.0), max_or_second(D(-2147483648.0), x)));
   }
 };
 
@@ -74,12 +75,12 @@ struct CastUInt64ToIntKernel : MapOp<ConvertJob, Types<uint64_t>, Types<int32_t>
   }
 };
 
+// Saturated at -2147483648 and 2147483647.
 struct CastInt64ToIntKernel : MapOp<ConvertJob, Types<int64_t>, Types<int32_t>> {
   template <class I>
   static Rebind<int32_t, I> apply(const Job&, I x) {
-    const I high(int64_t{INT32_MAX});
     return narrow_to_int32(
-        select(x < I(int64_t{-INT32_MAX}), I(int64_t{INT32_MIN}), select(x < high, x, high)));
+        min_or_second(I(int64_t{INT32_MAX}), max_or_second(I(int64_t{INT32_MIN}), x)));
   }
 };
 

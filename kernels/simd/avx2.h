@@ -327,6 +327,12 @@ inline Mask64x8<double> operator<(F64x8 a, F64x8 b) {
           _mm256_castpd_si256(_mm256_cmp_pd(a.hi, b.hi, _CMP_LT_OQ))};
 }
 inline Mask64x8<double> operator>(F64x8 a, F64x8 b) { return b < a; }
+inline F64x8 max_or_second(F64x8 a, F64x8 b) {
+  return {_mm256_max_pd(a.lo, b.lo), _mm256_max_pd(a.hi, b.hi)};
+}
+inline F64x8 min_or_second(F64x8 a, F64x8 b) {
+  return {_mm256_min_pd(a.lo, b.lo), _mm256_min_pd(a.hi, b.hi)};
+}
 inline F64x8 select(Mask64x8<double> take_first, F64x8 first, F64x8 second) {
   return {_mm256_blendv_pd(second.lo, first.lo, _mm256_castsi256_pd(take_first.lo)),
           _mm256_blendv_pd(second.hi, first.hi, _mm256_castsi256_pd(take_first.hi))};
@@ -347,6 +353,9 @@ inline Int64x8<L> select(Mask64x8<L> take_first, Int64x8<L> first, Int64x8<L> se
   return {_mm256_blendv_epi8(second.lo, first.lo, take_first.lo),
           _mm256_blendv_epi8(second.hi, first.hi, take_first.hi)};
 }
+// AVX2 has no 64-bit integer max or min: a compare and a blend.
+inline I64x8 max_or_second(I64x8 a, I64x8 b) { return select(b < a, a, b); }
+inline I64x8 min_or_second(I64x8 a, I64x8 b) { return select(a < b, a, b); }
 
 // double to float: the nearest float in the current rounding direction.
 inline F32x8 convert_to_float(F64x8 x) {

@@ -316,6 +316,18 @@ inline Mask64x16<double> operator<(F64x16 a, F64x16 b) {
   return {_mm512_cmp_pd_mask(a.lo, b.lo, _CMP_LT_OQ), _mm512_cmp_pd_mask(a.hi, b.hi, _CMP_LT_OQ)};
 }
 inline Mask64x16<double> operator>(F64x16 a, F64x16 b) { return b < a; }
+inline F64x16 max_or_second(F64x16 a, F64x16 b) {
+  return {_mm512_max_pd(a.lo, b.lo), _mm512_max_pd(a.hi, b.hi)};
+}
+inline F64x16 min_or_second(F64x16 a, F64x16 b) {
+  return {_mm512_min_pd(a.lo, b.lo), _mm512_min_pd(a.hi, b.hi)};
+}
+inline I64x16 max_or_second(I64x16 a, I64x16 b) {
+  return {_mm512_max_epi64(a.lo, b.lo), _mm512_max_epi64(a.hi, b.hi)};
+}
+inline I64x16 min_or_second(I64x16 a, I64x16 b) {
+  return {_mm512_min_epi64(a.lo, b.lo), _mm512_min_epi64(a.hi, b.hi)};
+}
 inline F64x16 select(Mask64x16<double> take_first, F64x16 first, F64x16 second) {
   return {_mm512_mask_blend_pd(take_first.lo, second.lo, first.lo),
           _mm512_mask_blend_pd(take_first.hi, second.hi, first.hi)};

@@ -181,6 +181,10 @@ inline V select(bool take_first, V first, V second) {
 // when either operand is NaN and when the operands are equal (+0 and -0 included).
 inline float max_or_second(float a, float b) { return a > b ? a : b; }
 inline float min_or_second(float a, float b) { return a < b ? a : b; }
+inline double max_or_second(double a, double b) { return a > b ? a : b; }
+inline double min_or_second(double a, double b) { return a < b ? a : b; }
+inline int64_t max_or_second(int64_t a, int64_t b) { return a > b ? a : b; }
+inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
 // One correctly rounded square root (sqrtss; -fno-math-errno keeps it a single instruction).
 inline float sqrt_rounded(float x) { return __builtin_sqrtf(x); }
 
