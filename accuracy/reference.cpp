@@ -20,22 +20,14 @@ struct FnInfo {
   MpfrFn mpfr;
 };
 
+// In the order of Fn, from the same list.
 const FnInfo kFns[] = {
-    {Fn::exp, "exp", [](double v) { return std::exp(v); }, mpfr_exp},
-    {Fn::log, "log", [](double v) { return std::log(v); }, mpfr_log},
-    {Fn::log2, "log2", [](double v) { return std::log2(v); }, mpfr_log2},
-    {Fn::log10, "log10", [](double v) { return std::log10(v); }, mpfr_log10},
-    {Fn::sin, "sin", [](double v) { return std::sin(v); }, mpfr_sin},
-    {Fn::cos, "cos", [](double v) { return std::cos(v); }, mpfr_cos},
-    {Fn::tan, "tan", [](double v) { return std::tan(v); }, mpfr_tan},
-    {Fn::asin, "asin", [](double v) { return std::asin(v); }, mpfr_asin},
-    {Fn::acos, "acos", [](double v) { return std::acos(v); }, mpfr_acos},
-    {Fn::atan, "atan", [](double v) { return std::atan(v); }, mpfr_atan},
-    {Fn::sinh, "sinh", [](double v) { return std::sinh(v); }, mpfr_sinh},
-    {Fn::cosh, "cosh", [](double v) { return std::cosh(v); }, mpfr_cosh},
-    {Fn::asinh, "asinh", [](double v) { return std::asinh(v); }, mpfr_asinh},
-    {Fn::acosh, "acosh", [](double v) { return std::acosh(v); }, mpfr_acosh},
-    {Fn::atanh, "atanh", [](double v) { return std::atanh(v); }, mpfr_atanh},
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) \
+  {Fn::fn, #fn, [](double v) { return std::fn(v); }, reference},
+#define SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 };
 
 const FnInfo& info(Fn fn) { return kFns[static_cast<int>(fn)]; }

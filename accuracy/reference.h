@@ -12,22 +12,13 @@
 
 namespace swath::test {
 
+// The functions of the SLEEF list, each once.
 enum class Fn {
-  exp,
-  log,
-  log2,
-  log10,
-  sin,
-  cos,
-  tan,
-  asin,
-  acos,
-  atan,
-  sinh,
-  cosh,
-  asinh,
-  acosh,
-  atanh
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) fn,
+#define SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 };
 
 // "exp", "log2", ...: the names the kernel table's accuracy column uses.
