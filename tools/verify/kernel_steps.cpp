@@ -53,7 +53,6 @@ inline float value(float r, test::Fn fn, float x) {
 // clang-format off
 #include "kernels/simd/scalar.h"
 #include "kernels/all_ops.h"
-#include "exports/built_kernels.h"
 #include "kernels/kernel_rows.h"
 // clang-format on
 
@@ -162,7 +161,7 @@ namespace swath::verify {
 const KernelSteps* kernel_steps(const KernelInfo& kernel) {
   const std::string_view wanted = kernel.name;
 #define SWATH_KERNEL(id, name, ...) \
-  SWATH_IF_BUILT(name)(if (wanted == #name) return steps_of<::swath::name, rows::name>();)
+  if (wanted == #name) return steps_of<::swath::name, rows::name>();
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
   return nullptr;
