@@ -156,28 +156,6 @@ double precise_error(Fn fn, float x, float actual) {
   return p.distance(actual, p.ulp_exponent());
 }
 
-// The error from libm's double, or from MPFR where double cannot decide: a true value near
-// the overflow threshold, or an error near a multiple of half an ulp, the bounds callers
-// compare with (0.5 is correct rounding). The latter also covers a true value near a power of
-// two, where double may pick the wrong binade: a float's distance from 2^k is a multiple of
-// half an ulp of either binade.
-double error_of(Fn fn, float x, float actual) {
-  const double t = true_value(fn, x);
-  const double a = actual;
-  if (std::isnan(t) || std::isnan(a)) return std::isnan(t) && std::isnan(a) ? 0 : INFINITY;
-  if (std::isinf(t)) return a == t ? 0 : INFINITY;
-  if (std::isinf(a)) {
-    if (std::signbit(a) != std::signbit(t)) return INFINITY;
-    if (near(std::fabs(t), kOverflowThreshold)) return precise_error(fn, x, actual);
-    if (std::fabs(t) < kOverflowThreshold) return INFINITY;
-    return std::max(0.0, std::ldexp(0x1p128 - std::fabs(t), -kMaxUlpExponent));
-  }
-  const int ulpExp = t == 0 ? kMinUlpExponent : ulp_exponent_of_binade(std::ilogb(t));
-  const double e = std::ldexp(std::fabs(a - t), -ulpExp);
-  if (e < 0.25 || std::fabs(2 * e - std::round(2 * e)) > kBoundMargin) return e;
-  return precise_error(fn, x, actual);
-}
-
 // Position on the binary32 lattice: +0 and -0 are 0, each step away from zero is one float.
 int64_t lattice_key(float f) {
   uint32_t u;
@@ -214,7 +192,34 @@ float correctly_rounded(Fn fn, float x) {
   return mpfr_correctly_rounded(fn, x);
 }
 
-double ulp_error(Fn fn, float x, float actual) { return error_of(fn, x, actual); }
+double ulp_error_from(double t, float actual) {
+  const double a = actual;
+  if (std::isnan(t) || std::isnan(a)) return std::isnan(t) && std::isnan(a) ? 0 : INFINITY;
+  if (std::isinf(t)) return a == t ? 0 : INFINITY;
+  if (std::isinf(a)) {
+    if (std::signbit(a) != std::signbit(t) || std::fabs(t) < kOverflowThreshold) return INFINITY;
+    return std::max(0.0, std::ldexp(0x1p128 - std::fabs(t), -kMaxUlpExponent));
+  }
+  const int ulpExp = t == 0 ? kMinUlpExponent : ulp_exponent_of_binade(std::ilogb(t));
+  return std::ldexp(std::fabs(a - t), -ulpExp);
+}
+
+// The error from libm's double, or from MPFR where double cannot decide: a true value near
+// the overflow threshold, or an error near a multiple of half an ulp, the bounds callers
+// compare with (0.5 is correct rounding). The latter also covers a true value near a power of
+// two, where double may pick the wrong binade: a float's distance from 2^k is a multiple of
+// half an ulp of either binade.
+double ulp_error(Fn fn, float x, float actual) {
+  const double t = true_value(fn, x);
+  const double e = ulp_error_from(t, actual);
+  if (std::isnan(t) || std::isinf(t) || std::isnan(actual)) return e;
+  if (std::isinf(actual)) {
+    const bool sameSign = std::signbit(actual) == std::signbit(t);
+    return sameSign && near(std::fabs(t), kOverflowThreshold) ? precise_error(fn, x, actual) : e;
+  }
+  if (e < 0.25 || std::fabs(2 * e - std::round(2 * e)) > kBoundMargin) return e;
+  return precise_error(fn, x, actual);
+}
 
 std::vector<float> floats_within(Fn fn, float x, double boundUlp) {
   const double t = true_value(fn, x);

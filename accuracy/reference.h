@@ -45,6 +45,10 @@ float correctly_rounded(Fn fn, float x);
 //   beyond 2^128.
 double ulp_error(Fn fn, float x, float actual);
 
+// The same distance from a true value t known only in double precision (no refinement): right
+// wherever t is accurate to well within the distance, as for a reported distance.
+double ulp_error_from(double t, float actual);
+
 // Every binary32 y with ulp_error(fn, x, y) <= boundUlp, in increasing order (-0 before +0).
 // A NaN true value gives one quiet NaN; an infinite one gives that infinity.
 std::vector<float> floats_within(Fn fn, float x, double boundUlp);
