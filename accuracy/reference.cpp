@@ -20,22 +20,14 @@ struct FnInfo {
   MpfrFn mpfr;
 };
 
+// In the order of Fn, from the same list.
 const FnInfo kFns[] = {
-    {Fn::exp, "exp", [](double v) { return std::exp(v); }, mpfr_exp},
-    {Fn::log, "log", [](double v) { return std::log(v); }, mpfr_log},
-    {Fn::log2, "log2", [](double v) { return std::log2(v); }, mpfr_log2},
-    {Fn::log10, "log10", [](double v) { return std::log10(v); }, mpfr_log10},
-    {Fn::sin, "sin", [](double v) { return std::sin(v); }, mpfr_sin},
-    {Fn::cos, "cos", [](double v) { return std::cos(v); }, mpfr_cos},
-    {Fn::tan, "tan", [](double v) { return std::tan(v); }, mpfr_tan},
-    {Fn::asin, "asin", [](double v) { return std::asin(v); }, mpfr_asin},
-    {Fn::acos, "acos", [](double v) { return std::acos(v); }, mpfr_acos},
-    {Fn::atan, "atan", [](double v) { return std::atan(v); }, mpfr_atan},
-    {Fn::sinh, "sinh", [](double v) { return std::sinh(v); }, mpfr_sinh},
-    {Fn::cosh, "cosh", [](double v) { return std::cosh(v); }, mpfr_cosh},
-    {Fn::asinh, "asinh", [](double v) { return std::asinh(v); }, mpfr_asinh},
-    {Fn::acosh, "acosh", [](double v) { return std::acosh(v); }, mpfr_acosh},
-    {Fn::atanh, "atanh", [](double v) { return std::atanh(v); }, mpfr_atanh},
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) \
+  {Fn::fn, #fn, [](double v) { return std::fn(v); }, reference},
+#define SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 };
 
 const FnInfo& info(Fn fn) { return kFns[static_cast<int>(fn)]; }
@@ -164,28 +156,6 @@ double precise_error(Fn fn, float x, float actual) {
   return p.distance(actual, p.ulp_exponent());
 }
 
-// The error from libm's double, or from MPFR where double cannot decide: a true value near
-// the overflow threshold, or an error near a multiple of half an ulp, the bounds callers
-// compare with (0.5 is correct rounding). The latter also covers a true value near a power of
-// two, where double may pick the wrong binade: a float's distance from 2^k is a multiple of
-// half an ulp of either binade.
-double error_of(Fn fn, float x, float actual) {
-  const double t = true_value(fn, x);
-  const double a = actual;
-  if (std::isnan(t) || std::isnan(a)) return std::isnan(t) && std::isnan(a) ? 0 : INFINITY;
-  if (std::isinf(t)) return a == t ? 0 : INFINITY;
-  if (std::isinf(a)) {
-    if (std::signbit(a) != std::signbit(t)) return INFINITY;
-    if (near(std::fabs(t), kOverflowThreshold)) return precise_error(fn, x, actual);
-    if (std::fabs(t) < kOverflowThreshold) return INFINITY;
-    return std::max(0.0, std::ldexp(0x1p128 - std::fabs(t), -kMaxUlpExponent));
-  }
-  const int ulpExp = t == 0 ? kMinUlpExponent : ulp_exponent_of_binade(std::ilogb(t));
-  const double e = std::ldexp(std::fabs(a - t), -ulpExp);
-  if (e < 0.25 || std::fabs(2 * e - std::round(2 * e)) > kBoundMargin) return e;
-  return precise_error(fn, x, actual);
-}
-
 // Position on the binary32 lattice: +0 and -0 are 0, each step away from zero is one float.
 int64_t lattice_key(float f) {
   uint32_t u;
@@ -222,7 +192,34 @@ float correctly_rounded(Fn fn, float x) {
   return mpfr_correctly_rounded(fn, x);
 }
 
-double ulp_error(Fn fn, float x, float actual) { return error_of(fn, x, actual); }
+double ulp_error_from(double t, float actual) {
+  const double a = actual;
+  if (std::isnan(t) || std::isnan(a)) return std::isnan(t) && std::isnan(a) ? 0 : INFINITY;
+  if (std::isinf(t)) return a == t ? 0 : INFINITY;
+  if (std::isinf(a)) {
+    if (std::signbit(a) != std::signbit(t) || std::fabs(t) < kOverflowThreshold) return INFINITY;
+    return std::max(0.0, std::ldexp(0x1p128 - std::fabs(t), -kMaxUlpExponent));
+  }
+  const int ulpExp = t == 0 ? kMinUlpExponent : ulp_exponent_of_binade(std::ilogb(t));
+  return std::ldexp(std::fabs(a - t), -ulpExp);
+}
+
+// The error from libm's double, or from MPFR where double cannot decide: a true value near
+// the overflow threshold, or an error near a multiple of half an ulp, the bounds callers
+// compare with (0.5 is correct rounding). The latter also covers a true value near a power of
+// two, where double may pick the wrong binade: a float's distance from 2^k is a multiple of
+// half an ulp of either binade.
+double ulp_error(Fn fn, float x, float actual) {
+  const double t = true_value(fn, x);
+  const double e = ulp_error_from(t, actual);
+  if (std::isnan(t) || std::isinf(t) || std::isnan(actual)) return e;
+  if (std::isinf(actual)) {
+    const bool sameSign = std::signbit(actual) == std::signbit(t);
+    return sameSign && near(std::fabs(t), kOverflowThreshold) ? precise_error(fn, x, actual) : e;
+  }
+  if (e < 0.25 || std::fabs(2 * e - std::round(2 * e)) > kBoundMargin) return e;
+  return precise_error(fn, x, actual);
+}
 
 std::vector<float> floats_within(Fn fn, float x, double boundUlp) {
   const double t = true_value(fn, x);

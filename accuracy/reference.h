@@ -12,22 +12,13 @@
 
 namespace swath::test {
 
+// The functions of the SLEEF list, each once.
 enum class Fn {
-  exp,
-  log,
-  log2,
-  log10,
-  sin,
-  cos,
-  tan,
-  asin,
-  acos,
-  atan,
-  sinh,
-  cosh,
-  asinh,
-  acosh,
-  atanh
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) fn,
+#define SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 };
 
 // "exp", "log2", ...: the names the kernel table's accuracy column uses.
@@ -53,6 +44,10 @@ float correctly_rounded(Fn fn, float x);
 //   an infinity where the true value rounds to it counts as the value 2^128: at most 0.5, and 0
 //   beyond 2^128.
 double ulp_error(Fn fn, float x, float actual);
+
+// The same distance from a true value t known only in double precision (no refinement): right
+// wherever t is accurate to well within the distance, as for a reported distance.
+double ulp_error_from(double t, float actual);
 
 // Every binary32 y with ulp_error(fn, x, y) <= boundUlp, in increasing order (-0 before +0).
 // A NaN true value gives one quiet NaN; an infinite one gives that infinity.

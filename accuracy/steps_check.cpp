@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "accuracy/float_bits.h"
+#include "accuracy/reference.h"
 #include "kernels/float/activation.h"
 #include "kernels/float/exp_log.h"
-#include "accuracy/reference.h"
-#include "accuracy/float_bits.h"
+#include "lists/sleef_names.h"
 
 namespace swath::test {
 namespace probe {
@@ -96,9 +97,15 @@ inline Lane max_or_second(Lane a, Lane b) { return swath::max_or_second(a.v, b.v
 inline Lane min_or_second(Lane a, Lane b) { return swath::min_or_second(a.v, b.v); }
 inline Lane select(bool takeFirst, Lane first, Lane second) { return takeFirst ? first : second; }
 
-// The bounds of the SLEEF functions the ops call: Sleef_expf_u10 and Sleef_logf_u35.
-inline Lane sleef_exp_u10(Lane a) { return active->pick(Fn::exp, a.v, 1.0); }
-inline Lane sleef_log_u35(Lane a) { return active->pick(Fn::log, a.v, 3.5); }
+// Each SLEEF function of the list: some float within its bound of the true value.
+#define SWATH_SLEEF_BOUND(fn, bound, form)                    \
+  inline Lane sleef_##fn##_##bound(Lane a) {                  \
+    return active->pick(Fn::fn, a.v, SWATH_SLEEF_ULP(bound)); \
+  }
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 
 // Whether some combination of SLEEF values makes Op's steps give y for x.
 template <class Op>

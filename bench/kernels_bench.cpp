@@ -239,11 +239,14 @@ void register_all() {
           [k, size](benchmark::State& s) { bench_kernel(s, *k, kSmallOne, size); });
     }
   }
+  // Sleef_exp_u10, ...: one bare loop for each line of the SLEEF list.
   const std::pair<const char*, SleefLoop> sleefLoops[] = {
-      {"SleefSin", SleefLoop::sin},   {"SleefAtan", SleefLoop::atan},
-      {"SleefSinh", SleefLoop::sinh}, {"SleefAsinh", SleefLoop::asinh},
-      {"SleefExp", SleefLoop::exp},   {"SleefLog", SleefLoop::log},
-      {"SleefLog2", SleefLoop::log2}, {"SleefLog10", SleefLoop::log10}};
+#define SWATH_SLEEF_BOUND(fn, bound, form) {"Sleef_" #fn "_" #bound, SleefLoop::fn##_##bound},
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
+  };
   for (const auto& [name, fn] : sleefLoops) {
     for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
       add(name, *shape, [fn, shape](benchmark::State& s) {

@@ -27,9 +27,10 @@ from collections import defaultdict
 
 # Kernels measured against a bare loop of the function they compute (for the SLEEF-based ones,
 # of the SLEEF function they call).
-BARE_LOOPS = {"SqrtKernel": "SqrtLoop", "SinKernel": "SleefSin", "AtanKernel": "SleefAtan",
-              "SinhKernel": "SleefSinh", "AsinhKernel": "SleefAsinh", "ExpKernel": "SleefExp",
-              "LogKernel": "SleefLog", "Log2Kernel": "SleefLog2", "Log10Kernel": "SleefLog10",
+BARE_LOOPS = {"SqrtKernel": "SqrtLoop", "SinKernel": "Sleef_sin_u35", "AtanKernel": "Sleef_atan_u35",
+              "SinhKernel": "Sleef_sinh_u10", "AsinhKernel": "Sleef_asinh_u10",
+              "ExpKernel": "Sleef_exp_u10", "LogKernel": "Sleef_log_u35",
+              "Log2Kernel": "Sleef_log2_u35", "Log10Kernel": "Sleef_log10_u10",
               "GeluKernel": "GeluSteps", "ErfKernel": "ErfSteps",
               "SoftplusKernel": "SoftplusSteps", "EluKernel": "EluSteps",
               "QuantizeToUInt8Kernel": "QuantizeSteps"}
@@ -142,7 +143,7 @@ def main():
     print("\nbare loops of the kernels' steps vs the bare exp loop (information):")
     for loop in STEP_LOOPS:
         for shape in (("16K", "1thread"), ("64M", "allcores")):
-            key, ref = (loop, *shape), ("SleefExp", *shape)
+            key, ref = (loop, *shape), ("Sleef_exp_u10", *shape)
             if key in rate and ref in rate:
                 print(f"  {'/'.join(key):28s} vs {'/'.join(ref):28s} ratio {rate[key] / rate[ref]:5.2f}")
 

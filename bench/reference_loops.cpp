@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "byte_copy.h"
+#include "lists/sleef_names.h"
 #include "sleef_loops.h"
 #include "step_loops.h"
 #include "swath/engine.h"
@@ -224,29 +225,24 @@ KernelEntry entry_among(const Key& key, Make make) {
 
 RangeFn sleef_scalar_range(SleefLoop fn) {
   switch (fn) {
-    case SleefLoop::sin:
-      return sleef_scalar<Sleef_sinf_u35>;
-    case SleefLoop::atan:
-      return sleef_scalar<Sleef_atanf_u35>;
-    case SleefLoop::sinh:
-      return sleef_scalar<Sleef_sinhf_u10>;
-    case SleefLoop::asinh:
-      return sleef_scalar<Sleef_asinhf_u10>;
-    case SleefLoop::exp:
-      return sleef_scalar<Sleef_expf_u10>;
-    case SleefLoop::log:
-      return sleef_scalar<Sleef_logf_u35>;
-    case SleefLoop::log2:
-      return sleef_scalar<Sleef_log2f_u35>;
-    case SleefLoop::log10:
-      return sleef_scalar<Sleef_log10f_u10>;
+#define SWATH_SLEEF_BOUND(fn, bound, form) \
+  case SleefLoop::fn##_##bound:            \
+    return sleef_scalar<SWATH_SLEEF_SCALAR_NAME(fn, bound)>;
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
   }
   return nullptr;
 }
 
-constexpr SleefLoop kSleefLoops[] = {SleefLoop::sin,   SleefLoop::atan, SleefLoop::sinh,
-                                     SleefLoop::asinh, SleefLoop::exp,  SleefLoop::log,
-                                     SleefLoop::log2,  SleefLoop::log10};
+constexpr SleefLoop kSleefLoops[] = {
+#define SWATH_SLEEF_BOUND(fn, bound, form) SleefLoop::fn##_##bound,
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
+};
 constexpr StepLoop kStepLoops[] = {StepLoop::gelu, StepLoop::erf, StepLoop::softplus, StepLoop::elu,
                                    StepLoop::quantize};
 
@@ -273,7 +269,7 @@ KernelEntry sqrt_entry() {
   return unary_entry<Plain::sqrt>(pick(sqrt_avx512, sqrt_avx2, sqrt_sse2));
 }
 
-// Sine takes SLEEF's deterministic vector forms, as the library does.
+// In the forms of the SLEEF list, as the library calls them.
 KernelEntry sleef_entry(SleefLoop fn) {
   return entry_among<kSleefLoops>(fn, []<SleefLoop kFn>() {
     return unary_entry<kFn>(

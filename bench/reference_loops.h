@@ -20,8 +20,14 @@ KernelEntry sqrt_entry();  // out[i] = sqrt(in[i]), the widest sqrt instruction
 
 // out[i] = f(in[i]) for one SLEEF function, in the form the library's widest path calls (the
 // 16-lane, 8-lane or scalar form by the width above): the bare loops the SLEEF-based kernels
-// are measured against.
-enum class SleefLoop { sin, atan, sinh, asinh, exp, log, log2, log10 };
+// are measured against. One for each line of the SLEEF list, named <fn>_<bound>.
+enum class SleefLoop {
+#define SWATH_SLEEF_BOUND(fn, bound, form) fn##_##bound,
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
+};
 KernelEntry sleef_entry(SleefLoop fn);
 
 // The same loops without the engine: one call over n elements.

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 #include <sleef.h>
 
+#include "lists/sleef_names.h"
 #include "sleef_loops.h"
 
 namespace swath::bench {
@@ -32,22 +33,13 @@ void range(const float* in, float* out, int64_t n) {
 
 RangeFn sleef_range_avx2(SleefLoop fn) {
   switch (fn) {
-    case SleefLoop::sin:
-      return range<Sleef_finz_sinf8_u35avx2>;
-    case SleefLoop::atan:
-      return range<Sleef_atanf8_u35avx2>;
-    case SleefLoop::sinh:
-      return range<Sleef_sinhf8_u10avx2>;
-    case SleefLoop::asinh:
-      return range<Sleef_asinhf8_u10avx2>;
-    case SleefLoop::exp:
-      return range<Sleef_expf8_u10avx2>;
-    case SleefLoop::log:
-      return range<Sleef_logf8_u35avx2>;
-    case SleefLoop::log2:
-      return range<Sleef_log2f8_u35avx2>;
-    case SleefLoop::log10:
-      return range<Sleef_log10f8_u10avx2>;
+#define SWATH_SLEEF_BOUND(fn, bound, form) \
+  case SleefLoop::fn##_##bound:            \
+    return range<SWATH_SLEEF_X8_NAME(fn, bound, form)>;
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
   }
   return nullptr;
 }

@@ -2,6 +2,7 @@
 #include <immintrin.h>
 #include <sleef.h>
 
+#include "lists/sleef_names.h"
 #include "sleef_loops.h"
 
 namespace swath::bench {
@@ -30,22 +31,13 @@ void range(const float* in, float* out, int64_t n) {
 
 RangeFn sleef_range_avx512(SleefLoop fn) {
   switch (fn) {
-    case SleefLoop::sin:
-      return range<Sleef_finz_sinf16_u35avx512f>;
-    case SleefLoop::atan:
-      return range<Sleef_atanf16_u35avx512f>;
-    case SleefLoop::sinh:
-      return range<Sleef_sinhf16_u10avx512f>;
-    case SleefLoop::asinh:
-      return range<Sleef_asinhf16_u10avx512f>;
-    case SleefLoop::exp:
-      return range<Sleef_expf16_u10avx512f>;
-    case SleefLoop::log:
-      return range<Sleef_logf16_u35avx512f>;
-    case SleefLoop::log2:
-      return range<Sleef_log2f16_u35avx512f>;
-    case SleefLoop::log10:
-      return range<Sleef_log10f16_u10avx512f>;
+#define SWATH_SLEEF_BOUND(fn, bound, form) \
+  case SleefLoop::fn##_##bound:            \
+    return range<SWATH_SLEEF_X16_NAME(fn, bound, form)>;
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
   }
   return nullptr;
 }

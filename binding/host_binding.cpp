@@ -1,4 +1,4 @@
-// Initialization exports: the 71 externals resolvers and static initializers expanded from the
+// Initialization exports: an externals resolver and a static initializer for each row of the
 // kernel table, swath_initialize, which runs them all, and swath_setup_abort.
 #include "binding/host_function_table.h"
 
@@ -41,15 +41,6 @@ void bind_extra_check_read(HostResolver resolver) {
 
 }  // namespace
 }  // namespace swath::host
-
-// clang-format off
-constexpr int kKernelRows = 0
-#define SWATH_KERNEL(...) + 1
-#include "swath/kernels.def"
-#undef SWATH_KERNEL
-    ;
-// clang-format on
-static_assert(kKernelRows == 71, "the kernel table has one row for each of the 71 kernels");
 
 #define SWATH_KERNEL(id, name, family, job, arrays, params, extra, accuracy) \
   SWATH_EXPORT void swath_bind_##id(swath::HostResolver resolver) {         \

@@ -5,7 +5,7 @@
 #include "kernels/simd/avx2.h"
 
 namespace swath::avx2 {
-#define SWATH_KERNEL(id, name, ...) SWATH_IF_BUILT(name)(SWATH_DEFINE_ENTRY(::swath::Avx2, name))
+#define SWATH_KERNEL(id, name, ...) SWATH_DEFINE_ENTRY(::swath::Avx2, name)
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
 }  // namespace swath::avx2

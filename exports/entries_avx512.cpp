@@ -6,7 +6,7 @@
 #include "kernels/simd/avx512.h"
 
 namespace swath::avx512 {
-#define SWATH_KERNEL(id, name, ...) SWATH_IF_BUILT(name)(SWATH_DEFINE_ENTRY(::swath::Avx512, name))
+#define SWATH_KERNEL(id, name, ...) SWATH_DEFINE_ENTRY(::swath::Avx512, name)
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
 }  // namespace swath::avx512

@@ -5,7 +5,7 @@
 #include "kernels/simd/scalar.h"
 
 namespace swath::scalar {
-#define SWATH_KERNEL(id, name, ...) SWATH_IF_BUILT(name)(SWATH_DEFINE_ENTRY(::swath::Scalar, name))
+#define SWATH_KERNEL(id, name, ...) SWATH_DEFINE_ENTRY(::swath::Scalar, name)
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
 }  // namespace swath::scalar

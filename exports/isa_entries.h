@@ -1,17 +1,15 @@
-// The per-instruction-set entries of every built kernel: swath::<isa>::<Name>_entry, defined in
-// exports/entries_<isa>.cpp and chosen among at load time by exports/kernel_exports.cpp.
+// The per-instruction-set entries of every row of the kernel table: swath::<isa>::<Name>_entry,
+// defined in exports/entries_<isa>.cpp and chosen among at load time by exports/kernel_exports.cpp.
 #pragma once
 
 #include <cstdint>
 
-#include "exports/built_kernels.h"
 #include "swath/abi.h"
 
 #define SWATH_ENTRY_PARAMS \
   void *job, uint64_t ignored, void *patchData, void *ranges, int32_t jobIndex
 
-#define SWATH_DECLARE_ENTRY(id, name, ...) \
-  SWATH_IF_BUILT(name)(void name##_entry(SWATH_ENTRY_PARAMS);)
+#define SWATH_DECLARE_ENTRY(id, name, ...) void name##_entry(SWATH_ENTRY_PARAMS);
 
 namespace swath::scalar {
 #define SWATH_KERNEL SWATH_DECLARE_ENTRY
@@ -31,7 +29,8 @@ namespace swath::avx512 {
 #undef SWATH_KERNEL
 }  // namespace swath::avx512
 
-// Inside an instruction-set unit: defines that unit's entries with its lane type `isa`.
+// Inside an instruction-set unit: defines that unit's entry of the row `name` with its lane type
+// `isa`, bound to the op of the same name; a row without an op does not compile.
 #define SWATH_DEFINE_ENTRY(isa, name)                                                      \
   void name##_entry(SWATH_ENTRY_PARAMS) {                                                  \
     kernel_entry<isa, ::swath::name, ::swath::rows::name>(job, ignored, patchData, ranges, \

@@ -59,6 +59,6 @@ inline Entry pick([[maybe_unused]] Entry scalarPath, [[maybe_unused]] Entry avx2
                  ifunc("swath_resolve_" #id))) void swath_kernel_##id(SWATH_ENTRY_PARAMS); \
   }
 
-#define SWATH_KERNEL(id, name, ...) SWATH_IF_BUILT(name)(SWATH_EXPORT_ENTRY(id, name))
+#define SWATH_KERNEL(id, name, ...) SWATH_EXPORT_ENTRY(id, name)
 #include "swath/kernels.def"
 #undef SWATH_KERNEL

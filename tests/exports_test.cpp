@@ -27,8 +27,7 @@ constexpr Row kRows[] = {
 #undef SWATH_KERNEL
 };
 
-TEST(KernelTable, Has71RowsWithDistinctWellFormedIdsAndNames) {
-  EXPECT_EQ(std::size(kRows), 71u);
+TEST(KernelTable, RowsHaveDistinctWellFormedIdsAndNames) {
   std::set<std::string> ids, names;
   for (const Row& row : kRows) {
     const std::string id = row.id, name = row.name;
@@ -77,7 +76,7 @@ std::vector<NmSymbol> nm_dynamic(const std::string& flags, const std::string& fi
 class Exports : public ::testing::TestWithParam<const char*> {};
 
 // Exactly the initialization exports, one resolver and one static initializer per row, and an
-// entry for every row: 2 + 3 * 71 = 215 names.
+// entry for every row: 2 + 3 names per row.
 TEST_P(Exports, DefinesExactlyTheTableNames) {
   if (!have_nm()) GTEST_SKIP() << "nm is not installed";
   const std::string file = test::library_path(GetParam());
@@ -90,12 +89,12 @@ TEST_P(Exports, DefinesExactlyTheTableNames) {
     expected.insert(SWATH_KERNEL_PREFIX + std::string(k.id));
     EXPECT_TRUE(lib.built(k)) << k.name << " has no entry";
   }
-  ASSERT_EQ(expected.size(), 215u);
+  ASSERT_EQ(expected.size(), 2 + 3 * kernel_table().size());
 
   std::multiset<std::string> defined;
   for (const NmSymbol& s : nm_dynamic("--defined-only", file)) defined.insert(s.name);
   ASSERT_FALSE(defined.empty()) << "nm printed nothing for " << file;
-  EXPECT_EQ(defined.size(), 215u);
+  EXPECT_EQ(defined.size(), expected.size());
   for (const std::string& name : defined)
     EXPECT_EQ(expected.count(name), 1u) << "unexpected export " << name;
   for (const std::string& name : expected)

@@ -58,7 +58,9 @@ std::vector<std::byte> run_built_kernels(Engine& engine, const Library& lib) {
   return all;
 }
 
-TEST(Initialization, InitializeMakesExactly218ResolverCalls) {
+// Three calls for each row of the table, and one more for each kernel that needs a further
+// host function.
+TEST(Initialization, InitializeAsksForEachRowsNamesOnce) {
   const int code = test::run_in_child([] {
     Library lib = Library::open(test::library_path(), /*freshImage=*/true);
     auto initialize = export_of<InitializeFn>(lib, SWATH_INITIALIZE);
@@ -66,16 +68,14 @@ TEST(Initialization, InitializeMakesExactly218ResolverCalls) {
     g_asked.clear();
     initialize(&recording_resolver);
 
-    EXPECT_EQ(g_asked.size(), 218u);
-    const std::map<std::string, int> expected = {
-        {SWATH_HOST_ABORT, 71},
-        {SWATH_HOST_CLAIM_RANGE, 71},
-        {SWATH_HOST_PATCH_RANGE_WINDOWS, 71},
-        {SWATH_HOST_HALF_TO_FLOAT, 2},
-        {SWATH_HOST_FLOAT_TO_HALF, 1},
-        {SWATH_HOST_CHECK_WRITE, 1},
-        {SWATH_HOST_CHECK_READ, 1},
+    const int rows = static_cast<int>(kernel_table().size());
+    EXPECT_EQ(g_asked.size(), 3 * kernel_table().size() + kFurtherHostFunction.size());
+    std::map<std::string, int> expected = {
+        {SWATH_HOST_ABORT, rows},
+        {SWATH_HOST_CLAIM_RANGE, rows},
+        {SWATH_HOST_PATCH_RANGE_WINDOWS, rows},
     };
+    for (const auto& [kernel, further] : kFurtherHostFunction) ++expected[further];
     EXPECT_EQ(count_names(g_asked), expected);
   });
   EXPECT_EQ(code, 0);
@@ -102,7 +102,7 @@ TEST(Initialization, EachResolverAsksOnlyForItsOwnNames) {
       }
       EXPECT_EQ(count_names(g_asked), expected);
     }
-    EXPECT_EQ(withFurther, 5);
+    EXPECT_EQ(withFurther, static_cast<int>(kFurtherHostFunction.size()));
   });
   EXPECT_EQ(code, 0);
 }

@@ -1,5 +1,6 @@
 // The kernel table against the catalogue kept as test data (tests/data/kernel_catalogue.txt):
-// the same 71 identifiers, each with the same name.
+// the same identifiers, each with the same name, compared both ways. The catalogue is the one
+// list of kernels written apart from the table; everything else counts the table's rows.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -36,7 +37,6 @@ std::map<std::string, std::string> read_catalogue() {
 
 TEST(KernelCatalogue, TableHasTheCataloguesIdentifiersAndNames) {
   const std::map<std::string, std::string> catalogue = read_catalogue();
-  EXPECT_EQ(catalogue.size(), 71u);
   EXPECT_EQ(kernel_table().size(), catalogue.size());
   for (const KernelInfo& k : kernel_table()) {
     const auto it = catalogue.find(std::string(k.id));

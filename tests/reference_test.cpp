@@ -118,6 +118,34 @@ TEST(Reference, SpecialValues) {
   EXPECT_EQ(correctly_rounded(Fn::cosh, 100.0f), kInf);
 }
 
+// The distance from a true value given in double: in ulps of the true value's binade, 2^-149
+// below 2^-125 and 2^104 beyond FLT_MAX; infinity counts as 2^128 where the value rounds to it.
+TEST(Reference, UlpErrorFromADoubleValue) {
+  struct Case {
+    double t;
+    float actual;
+    double error;
+  } cases[] = {
+      {1.0, 1.0f, 0},
+      {1.0 + 0x1p-25, 1.0f, 0.25},           // a quarter of 2^-23
+      {1.0 - 0x1p-26, 1.0f, 0.25},           // below 1 the ulp is 2^-24
+      {0x1p-130, 0x1p-130f + 0x1p-149f, 1},  // subnormal: 2^-149
+      {0.0, -0x1p-148f, 2},
+      {0x1.fffffep127, 0x1.fffffcp127f, 1},         // 2^104 at FLT_MAX
+      {0x1.ffffffp127 + 0x1p102, kInf, 0.25},       // rounds to infinity: (2^128 - t) / 2^104
+      {0x1.fffffep127, kInf, INFINITY},             // FLT_MAX is no infinity
+      {-0x1.ffffffp127 - 0x1p102, kInf, INFINITY},  // wrong sign
+      {kInf, kInf, 0},
+      {kInf, FLT_MAX, INFINITY},
+      {std::nan(""), kNaN, 0},
+      {std::nan(""), 1.0f, INFINITY},
+      {1.0, kNaN, INFINITY},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(ulp_error_from(c.t, c.actual), c.error)
+        << c.t << " " << describe_bits(bits_of(c.actual));
+}
+
 // Around the overflow threshold, infinity is within half an ulp exactly when it is the
 // correctly rounded value.
 TEST(Reference, InfinityAtTheOverflowThreshold) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "npy.h"
@@ -288,8 +289,13 @@ TEST_F(ToolsTest, ListJsonDescribesEveryKernel) {
   ASSERT_EQ(o.status, 0) << o.err;
   const auto rows = nlohmann::json::parse(o.out);
   ASSERT_EQ(rows.size(), swath::kernel_table().size());
-  const auto& affine = rows.at(6);
-  EXPECT_EQ(affine.at("name"), "AffineKernel");
+  const auto row_named = [&rows](std::string_view name) {
+    for (const auto& row : rows)
+      if (row.at("name") == name) return row;
+    ADD_FAILURE() << name << " is not listed";
+    return nlohmann::json::object();
+  };
+  const auto affine = row_named("AffineKernel");
   EXPECT_EQ(affine.at("id"), "c50c18bd22d69518f2da6ce6d1831237");
   EXPECT_EQ(affine.at("family"), "arith");
   EXPECT_EQ(affine.at("parameters"), nlohmann::json::parse(
@@ -299,7 +305,7 @@ TEST_F(ToolsTest, ListJsonDescribesEveryKernel) {
                                      R"([{"name":"input","role":"in","type":"f32","checked":false},
                                          {"name":"output","role":"out","type":"f32","checked":false}])"));
   EXPECT_EQ(affine.at("accuracy"), "exact (NaN payload open)");
-  EXPECT_EQ(rows.at(18).at("accuracy"), "SLEEF(1.0 ulp) exp");
+  EXPECT_EQ(row_named("ExpKernel").value("accuracy", ""), "SLEEF(1.0 ulp) exp");
   EXPECT_EQ(affine.at("built"), true);
 }
 

@@ -11,6 +11,7 @@
 
 #include "kernels/simd/lane_types.h"
 #include "kernels/simd/scalar.h"
+#include "lists/sleef_names.h"
 
 namespace swath {
 namespace {
@@ -371,26 +372,12 @@ inline I32x8 narrow_to_int32(Int64x8<L> x) {
 
 // ---- SLEEF's 8-lane forms -------------------------------------------------------------------
 
-inline F32x8 sleef_exp_u10(F32x8 x) { return Sleef_expf8_u10avx2(x.v); }
-inline F32x8 sleef_log_u35(F32x8 x) { return Sleef_logf8_u35avx2(x.v); }
-inline F32x8 sleef_log_u10(F32x8 x) { return Sleef_logf8_u10avx2(x.v); }
-inline F32x8 sleef_log2_u35(F32x8 x) { return Sleef_log2f8_u35avx2(x.v); }
-inline F32x8 sleef_log10_u10(F32x8 x) { return Sleef_log10f8_u10avx2(x.v); }
-// Sine, cosine and tangent take SLEEF's deterministic (finz) forms: the plain ones pick one
-// argument reduction for the whole vector by its largest lane, so a lane's bits would depend
-// on its neighbours; these pick it per lane. Same bound, same bits as the plain forms on a
-// vector whose lanes all take the same reduction.
-inline F32x8 sleef_sin_u35(F32x8 x) { return Sleef_finz_sinf8_u35avx2(x.v); }
-inline F32x8 sleef_cos_u35(F32x8 x) { return Sleef_finz_cosf8_u35avx2(x.v); }
-inline F32x8 sleef_tan_u35(F32x8 x) { return Sleef_finz_tanf8_u35avx2(x.v); }
-inline F32x8 sleef_asin_u35(F32x8 x) { return Sleef_asinf8_u35avx2(x.v); }
-inline F32x8 sleef_acos_u35(F32x8 x) { return Sleef_acosf8_u35avx2(x.v); }
-inline F32x8 sleef_atan_u35(F32x8 x) { return Sleef_atanf8_u35avx2(x.v); }
-inline F32x8 sleef_sinh_u10(F32x8 x) { return Sleef_sinhf8_u10avx2(x.v); }
-inline F32x8 sleef_cosh_u10(F32x8 x) { return Sleef_coshf8_u10avx2(x.v); }
-inline F32x8 sleef_asinh_u10(F32x8 x) { return Sleef_asinhf8_u10avx2(x.v); }
-inline F32x8 sleef_acosh_u10(F32x8 x) { return Sleef_acoshf8_u10avx2(x.v); }
-inline F32x8 sleef_atanh_u10(F32x8 x) { return Sleef_atanhf8_u10avx2(x.v); }
+#define SWATH_SLEEF_BOUND(fn, bound, form) \
+  inline F32x8 sleef_##fn##_##bound(F32x8 x) { return SWATH_SLEEF_X8_NAME(fn, bound, form)(x.v); }
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 
 }  // namespace
 }  // namespace swath

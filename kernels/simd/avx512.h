@@ -11,6 +11,7 @@
 
 #include "kernels/simd/lane_types.h"
 #include "kernels/simd/scalar.h"
+#include "lists/sleef_names.h"
 
 namespace swath {
 namespace {
@@ -360,26 +361,14 @@ inline I32x16 narrow_to_int32(Int64x16<L> x) {
 
 // ---- SLEEF's 16-lane forms ------------------------------------------------------------------
 
-inline F32x16 sleef_exp_u10(F32x16 x) { return Sleef_expf16_u10avx512f(x.v); }
-inline F32x16 sleef_log_u35(F32x16 x) { return Sleef_logf16_u35avx512f(x.v); }
-inline F32x16 sleef_log_u10(F32x16 x) { return Sleef_logf16_u10avx512f(x.v); }
-inline F32x16 sleef_log2_u35(F32x16 x) { return Sleef_log2f16_u35avx512f(x.v); }
-inline F32x16 sleef_log10_u10(F32x16 x) { return Sleef_log10f16_u10avx512f(x.v); }
-// Sine, cosine and tangent take SLEEF's deterministic (finz) forms: the plain ones pick one
-// argument reduction for the whole vector by its largest lane, so a lane's bits would depend
-// on its neighbours; these pick it per lane. Same bound, same bits as the plain forms on a
-// vector whose lanes all take the same reduction.
-inline F32x16 sleef_sin_u35(F32x16 x) { return Sleef_finz_sinf16_u35avx512f(x.v); }
-inline F32x16 sleef_cos_u35(F32x16 x) { return Sleef_finz_cosf16_u35avx512f(x.v); }
-inline F32x16 sleef_tan_u35(F32x16 x) { return Sleef_finz_tanf16_u35avx512f(x.v); }
-inline F32x16 sleef_asin_u35(F32x16 x) { return Sleef_asinf16_u35avx512f(x.v); }
-inline F32x16 sleef_acos_u35(F32x16 x) { return Sleef_acosf16_u35avx512f(x.v); }
-inline F32x16 sleef_atan_u35(F32x16 x) { return Sleef_atanf16_u35avx512f(x.v); }
-inline F32x16 sleef_sinh_u10(F32x16 x) { return Sleef_sinhf16_u10avx512f(x.v); }
-inline F32x16 sleef_cosh_u10(F32x16 x) { return Sleef_coshf16_u10avx512f(x.v); }
-inline F32x16 sleef_asinh_u10(F32x16 x) { return Sleef_asinhf16_u10avx512f(x.v); }
-inline F32x16 sleef_acosh_u10(F32x16 x) { return Sleef_acoshf16_u10avx512f(x.v); }
-inline F32x16 sleef_atanh_u10(F32x16 x) { return Sleef_atanhf16_u10avx512f(x.v); }
+#define SWATH_SLEEF_BOUND(fn, bound, form)             \
+  inline F32x16 sleef_##fn##_##bound(F32x16 x) {       \
+    return SWATH_SLEEF_X16_NAME(fn, bound, form)(x.v); \
+  }
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 
 }  // namespace
 }  // namespace swath

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "kernels/simd/lane_types.h"
+#include "lists/sleef_names.h"
 
 namespace swath {
 namespace {
@@ -232,23 +233,17 @@ inline float round_integral(float x) {
   return float_of((bits_of(r) & ~kSignBit) | (bits_of(x) & kSignBit));
 }
 
-// SLEEF's scalar forms.
-inline float sleef_exp_u10(float x) { return Sleef_expf_u10(x); }
-inline float sleef_log_u35(float x) { return Sleef_logf_u35(x); }
-inline float sleef_log_u10(float x) { return Sleef_logf_u10(x); }
-inline float sleef_log2_u35(float x) { return Sleef_log2f_u35(x); }
-inline float sleef_log10_u10(float x) { return Sleef_log10f_u10(x); }
-inline float sleef_sin_u35(float x) { return Sleef_sinf_u35(x); }
-inline float sleef_cos_u35(float x) { return Sleef_cosf_u35(x); }
-inline float sleef_tan_u35(float x) { return Sleef_tanf_u35(x); }
-inline float sleef_asin_u35(float x) { return Sleef_asinf_u35(x); }
-inline float sleef_acos_u35(float x) { return Sleef_acosf_u35(x); }
-inline float sleef_atan_u35(float x) { return Sleef_atanf_u35(x); }
-inline float sleef_sinh_u10(float x) { return Sleef_sinhf_u10(x); }
-inline float sleef_cosh_u10(float x) { return Sleef_coshf_u10(x); }
-inline float sleef_asinh_u10(float x) { return Sleef_asinhf_u10(x); }
-inline float sleef_acosh_u10(float x) { return Sleef_acoshf_u10(x); }
-inline float sleef_atanh_u10(float x) { return Sleef_atanhf_u10(x); }
+// SLEEF's one-lane forms, one for each line of the SLEEF list. The verifier's steps unit
+// (tools/verify/kernel_steps.cpp) defines SWATH_SCALAR_SLEEF_CALL to wrap every SLEEF value.
+#ifndef SWATH_SCALAR_SLEEF_CALL
+#define SWATH_SCALAR_SLEEF_CALL(fn, bound) SWATH_SLEEF_SCALAR_NAME(fn, bound)
+#endif
+#define SWATH_SLEEF_BOUND(fn, bound, form) \
+  inline float sleef_##fn##_##bound(float x) { return SWATH_SCALAR_SLEEF_CALL(fn, bound)(x); }
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 
 }  // namespace
 }  // namespace swath

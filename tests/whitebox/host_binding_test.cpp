@@ -137,7 +137,6 @@ TEST_F(HostBinding, EachResolverFillsOnlyItsOwnSlots) {
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
   };
-  ASSERT_EQ(std::size(rows), 71u);
   const auto only = [](const char* extra, const char* name) {
     return extra && std::strcmp(extra, name) == 0 ? fake_address(name) : nullptr;
   };

@@ -152,7 +152,7 @@ Verdict Judge::judge(float x, uint64_t y, uint64_t steps) const {
       double d = std::numeric_limits<double>::quiet_NaN();
       if (trueFunc_ && std::isfinite(value)) {
         const double t = trueFunc_->value(x, params_.data());
-        if (std::isfinite(t)) d = ulp_error_from(t, value);
+        if (std::isfinite(t)) d = test::ulp_error_from(t, value);
       }
       return {ok, d};
     }

@@ -2,8 +2,8 @@
 // tools/CMakeLists.txt), so the scalar form of every op is the same sequence of binary32
 // operations the library's scalar path runs.
 //
-// In this unit only, the SLEEF entry points the lane layer calls are renamed to wrappers that
-// can move every SLEEF value one unit up, or replace it with the correctly rounded value:
+// In this unit only, the lane layer calls each SLEEF function through a wrapper that can move
+// every SLEEF value one unit up, or replace it with the correctly rounded value:
 //   - where the nudge changes an op's result the result rests on SLEEF, where it does not the
 //     op's own steps decide (a series near zero, a branch that passes x through, a saturated
 //     sum); the inputs where that changes are thresholds of the steps;
@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "accuracy/reference.h"
+#include "lists/sleef_names.h"
 
 namespace swath::verify::nudge {
 enum class Mode { plain, up, nearest };
@@ -37,49 +38,21 @@ inline float value(float r, test::Fn fn, float x) {
 }
 }  // namespace swath::verify::nudge
 
-// Every SLEEF function the scalar lane layer calls (a CTest check keeps this list complete).
-#define SWATH_NUDGED(sleef, fn)                                               \
-  inline float nudged_##sleef(float x) {                                      \
-    return ::swath::verify::nudge::value(sleef(x), ::swath::test::Fn::fn, x); \
+// Every SLEEF function of the SLEEF list, wrapped; the scalar lane layer calls the wrappers.
+#define SWATH_SLEEF_BOUND(fn, bound, form)                                      \
+  inline float nudged_##fn##_##bound(float x) {                                 \
+    return ::swath::verify::nudge::value(SWATH_SLEEF_SCALAR_NAME(fn, bound)(x), \
+                                         ::swath::test::Fn::fn, x);             \
   }
-SWATH_NUDGED(Sleef_expf_u10, exp)
-SWATH_NUDGED(Sleef_logf_u10, log)
-SWATH_NUDGED(Sleef_logf_u35, log)
-SWATH_NUDGED(Sleef_log2f_u35, log2)
-SWATH_NUDGED(Sleef_log10f_u10, log10)
-SWATH_NUDGED(Sleef_sinf_u35, sin)
-SWATH_NUDGED(Sleef_cosf_u35, cos)
-SWATH_NUDGED(Sleef_tanf_u35, tan)
-SWATH_NUDGED(Sleef_asinf_u35, asin)
-SWATH_NUDGED(Sleef_acosf_u35, acos)
-SWATH_NUDGED(Sleef_atanf_u35, atan)
-SWATH_NUDGED(Sleef_sinhf_u10, sinh)
-SWATH_NUDGED(Sleef_coshf_u10, cosh)
-SWATH_NUDGED(Sleef_asinhf_u10, asinh)
-SWATH_NUDGED(Sleef_acoshf_u10, acosh)
-SWATH_NUDGED(Sleef_atanhf_u10, atanh)
-#undef SWATH_NUDGED
-#define Sleef_expf_u10 nudged_Sleef_expf_u10
-#define Sleef_logf_u10 nudged_Sleef_logf_u10
-#define Sleef_logf_u35 nudged_Sleef_logf_u35
-#define Sleef_log2f_u35 nudged_Sleef_log2f_u35
-#define Sleef_log10f_u10 nudged_Sleef_log10f_u10
-#define Sleef_sinf_u35 nudged_Sleef_sinf_u35
-#define Sleef_cosf_u35 nudged_Sleef_cosf_u35
-#define Sleef_tanf_u35 nudged_Sleef_tanf_u35
-#define Sleef_asinf_u35 nudged_Sleef_asinf_u35
-#define Sleef_acosf_u35 nudged_Sleef_acosf_u35
-#define Sleef_atanf_u35 nudged_Sleef_atanf_u35
-#define Sleef_sinhf_u10 nudged_Sleef_sinhf_u10
-#define Sleef_coshf_u10 nudged_Sleef_coshf_u10
-#define Sleef_asinhf_u10 nudged_Sleef_asinhf_u10
-#define Sleef_acoshf_u10 nudged_Sleef_acoshf_u10
-#define Sleef_atanhf_u10 nudged_Sleef_atanhf_u10
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
+#define SWATH_SCALAR_SLEEF_CALL(fn, bound) nudged_##fn##_##bound
 
 // clang-format off
 #include "kernels/simd/scalar.h"
 #include "kernels/all_ops.h"
-#include "exports/built_kernels.h"
 #include "kernels/kernel_rows.h"
 // clang-format on
 
@@ -188,7 +161,7 @@ namespace swath::verify {
 const KernelSteps* kernel_steps(const KernelInfo& kernel) {
   const std::string_view wanted = kernel.name;
 #define SWATH_KERNEL(id, name, ...) \
-  SWATH_IF_BUILT(name)(if (wanted == #name) return steps_of<::swath::name, rows::name>();)
+  if (wanted == #name) return steps_of<::swath::name, rows::name>();
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
   return nullptr;

@@ -45,12 +45,4 @@ std::optional<TrueFunction> true_function(const KernelInfo& kernel) {
   return std::nullopt;
 }
 
-double ulp_error_from(double t, float y) {
-  if (std::isnan(t) || std::isnan(y)) return std::isnan(t) && std::isnan(y) ? 0 : INFINITY;
-  if (std::isinf(t) || std::isinf(y)) return t == static_cast<double>(y) ? 0 : INFINITY;
-  const int binade = t == 0 ? -149 : std::ilogb(t);
-  const int ulpExponent = std::clamp(binade - 23, -149, 104);
-  return std::ldexp(std::fabs(static_cast<double>(y) - t), -ulpExponent);
-}
-
 }  // namespace swath::verify

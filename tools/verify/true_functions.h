@@ -18,8 +18,4 @@ struct TrueFunction {
 // The function a steps-class kernel approximates; nothing for a kernel without one here.
 std::optional<TrueFunction> true_function(const KernelInfo& kernel);
 
-// |y - t| in binary32 ulps of the true value t (2^-149 below 2^-126, FLT_MAX's beyond it); 0
-// for two NaNs or the same infinity, infinity when only one side is NaN or infinite.
-double ulp_error_from(double t, float y);
-
 }  // namespace swath::verify

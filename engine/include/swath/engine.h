@@ -87,7 +87,7 @@ struct KernelInfo {
   Accuracy accuracy;
 };
 
-// All 71 rows, in table order.
+// Every row of the kernel table, in table order.
 std::span<const KernelInfo> kernel_table();
 // By descriptive name ("SqrtKernel", also accepted without the "Kernel" suffix, any case) or
 // by identifier; nullptr when unknown.
