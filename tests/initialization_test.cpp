@@ -16,7 +16,7 @@ namespace {
 // The names the resolver was asked for, in order. Written only by the child's own thread.
 std::vector<std::string> g_asked;
 
-void* recording_resolver(const char* name) {
+HostFunction recording_resolver(const char* name) {
   g_asked.emplace_back(name ? name : "(null)");
   return host_function(name);
 }

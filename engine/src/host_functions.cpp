@@ -9,18 +9,18 @@ namespace {
 float host_half_to_float(uint32_t half) { return half_to_float(static_cast<uint16_t>(half)); }
 uint16_t host_float_to_half(float value) { return float_to_half(value); }
 
-struct HostFunction {
+struct NamedHostFunction {
   const char* name;
-  void* address;
+  HostFunction address;
 };
 
 // The explicit type checks each function against the shape the library calls it by.
 template <typename Fn>
-void* address_of(Fn fn) {
-  return reinterpret_cast<void*>(fn);
+HostFunction address_of(Fn fn) {
+  return reinterpret_cast<HostFunction>(fn);
 }
 
-const HostFunction kHostFunctions[] = {
+const NamedHostFunction kHostFunctions[] = {
     {SWATH_HOST_ABORT, address_of<HostAbortFn>(internal::host_abort)},
     {SWATH_HOST_CLAIM_RANGE, address_of<ClaimRangeFn>(internal::host_claim_range)},
     {SWATH_HOST_PATCH_RANGE_WINDOWS,
@@ -33,9 +33,9 @@ const HostFunction kHostFunctions[] = {
 
 }  // namespace
 
-void* host_function(const char* name) {
+HostFunction host_function(const char* name) {
   if (!name) return nullptr;
-  for (const HostFunction& f : kHostFunctions) {
+  for (const NamedHostFunction& f : kHostFunctions) {
     if (std::strcmp(f.name, name) == 0) return f.address;
   }
   return nullptr;

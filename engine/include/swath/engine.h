@@ -113,7 +113,7 @@ class SWATH_ENGINE_API Error : public std::runtime_error {
 
 // The engine's answer to the library's resolver: the host function with that name, or nullptr
 // for a name the engine does not know. Exposed so tests can wrap it.
-SWATH_ENGINE_API void* host_function(const char* name);
+SWATH_ENGINE_API HostFunction host_function(const char* name);
 // The engine's FrameChainAccessor: the calling thread's frame-chain head slot.
 SWATH_ENGINE_API AbortFrame** frame_chain_slot();
 
