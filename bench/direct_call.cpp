@@ -32,11 +32,13 @@ void ignore_patch(void*, void*, int32_t, int32_t) {}
 thread_local AbortFrame* t_frameHead = nullptr;
 AbortFrame** frame_head() { return &t_frameHead; }
 
-void* bare_resolver(const char* name) {
-  if (std::strcmp(name, SWATH_HOST_CLAIM_RANGE) == 0) return reinterpret_cast<void*>(claim_once);
+HostFunction bare_resolver(const char* name) {
+  if (std::strcmp(name, SWATH_HOST_CLAIM_RANGE) == 0)
+    return reinterpret_cast<HostFunction>(claim_once);
   if (std::strcmp(name, SWATH_HOST_PATCH_RANGE_WINDOWS) == 0)
-    return reinterpret_cast<void*>(ignore_patch);
-  if (std::strcmp(name, SWATH_HOST_ABORT) == 0) return reinterpret_cast<void*>(abort_process);
+    return reinterpret_cast<HostFunction>(ignore_patch);
+  if (std::strcmp(name, SWATH_HOST_ABORT) == 0)
+    return reinterpret_cast<HostFunction>(abort_process);
   return host_function(name);  // the conversions and safety checks, unused by the benchmarks
 }
 

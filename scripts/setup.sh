@@ -6,7 +6,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${SWATH_BUILD_DIR:-$root/build}
-packages=(cmake make g++ binutils pkg-config libsleef-dev libgtest-dev libbenchmark-dev
+packages=(cmake make g++ binutils pkg-config abigail-tools dpkg-dev libsleef-dev libgtest-dev libbenchmark-dev
           libmpfr-dev libgmp-dev libcli11-dev nlohmann-json3-dev ${SWATH_EXTRA_PACKAGES:-})
 
 missing=()

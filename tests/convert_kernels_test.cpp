@@ -245,11 +245,11 @@ float revealing_half_to_float(uint32_t h) {
   return half_to_float(static_cast<uint16_t>(h));
 }
 uint16_t revealing_float_to_half(float x) { return static_cast<uint16_t>(test::bits_of(x) >> 16); }
-void* revealing_resolver(const char* name) {
+HostFunction revealing_resolver(const char* name) {
   if (std::string(name) == "host.math.half_to_float")
-    return reinterpret_cast<void*>(&revealing_half_to_float);
+    return reinterpret_cast<HostFunction>(&revealing_half_to_float);
   if (std::string(name) == "host.math.float_to_half")
-    return reinterpret_cast<void*>(&revealing_float_to_half);
+    return reinterpret_cast<HostFunction>(&revealing_float_to_half);
   return host_function(name);
 }
 

@@ -180,7 +180,7 @@ TEST(HostFunctions, AnswersEveryNameTheLibraryAsksFor) {
       SWATH_HOST_ABORT,         SWATH_HOST_CLAIM_RANGE,   SWATH_HOST_PATCH_RANGE_WINDOWS,
       SWATH_HOST_HALF_TO_FLOAT, SWATH_HOST_FLOAT_TO_HALF, SWATH_HOST_CHECK_READ,
       SWATH_HOST_CHECK_WRITE};
-  std::set<void*> addresses;
+  std::set<swath::HostFunction> addresses;
   for (const char* name : names) {
     EXPECT_NE(swath::host_function(name), nullptr) << name;
     addresses.insert(swath::host_function(name));

@@ -1,9 +1,13 @@
 // The library's dynamic symbol tables, as nm reads them, and the kernel table they come from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -142,6 +146,80 @@ INSTANTIATE_TEST_SUITE_P(AllVariants, Exports,
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;
                          });
+
+// The engine exports what engine.h declares with SWATH_ENGINE_API and nothing else: no
+// internal function, no private member, no standard-library instantiation, no thread-local.
+// Each defined symbol, demangled, must be a function of namespace swath (or of a class engine.h
+// defines) whose name a SWATH_ENGINE_API line of the header declares, or the type information
+// of a class the header exports.
+TEST(EngineExports, OnlyWhatEngineHeaderDeclares) {
+  if (!have_nm()) GTEST_SKIP() << "nm is not installed";
+  std::ifstream headerFile(SWATH_ENGINE_HEADER);
+  ASSERT_TRUE(headerFile) << SWATH_ENGINE_HEADER;
+  std::vector<std::string> exportedLines;
+  std::set<std::string> definedClasses = {"swath", "detail"};  // the namespaces, and classes
+  std::set<std::string> exportedClasses;
+  for (std::string line; std::getline(headerFile, line);) {
+    if (line.find("SWATH_ENGINE_API") != std::string::npos) exportedLines.push_back(line);
+    for (const char* key : {"class ", "struct "}) {
+      const auto at = line.find(key);
+      if (at == std::string::npos || line.back() != '{') continue;
+      std::istringstream words(line.substr(at + std::strlen(key)));
+      std::string name;
+      words >> name;
+      if (name == "SWATH_ENGINE_API") {
+        words >> name;
+        exportedClasses.insert("swath::" + name);
+      }
+      definedClasses.insert(name);
+    }
+  }
+  ASSERT_FALSE(exportedLines.empty());
+
+  const std::string file = test::library_path("libswath-engine.so");
+  const std::string command = "nm -D -C --defined-only '" + file + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  int count = 0;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe)) {
+    std::string line = buffer;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    // "<address> <type> <demangled name>"
+    const auto typeAt = line.find(' ');
+    if (typeAt == std::string::npos || typeAt + 3 > line.size()) continue;
+    const std::string symbol = line.substr(typeAt + 3);
+    ++count;
+    SCOPED_TRACE(symbol);
+    bool declared = false;
+    for (const char* info : {"typeinfo for ", "typeinfo name for ", "vtable for "}) {
+      if (symbol.starts_with(info))
+        declared = exportedClasses.count(symbol.substr(std::strlen(info)));
+    }
+    if (!symbol.starts_with("typeinfo") && !symbol.starts_with("vtable")) {
+      // "swath::Engine::run(...)" -> scopes "swath", "Engine"; name "run"
+      std::string qualified = symbol.substr(0, symbol.find('('));
+      if (const auto tag = qualified.find("[abi:"); tag != std::string::npos) qualified.resize(tag);
+      std::vector<std::string> scopes;
+      for (std::size_t at; (at = qualified.find("::")) != std::string::npos;) {
+        scopes.push_back(qualified.substr(0, at));
+        qualified.erase(0, at + 2);
+      }
+      const bool publicScope =
+          (scopes.empty() && qualified.starts_with("swath_")) ||
+          (!scopes.empty() && scopes[0] == "swath" &&
+           std::all_of(scopes.begin(), scopes.end(),
+                       [&](const std::string& s) { return definedClasses.count(s) > 0; }));
+      declared = publicScope &&
+                 std::any_of(exportedLines.begin(), exportedLines.end(), [&](const std::string& l) {
+                   return l.find(qualified + "(") != std::string::npos;
+                 });
+    }
+    EXPECT_TRUE(declared) << file << " exports " << line;
+  }
+  pclose(pipe);
+  EXPECT_GT(count, 0) << "nm printed nothing for " << file;
+}
 
 }  // namespace
 }  // namespace swath

@@ -3,6 +3,7 @@
 // unbound image in a child process.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 // The names the resolver was asked for, in order. Written only by the child's own thread.
 std::vector<std::string> g_asked;
 
-void* recording_resolver(const char* name) {
+HostFunction recording_resolver(const char* name) {
   g_asked.emplace_back(name ? name : "(null)");
   return host_function(name);
 }
@@ -160,6 +161,69 @@ TEST(Initialization, OneKernelsResolverIsEnoughToRunIt) {
     }
   });
   EXPECT_EQ(code, 0);
+}
+
+// A host whose resolver has no address for one name. The name left out, and a kernel that
+// needs it; the safety handles are out of date, so the checked kernels ask the host's checks.
+const char* g_leftOut = nullptr;
+
+HostFunction resolver_leaving_one_out(const char* name) {
+  return std::string(name) == g_leftOut ? nullptr : host_function(name);
+}
+
+struct LeftOut {
+  const char* name;
+  const char* kernel;
+};
+const LeftOut kLeftOut[] = {
+    {SWATH_HOST_CLAIM_RANGE, "SqrtKernel"},
+    {SWATH_HOST_PATCH_RANGE_WINDOWS, "SqrtKernel"},
+    {SWATH_HOST_HALF_TO_FLOAT, "CastHalfToFloatKernel"},
+    {SWATH_HOST_FLOAT_TO_HALF, "CastFloatToHalfKernel"},
+    {SWATH_HOST_CHECK_WRITE, "UnpackUInt32ToFloatPairKernel"},
+    {SWATH_HOST_CHECK_READ, "PackFloatPairToUInt32Kernel"},
+};
+
+// Binds a fresh image with resolver_leaving_one_out and runs `job` on it, on two workers.
+JobResult run_with_one_left_out(test::GenericJob& job) {
+  const Library lib = Library::open(test::library_path(), /*freshImage=*/true);
+  export_of<InitializeFn>(lib, SWATH_INITIALIZE)(&resolver_leaving_one_out);
+  export_of<SetupAbortFn>(lib, SWATH_SETUP_ABORT)(&frame_chain_slot);
+  Engine engine(EngineOptions{.threads = 2});  // no library: the engine binds nothing itself
+  job.versionWord = 8;                         // a later generation than every handle expects
+  return engine.run_entry(lib.entry(*job.kernel), *job.kernel, job.job(), job.length,
+                          {.rangeSize = 64});
+}
+
+// A kernel whose host function the resolver did not supply refuses to run: it ends through the
+// host's abort, naming the function, and writes nothing.
+TEST(Initialization, AKernelWhoseHostFunctionIsMissingEndsNamingIt) {
+  for (const LeftOut& c : kLeftOut) {
+    SCOPED_TRACE(std::string(c.name) + " left out, " + c.kernel);
+    const int code = test::run_in_child([&] {
+      g_leftOut = c.name;
+      test::GenericJob job(*find_kernel(c.kernel), 300, 11);
+      const std::vector<std::byte> untouched = job.outputs();
+      const JobResult r = run_with_one_left_out(job);
+      ASSERT_TRUE(r.aborted()) << r.describe();
+      EXPECT_EQ(r.exceptionType, "MissingHostFunction");
+      EXPECT_EQ(r.message,
+                "The host's resolver returned no address for \"" + std::string(c.name) + "\".");
+      EXPECT_TRUE(job.outputs() == untouched) << "the kernel wrote output elements";
+    });
+    EXPECT_EQ(code, 0);
+  }
+}
+
+// Without "host.abort" nothing can be reported: every kernel stops at a trap on its first
+// claim, before it touches an element.
+TEST(Initialization, WithoutAnAbortFunctionNoKernelRuns) {
+  const int code = test::run_in_child([] {
+    g_leftOut = SWATH_HOST_ABORT;
+    test::GenericJob job(*find_kernel("SqrtKernel"), 300, 11);
+    run_with_one_left_out(job);
+  });
+  EXPECT_EQ(code, 128 + SIGILL);
 }
 
 }  // namespace

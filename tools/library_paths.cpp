@@ -16,10 +16,22 @@ fs::path executable_directory() {
   return exe.parent_path();
 }
 
+// Where the kernel libraries are: beside the executable in a build tree, in the lib directory
+// of an installed tree (bin/swath beside lib/libswath.so). Neither: beside the executable, so
+// that the loader's error names that file.
+fs::path default_library_directory() {
+  const fs::path exe = executable_directory();
+  std::error_code error;
+  if (fs::is_regular_file(exe / "libswath.so", error)) return exe;
+  const fs::path installed = (exe / SWATH_BIN_TO_LIB).lexically_normal();
+  if (fs::is_regular_file(installed / "libswath.so", error)) return installed;
+  return exe;
+}
+
 }  // namespace
 
 std::string kernel_library_path(const std::string& override) {
-  if (override.empty()) return (executable_directory() / "libswath.so").string();
+  if (override.empty()) return (default_library_directory() / "libswath.so").string();
   std::error_code error;
   if (fs::is_regular_file(override, error)) return fs::absolute(override, error).string();
   return override;
@@ -40,7 +52,7 @@ std::string reference_library_path(const std::string& kernelLibrary) {
   if (fs::path(kernelLibrary).has_parent_path() && fs::is_regular_file(beside, error)) {
     return beside.string();
   }
-  return (executable_directory() / "libswath-scalar.so").string();
+  return (default_library_directory() / "libswath-scalar.so").string();
 }
 
 }  // namespace swath::tools

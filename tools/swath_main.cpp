@@ -35,10 +35,12 @@ void add_json_option(CLI::App& app, std::string& path) {
 int swath_main(int argc, char** argv) {
   CLI::App app{"List, run and check the element-wise kernels of libswath.so.", "swath"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("swath ") + SWATH_VERSION_STRING);
   app.fallthrough();  // --library is accepted after the subcommand too
   GlobalOptions global;
   app.add_option("--library", global.library,
-                 "The libswath.so to load (default: the one beside this executable)")
+                 "The libswath.so to load (default: the one beside this executable, or in the "
+                 "lib directory of an installed one)")
       ->type_name("PATH");
   const std::vector<Command> commands{add_list_command(app, global), add_run_command(app, global),
                                       add_demo_command(app, global),

@@ -6,20 +6,20 @@
 namespace swath {
 namespace {
 
-struct HostFunction {
+struct NamedHostFunction {
   const char* name;
-  void* address;
+  HostFunction address;
 };
 
 // The explicit type checks each function against the shape the library calls it by.
 template <typename Fn>
-void* address_of(Fn fn) {
-  return reinterpret_cast<void*>(fn);
+HostFunction address_of(Fn fn) {
+  return reinterpret_cast<HostFunction>(fn);
 }
 
 // Made once, when the first library is bound: the half conversions are the CPU's own routines.
-const HostFunction* host_functions_table() {
-  static const HostFunction table[] = {
+const NamedHostFunction* host_functions_table() {
+  static const NamedHostFunction table[] = {
       {SWATH_HOST_ABORT, address_of<HostAbortFn>(internal::host_abort)},
       {SWATH_HOST_CLAIM_RANGE, address_of<ClaimRangeFn>(internal::host_claim_range)},
       {SWATH_HOST_PATCH_RANGE_WINDOWS,
@@ -35,9 +35,9 @@ const HostFunction* host_functions_table() {
 
 }  // namespace
 
-void* host_function(const char* name) {
+HostFunction host_function(const char* name) {
   if (!name) return nullptr;
-  for (const HostFunction* f = host_functions_table(); f->name; ++f) {
+  for (const NamedHostFunction* f = host_functions_table(); f->name; ++f) {
     if (std::strcmp(f->name, name) == 0) return f->address;
   }
   return nullptr;

@@ -32,7 +32,9 @@ void* fake_address(const char* name) {
   return reinterpret_cast<void*>(0xBAD0);
 }
 
-void* fake_resolver(const char* name) { return fake_address(name); }
+HostFunction fake_resolver(const char* name) {
+  return reinterpret_cast<HostFunction>(fake_address(name));
+}
 
 // The host's abort for the abort-path tests: records its arguments and jumps back to the test.
 sigjmp_buf g_abortTarget;
@@ -47,9 +49,10 @@ void recording_abort(const char* type, const char* message) {
   siglongjmp(g_abortTarget, 1);
 }
 
-void* resolver_with_real_abort(const char* name) {
-  if (std::strcmp(name, SWATH_HOST_ABORT) == 0) return reinterpret_cast<void*>(&recording_abort);
-  return fake_address(name);
+HostFunction resolver_with_real_abort(const char* name) {
+  if (std::strcmp(name, SWATH_HOST_ABORT) == 0)
+    return reinterpret_cast<HostFunction>(&recording_abort);
+  return fake_resolver(name);
 }
 
 AbortFrame* g_chainHead = nullptr;

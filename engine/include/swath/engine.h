@@ -19,11 +19,18 @@
 #include <vector>
 
 #include "swath/abi.h"
+#include "swath/version.h"
+
+// What this header declares is the engine library's interface, and all that it exports.
+#define SWATH_ENGINE_API __attribute__((visibility("default")))
 
 namespace swath {
 namespace internal {
 struct KernelPlan;
 }  // namespace internal
+
+// The engine's version, SWATH_VERSION_STRING of the headers it was built with ("0.1.0").
+extern "C" SWATH_ENGINE_API const char* swath_version(void);
 
 // ---- The kernel table (expanded from kernels.def) --------------------------------------------
 
@@ -31,8 +38,8 @@ enum class ElemType { none, f16, f32, f64, i8, u8, i16, u16, i32, u32, i64, u64,
 enum class ParamType { f32, i32, u8, b8 };
 enum class ExtraHost { none, half_to_float, float_to_half, check_write, check_read };
 
-std::string_view elem_type_name(ElemType t);  // "f32", "none", ...
-std::size_t elem_type_size(ElemType t);       // bytes per element; 0 for none
+SWATH_ENGINE_API std::string_view elem_type_name(ElemType t);  // "f32", "none", ...
+SWATH_ENGINE_API std::size_t elem_type_size(ElemType t);       // bytes per element; 0 for none
 
 struct ParamInfo {
   std::string_view name;  // JobData field name, e.g. "alpha"
@@ -70,9 +77,10 @@ struct Accuracy {
                               // functions the steps call ("exp log"); exact: empty
   double boundUlp;            // sleef and ulp classes
 };
-std::string_view accuracy_class_name(AccuracyClass c);  // "exact", "SLEEF", "steps", "ULP"
+SWATH_ENGINE_API std::string_view accuracy_class_name(
+    AccuracyClass c);  // "exact", "SLEEF", "steps", "ULP"
 // "exact", "exact (NaN payload open)", "SLEEF(1.0 ulp) exp", "steps (exp log)", "ULP(3 ulp) sinh"
-std::string describe_accuracy(const Accuracy& a);
+SWATH_ENGINE_API std::string describe_accuracy(const Accuracy& a);
 
 struct KernelInfo {
   std::string_view id;      // 32 hex digits
@@ -88,15 +96,15 @@ struct KernelInfo {
 };
 
 // Every row of the kernel table, in table order.
-std::span<const KernelInfo> kernel_table();
+SWATH_ENGINE_API std::span<const KernelInfo> kernel_table();
 // By descriptive name ("SqrtKernel", also accepted without the "Kernel" suffix, any case) or
 // by identifier; nullptr when unknown.
-const KernelInfo* find_kernel(std::string_view nameOrId);
+SWATH_ENGINE_API const KernelInfo* find_kernel(std::string_view nameOrId);
 
 // ---- Errors ---------------------------------------------------------------------------------
 
 // Bad use of the engine API (a library that does not load, an unknown kernel, ...).
-class Error : public std::runtime_error {
+class SWATH_ENGINE_API Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -105,20 +113,20 @@ class Error : public std::runtime_error {
 
 // The engine's answer to the library's resolver: the host function with that name, or nullptr
 // for a name the engine does not know. Exposed so tests can wrap it.
-void* host_function(const char* name);
+SWATH_ENGINE_API HostFunction host_function(const char* name);
 // The engine's FrameChainAccessor: the calling thread's frame-chain head slot.
-AbortFrame** frame_chain_slot();
+SWATH_ENGINE_API AbortFrame** frame_chain_slot();
 
 // Exact binary16 conversions (F16C when the CPU has it); the same functions the library gets.
-float half_to_float(uint16_t half);
-uint16_t float_to_half(float value);  // round to nearest even; NaN stays NaN
+SWATH_ENGINE_API float half_to_float(uint16_t half);
+SWATH_ENGINE_API uint16_t float_to_half(float value);  // round to nearest even; NaN stays NaN
 
 namespace detail {
 // The portable conversions, always available; the public ones above agree with them bit for
 // bit whether or not they use F16C.
-float half_to_float_software(uint16_t half);
-uint16_t float_to_half_software(float value);
-bool half_conversions_use_f16c();
+SWATH_ENGINE_API float half_to_float_software(uint16_t half);
+SWATH_ENGINE_API uint16_t float_to_half_software(float value);
+SWATH_ENGINE_API bool half_conversions_use_f16c();
 }  // namespace detail
 
 // Safety version words, as the engine's check functions read them. Bits 3 and up are the
@@ -135,18 +143,18 @@ class Library {
   // dlopen()s the library. With freshImage the library is loaded as a separate image
   // (dlmopen(LM_ID_NEWLM)), so its host-function table starts unbound even if the same file is
   // already loaded. Throws Error naming the path and the loader's message.
-  static Library open(const std::string& path, bool freshImage = false);
+  SWATH_ENGINE_API static Library open(const std::string& path, bool freshImage = false);
 
-  Library(Library&&) noexcept;
-  Library& operator=(Library&&) noexcept;
-  ~Library();  // never dlclose()s: the image stays for the life of the process
+  SWATH_ENGINE_API Library(Library&&) noexcept;
+  SWATH_ENGINE_API Library& operator=(Library&&) noexcept;
+  SWATH_ENGINE_API ~Library();  // never dlclose()s: the image stays for the life of the process
 
-  const std::string& path() const;
+  SWATH_ENGINE_API const std::string& path() const;
   // Each accessor throws Error on a moved-from library.
   // Any exported symbol, nullptr if absent.
-  void* symbol(const std::string& name) const;
+  SWATH_ENGINE_API void* symbol(const std::string& name) const;
   // The kernel's exported entry, nullptr when the library does not build that kernel.
-  KernelEntry entry(const KernelInfo& kernel) const;
+  SWATH_ENGINE_API KernelEntry entry(const KernelInfo& kernel) const;
   bool built(const KernelInfo& kernel) const { return entry(kernel) != nullptr; }
 
  private:
@@ -163,7 +171,7 @@ inline constexpr int kMaxEngineThreads = 1024;
 
 // The CPUs this process may run on (its affinity mask, so `taskset` narrows it), at least 1 and
 // at most kMaxEngineThreads: the default size of an engine's pool.
-int hardware_threads();
+SWATH_ENGINE_API int hardware_threads();
 
 struct EngineOptions {
   int threads = hardware_threads();  // worker threads, 1 to kMaxEngineThreads
@@ -193,7 +201,8 @@ struct JobResult {
 
   bool ok() const { return status == Status::completed; }
   bool aborted() const { return status == Status::aborted; }
-  std::string describe() const;  // one line: "completed", "IndexOutOfRange: ...", "error: ..."
+  SWATH_ENGINE_API std::string describe()
+      const;  // one line: "completed", "IndexOutOfRange: ...", "error: ..."
 };
 
 class Engine {
@@ -204,15 +213,15 @@ class Engine {
   // cannot start, a library that does not export the two binding functions, or a moved-from
   // library. The engine refers to the library, which must outlive it; so a temporary library is
   // refused at compile time.
-  Engine(const Library& library, EngineOptions options = {});
+  SWATH_ENGINE_API Engine(const Library& library, EngineOptions options = {});
   Engine(Library&&, EngineOptions = {}) = delete;
   // An engine without a kernel library: run() rejects every kernel, run_entry() works.
-  explicit Engine(EngineOptions options = {});
-  ~Engine();  // joins the workers
+  SWATH_ENGINE_API explicit Engine(EngineOptions options = {});
+  SWATH_ENGINE_API ~Engine();  // joins the workers
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  int threads() const;
+  SWATH_ENGINE_API int threads() const;
 
   // Runs one job of `length` elements. `job` points to the kernel's JobData. Each worker of a
   // job with several workers, hooks or checked windows gets its own copy (checked windows are
@@ -221,18 +230,19 @@ class Engine {
   // array for a non-empty job, negative length, bad options) return status rejected with a
   // message; nothing runs. A job started while another runs on this engine waits for it,
   // except a job started from inside a job (a hook), which runs on the calling thread.
-  JobResult run(std::string_view kernel, void* job, int64_t length, const RunOptions& options = {});
-  JobResult run(const KernelInfo& kernel, void* job, int64_t length,
-                const RunOptions& options = {});
+  SWATH_ENGINE_API JobResult run(std::string_view kernel, void* job, int64_t length,
+                                 const RunOptions& options = {});
+  SWATH_ENGINE_API JobResult run(const KernelInfo& kernel, void* job, int64_t length,
+                                 const RunOptions& options = {});
   // Runs any entry of the KernelEntry shape through the same pool and range hand-out, with a
   // job record of jobSize bytes (no array checks). For benchmarks' reference loops and tests.
-  JobResult run_entry(KernelEntry entry, void* job, std::size_t jobSize, int64_t length,
-                      const RunOptions& options = {});
+  SWATH_ENGINE_API JobResult run_entry(KernelEntry entry, void* job, std::size_t jobSize,
+                                       int64_t length, const RunOptions& options = {});
   // Runs any entry with a kernel's job layout: the record is kernel.jobSize bytes, its arrays
   // are checked like run()'s and its checked windows are narrowed per range. For wrapping or
   // standing in for a kernel's entry.
-  JobResult run_entry(KernelEntry entry, const KernelInfo& kernel, void* job, int64_t length,
-                      const RunOptions& options = {});
+  SWATH_ENGINE_API JobResult run_entry(KernelEntry entry, const KernelInfo& kernel, void* job,
+                                       int64_t length, const RunOptions& options = {});
 
  private:
   struct Pool;

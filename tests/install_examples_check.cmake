@@ -1,0 +1,55 @@
+# Installs the build to a temporary prefix, moves the prefix elsewhere, and uses it as a new
+# user would: builds examples/c_host (with find_package, then with pkg-config) and
+# examples/engine against it and runs them, then runs the installed swath command.
+#
+#   cmake -DBUILD=<build dir> -DSOURCE=<source dir> -DWORK=<scratch dir> [-DSANITIZE=<kinds>]
+#         -P install_examples_check.cmake
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "failed (${status}): ${command}\n${out}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/installed)
+# Nothing in the tree may depend on where it was installed.
+file(RENAME ${WORK}/installed ${WORK}/moved)
+set(prefix ${WORK}/moved)
+
+# The engine in a sanitizer build is instrumented, so the program that links it must be too.
+set(flags "")
+if(SANITIZE)
+  set(flags -DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE} -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE})
+endif()
+
+foreach(example c_host engine)
+  run(${CMAKE_COMMAND} -S ${SOURCE}/examples/${example} -B ${WORK}/${example}
+      -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${flags})
+  run(${CMAKE_COMMAND} --build ${WORK}/${example})
+endforeach()
+run(${WORK}/c_host/c_host)
+message(STATUS "c_host (find_package):\n${output}")
+run(${WORK}/engine/engine_example)
+message(STATUS "engine_example:\n${output}")
+
+set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+run(${CMAKE_COMMAND} -S ${SOURCE}/examples/c_host -B ${WORK}/c_host_pkg_config -DC_HOST_PKG_CONFIG=ON)
+run(${CMAKE_COMMAND} --build ${WORK}/c_host_pkg_config)
+run(${WORK}/c_host_pkg_config/c_host)
+message(STATUS "c_host (pkg-config):\n${output}")
+
+if(EXISTS ${prefix}/bin/swath)
+  run(${prefix}/bin/swath --version)
+  message(STATUS "${output}")
+  # The installed command finds the kernel library in the lib directory beside its own.
+  run(${prefix}/bin/swath run RangeKernel --n 8 --set start=1 --set delta=0.5
+      --out ${WORK}/range.npy)
+  run(${prefix}/bin/swath list)
+  if(NOT output MATCHES "PackFloatPairToUInt32Kernel")
+    message(FATAL_ERROR "the installed swath list shows no kernels:\n${output}")
+  endif()
+endif()
+file(REMOVE_RECURSE ${WORK})
