@@ -21,6 +21,7 @@
 
 #include "accuracy/kernel_reference.h"
 #include "support/accuracy_class.h"
+#include "support/reference_outputs.h"
 #include "support/test_support.h"
 #include "swath/engine.h"
 
@@ -114,64 +115,6 @@ struct MatrixJob {
   }
 };
 
-uint64_t element_at(const std::byte* array, std::size_t size, std::size_t i) {
-  uint64_t v = 0;
-  std::memcpy(&v, array + i * size, size);
-  return v;
-}
-
-// What the reference steps write for the job `before` (not run: its arrays hold the inputs),
-// every written array concatenated, evaluated one element at a time in ascending order; with
-// the output one ahead, element i reads what element i - 1 wrote.
-std::vector<std::byte> reference_outputs(const MatrixJob& before, const test::KernelReference& ref,
-                                         Layout layout) {
-  const KernelInfo& k = *before.job.kernel;
-  const auto n = static_cast<std::size_t>(before.job.length);
-  std::vector<std::size_t> reads, writes;
-  for (std::size_t a = 0; a < k.arrays.size(); ++a) {
-    if (k.arrays[a].read()) reads.push_back(a);
-    if (k.arrays[a].written()) writes.push_back(a);
-  }
-  std::vector<std::byte> out;
-  for (std::size_t a : writes) out.resize(out.size() + n * elem_type_size(k.arrays[a].type));
-  std::vector<uint64_t> in(reads.size()), result(writes.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t r = 0; r < reads.size(); ++r) {
-      const std::size_t size = elem_type_size(k.arrays[reads[r]].type);
-      in[r] = layout == Layout::outputOneAhead && i > 0
-                  ? element_at(out.data(), size, i - 1)
-                  : element_at(before.job.arrays[reads[r]].data(), size, i);
-    }
-    ref.steps(before.job.record.data(), static_cast<int32_t>(i), in.data(), result.data(),
-              test::correctly_rounded_values());
-    std::size_t base = 0;
-    for (std::size_t w = 0; w < writes.size(); ++w) {
-      const std::size_t size = elem_type_size(k.arrays[writes[w]].type);
-      std::memcpy(out.data() + base + i * size, &result[w], size);
-      base += n * size;
-    }
-  }
-  return out;
-}
-
-bool same_element(uint64_t a, uint64_t b, ElemType type, bool nanBitsFixed) {
-  if (a == b) return true;
-  if (nanBitsFixed) return false;
-  const auto nan = [type](uint64_t v) {
-    switch (type) {
-      case ElemType::f16:
-        return (v & 0x7FFFu) > 0x7C00u;
-      case ElemType::f32:
-        return (v & 0x7FFFFFFFu) > 0x7F800000u;
-      case ElemType::f64:
-        return (v & ~(uint64_t{1} << 63)) > 0x7FF0000000000000u;
-      default:
-        return false;
-    }
-  };
-  return nan(a) && nan(b);
-}
-
 // One case per library variant and table row.
 class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
  protected:
@@ -193,16 +136,17 @@ class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
     const std::vector<std::byte> got = candidate.written();
     int reported = 0;
     if (k.accuracy.cls == AccuracyClass::exact) {
-      const std::vector<std::byte> expected = reference_outputs(before, *reference_, layout);
+      const std::vector<std::byte> expected =
+          test::reference_outputs(before.job, *reference_, layout == Layout::outputOneAhead);
       ASSERT_EQ(got.size(), expected.size());
       std::size_t base = 0;
       for (const ArrayInfo& array : k.arrays) {
         if (!array.written()) continue;
         const std::size_t size = elem_type_size(array.type);
         for (std::size_t e = 0; e < static_cast<std::size_t>(n) && reported < 5; ++e) {
-          const uint64_t g = element_at(got.data() + base, size, e);
-          const uint64_t x = element_at(expected.data() + base, size, e);
-          if (same_element(g, x, array.type, k.accuracy.nanBitsFixed)) continue;
+          const uint64_t g = test::element_at(got.data() + base, size, e);
+          const uint64_t x = test::element_at(expected.data() + base, size, e);
+          if (test::same_element(g, x, array.type, k.accuracy.nanBitsFixed)) continue;
           ADD_FAILURE() << array.name << "[" << e << "]: 0x" << std::hex << g
                         << ", the reference 0x" << x;
           ++reported;
