@@ -1,8 +1,7 @@
-// The steps check runs the kernels' own ops (kernels/, header-only templates over the lane
-// type) on a probe lane: one float whose arithmetic is the plain binary32 operation and whose
-// SLEEF calls return a chosen float within the function's bound of the true value at the
-// argument the steps hand it. Every combination of choices is tried, so the steps are written
-// once, in kernels/, and judged here without a second copy.
+// The steps check runs a kernel's reference steps (kernel_reference.h, written apart from
+// kernels/) with SLEEF values chosen within each function's bound of the true value at the
+// argument the steps hand it. Every combination of choices is tried, so a moved threshold or
+// coefficient in a kernel gives results no combination explains.
 #include "accuracy/steps_check.h"
 
 #include <cstdint>
@@ -14,10 +13,8 @@
 #include <vector>
 
 #include "accuracy/float_bits.h"
+#include "accuracy/kernel_reference.h"
 #include "accuracy/reference.h"
-#include "kernels/float/activation.h"
-#include "kernels/float/exp_log.h"
-#include "lists/sleef_names.h"
 
 namespace swath::test {
 namespace probe {
@@ -26,9 +23,9 @@ namespace probe {
 // combination, odometer fashion: the last call's choice turns fastest. A later call's
 // candidates may depend on an earlier choice (its argument does), so they are looked up anew
 // on every evaluation, from a cache.
-class Chooser {
+class Chooser final : public SleefValues {
  public:
-  float pick(Fn fn, float arg, double boundUlp) {
+  float value(Fn fn, double boundUlp, float arg) override {
     const std::vector<float>& candidates = candidates_of(fn, arg, boundUlp);
     if (call_ == choice_.size()) choice_.push_back(0);
     counts_.resize(call_ + 1);
@@ -71,86 +68,34 @@ class Chooser {
   std::map<std::pair<int, uint32_t>, std::vector<float>> cache_;
 };
 
-thread_local Chooser* active = nullptr;
-
-// One binary32 lane. No conversion back to float, so the ops' unqualified calls find the
-// functions below by argument-dependent lookup and never the scalar lane layer's.
-struct Lane {
-  float v;
-  Lane() = default;
-  Lane(float x) : v(x) {}
-};
-
-// Each operator is one rounded binary32 operation; this file is built with -ffp-contract=off.
-inline Lane operator+(Lane a, Lane b) { return a.v + b.v; }
-inline Lane operator-(Lane a, Lane b) { return a.v - b.v; }
-inline Lane operator*(Lane a, Lane b) { return a.v * b.v; }
-inline Lane operator/(Lane a, Lane b) { return a.v / b.v; }
-inline bool operator<(Lane a, Lane b) { return a.v < b.v; }
-inline bool operator>(Lane a, Lane b) { return a.v > b.v; }
-inline bool operator<=(Lane a, Lane b) { return a.v <= b.v; }
-inline bool operator>=(Lane a, Lane b) { return a.v >= b.v; }
-inline Lane clear_sign(Lane a) { return swath::clear_sign(a.v); }
-inline Lane set_sign(Lane a) { return swath::set_sign(a.v); }
-inline Lane flip_sign(Lane a) { return swath::flip_sign(a.v); }
-inline Lane max_or_second(Lane a, Lane b) { return swath::max_or_second(a.v, b.v); }
-inline Lane min_or_second(Lane a, Lane b) { return swath::min_or_second(a.v, b.v); }
-inline Lane select(bool takeFirst, Lane first, Lane second) { return takeFirst ? first : second; }
-
-// Each SLEEF function of the list: some float within its bound of the true value.
-#define SWATH_SLEEF_BOUND(fn, bound, form)                    \
-  inline Lane sleef_##fn##_##bound(Lane a) {                  \
-    return active->pick(Fn::fn, a.v, SWATH_SLEEF_ULP(bound)); \
-  }
-#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
-#undef SWATH_SLEEF_FUNCTION
-#undef SWATH_SLEEF_BOUND
-
-// Whether some combination of SLEEF values makes Op's steps give y for x.
-template <class Op>
-std::string check_op(std::string_view name, const std::byte* record, float x, float y) {
-  typename Op::Job job;
-  std::memcpy(&job, record, sizeof job);
+// Whether some combination of SLEEF values makes the steps give y for x.
+std::string check(const KernelReference& reference, const std::byte* record, float x, float y) {
   Chooser chooser;
-  active = &chooser;
   float nearest = 0.0f;
   bool first = true, found = false;
   do {
     ++chooser.tried;
-    const float r = Op::apply(job, Lane(x)).v;
+    const float r = float_steps(reference.steps, record, x, chooser);
     if (first) nearest = r;
     first = false;
     found = same_float_bits(bits_of(y), bits_of(r), true);
   } while (!found && chooser.next());
-  active = nullptr;
   if (found) return {};
   std::ostringstream what;
-  what << name << " of " << describe_bits(bits_of(x)) << " gave " << describe_bits(bits_of(y))
-       << "; its steps give " << describe_bits(bits_of(nearest))
+  what << reference.kernel << " of " << describe_bits(bits_of(x)) << " gave "
+       << describe_bits(bits_of(y)) << "; its steps give " << describe_bits(bits_of(nearest))
        << " with correctly rounded SLEEF values, and none of the " << chooser.tried
        << " combinations of values within the bounds gives the result";
   return what.str();
 }
 
-using Check = std::string (*)(std::string_view, const std::byte*, float, float);
-
-const std::map<std::string_view, Check>& checks() {
-  static const std::map<std::string_view, Check> table = {
-      {"Log1pKernel", &check_op<Log1pKernel>},       {"Expm1Kernel", &check_op<Expm1Kernel>},
-      {"SoftplusKernel", &check_op<SoftplusKernel>}, {"GeluKernel", &check_op<GeluKernel>},
-      {"ErfKernel", &check_op<ErfKernel>},           {"CeluKernel", &check_op<CeluKernel>},
-      {"SeluKernel", &check_op<SeluKernel>},         {"EluKernel", &check_op<EluKernel>},
-  };
-  return table;
-}
-
 }  // namespace probe
 
 std::string check_steps(const KernelInfo& kernel, const std::byte* record, float x, float y) {
-  const auto found = probe::checks().find(kernel.name);
-  if (found == probe::checks().end()) return "no steps check for " + std::string(kernel.name);
-  return found->second(kernel.name, record, x, y);
+  const KernelReference* reference = reference_for(kernel.name);
+  if (reference == nullptr || reference->steps == nullptr)
+    return "no reference steps for " + std::string(kernel.name);
+  return probe::check(*reference, record, x, y);
 }
 
 }  // namespace swath::test

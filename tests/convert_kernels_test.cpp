@@ -1,17 +1,21 @@
 // The conversion kernels on every library variant: every saturation boundary and its
 // neighbours, the special floats of each float-input conversion, the quantize roundings and
 // clamps; every half, uint8, int8, bool, int16 and uint16 input; dense sweeps of the float
-// conversions against references evaluated here; and what the half kernels do around the
-// host's conversions, seen through a host whose conversions show what they were given.
+// conversions against references evaluated here; every half both ways against the half
+// reference of accuracy/ (bit manipulation, not the engine's conversions); and what the half
+// kernels do around the host's conversions, seen through a host whose conversions show what
+// they were given.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "accuracy/half_reference.h"
 #include "support/kernel_cases.h"
 #include "support/test_support.h"
 #include "support/typed_run.h"
@@ -148,7 +152,7 @@ std::vector<uint64_t> every_value(uint64_t count) {
 }
 
 // Every input of the 8- and 16-bit conversions, every half through both half kernels (with
-// the engine's exact conversion no result is subnormal, so the flush changes nothing).
+// an exact conversion no result is subnormal, so the flush changes nothing).
 TEST_P(ConvertKernels, EveryNarrowInput) {
   const test::Variant& v = variant();
   const auto sign_extend = [](int bits) {
@@ -162,7 +166,9 @@ TEST_P(ConvertKernels, EveryNarrowInput) {
   expect_reference(v, "CastInt8ToIntKernel", {}, every_value(256), sign_extend(8));
   expect_reference(v, "CastBoolToIntKernel", {}, every_value(256),
                    [](uint64_t x) { return uint64_t{x != 0}; });
-  const auto half = [](uint64_t h) { return F(half_to_float(static_cast<uint16_t>(h))); };
+  const auto half = [](uint64_t h) {
+    return F(test::half_to_float_reference(static_cast<uint16_t>(h)));
+  };
   expect_reference(v, "CastHalfToFloatKernel", {}, every_value(65536), half);
   expect_reference(v, "CastHalfToFloatFlushDenormalsKernel", {}, every_value(65536), half);
   for (const auto& [scale, zeroPoint] :
@@ -192,7 +198,8 @@ TEST_P(ConvertKernels, DenseSweepsMatchReferences) {
   expect_reference(v, "CastFloatToHalfKernel", {}, floats, [&](uint64_t x) -> uint64_t {
     const float f = fl(x);
     if (std::fpclassify(f) == FP_SUBNORMAL) return 0;
-    return float_to_half(std::isnan(f) ? f : std::fmin(std::fmax(f, -65504.0f), 65504.0f));
+    return test::float_to_half_reference(
+        std::isnan(f) ? f : std::fmin(std::fmax(f, -65504.0f), 65504.0f));
   });
   for (const auto& [scale, zeroPoint] :
        {std::pair{0.05f, 128}, {1.0f, 0}, {-0.5f, 3}, {1e-40f, 1}, {3e38f, 255}}) {
@@ -232,6 +239,40 @@ TEST_P(ConvertKernels, DenseSweepsMatchReferences) {
   });
 }
 
+// Every half to float and back: each half's float gives the half again, and so do the floats
+// either side of the midpoints with its neighbours; a midpoint goes to the even one. The
+// reference is checked here too; the kernel gets infinities clamped to ±65504.
+TEST_P(ConvertKernels, EveryHalfBothWays) {
+  std::map<uint64_t, uint16_t> want;  // float bits -> the half they round to
+  for (uint32_t h = 0; h <= 0xFFFF; ++h) {
+    const auto half = static_cast<uint16_t>(h);
+    const float f = test::half_to_float_reference(half);
+    if (std::isnan(f)) continue;
+    want[F(f)] = half;
+    const uint32_t magnitude = h & 0x7FFFu;
+    if (magnitude >= 0x7BFF) continue;
+    // The midpoint with the next half away from zero (exact in binary32) and its neighbours.
+    const auto up = static_cast<uint16_t>(h + 1);
+    const float next = test::half_to_float_reference(up);
+    const auto mid = static_cast<float>((double{f} + double{next}) / 2);
+    want[F(mid)] = (magnitude & 1u) ? up : half;
+    want[F(std::nextafter(mid, f))] = half;
+    want[F(std::nextafter(mid, next))] = up;
+  }
+  std::vector<uint64_t> floats;
+  for (const auto& [bits, half] : want) {
+    floats.push_back(bits);
+    ASSERT_EQ(
+        test::hex_of(test::float_to_half_reference(test::float_of(static_cast<uint32_t>(bits))), 2),
+        test::hex_of(half, 2))
+        << "the reference at " << test::describe_bits(static_cast<uint32_t>(bits));
+  }
+  expect_reference(variant(), "CastFloatToHalfKernel", {}, floats, [&](uint64_t x) -> uint64_t {
+    const uint16_t half = want.at(x);
+    return (half & 0x7FFFu) == 0x7C00u ? half - 1u : half;  // ±infinity: ±65504
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, ConvertKernels, ::testing::Values(0, 1, 2),
                          test::variant_test_name);
 
@@ -242,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, ConvertKernels, ::testing::Values(0, 1, 2),
 float revealing_half_to_float(uint32_t h) {
   if (h == 0x0001u) return test::float_of(0x00000001u);
   if (h == 0x8001u) return test::float_of(0x80400000u);
-  return half_to_float(static_cast<uint16_t>(h));
+  return test::half_to_float_reference(static_cast<uint16_t>(h));
 }
 uint16_t revealing_float_to_half(float x) { return static_cast<uint16_t>(test::bits_of(x) >> 16); }
 HostFunction revealing_resolver(const char* name) {

@@ -1,19 +1,27 @@
 // One matrix for every kernel, expanded from the kernel table: every built kernel, on every
 // library variant, over lengths 1 to 129 (every remainder of the widest block, 64 elements, and
 // then some) and a few long ones, with separate arrays, in place and with the output one element
-// ahead of the input where the element sizes allow. Each path is judged on its own:
-// - exact kernels: the bits of one-element-at-a-time evaluation on the scalar library;
-// - SLEEF and ULP kernels: within the class's bound of the true function (MPFR reference);
-// - steps kernels: what the steps give for SLEEF values within their bounds.
-// A new kernel is covered by its table row and its op; nothing here names a kernel.
+// ahead of the input where the element sizes allow, and, for a kernel with parameters, every
+// parameter set. Each path is judged on its own against the row's reference in accuracy/,
+// written apart from the kernels:
+// - exact kernels: the bits of the reference steps (a NaN as any NaN where the row leaves NaN
+//   bits open);
+// - SLEEF and ULP kernels: within the class's bound of the reference's true function (MPFR);
+// - steps kernels: what the reference steps give for SLEEF values within their bounds.
+// The inputs include the reference's edges (where its steps change course) and the kernel's
+// parameters, with their neighbours. A row without a reference fails. Nothing here names a
+// kernel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "accuracy/kernel_reference.h"
 #include "support/accuracy_class.h"
+#include "support/reference_outputs.h"
 #include "support/test_support.h"
 #include "swath/engine.h"
 
@@ -49,13 +57,48 @@ std::vector<int64_t> lengths() {
   return n;
 }
 
+// The values the reference says its steps turn at, and the kernel's float parameters, each
+// with its negation and the floats either side of both.
+std::vector<uint32_t> edge_inputs(const KernelInfo& k, const test::KernelReference& reference,
+                                  const std::vector<std::byte>& record) {
+  std::vector<float> points(reference.edges.begin(), reference.edges.end());
+  for (const ParamInfo& p : k.params) {
+    if (p.type != ParamType::f32) continue;
+    float value;
+    std::memcpy(&value, record.data() + p.offset, sizeof value);
+    points.push_back(value);
+  }
+  std::vector<uint32_t> out;
+  for (float point : points) {
+    for (float v : {point, -point}) {
+      out.push_back(test::bits_of(v));
+      out.push_back(test::bits_of(std::nextafter(v, -INFINITY)));
+      out.push_back(test::bits_of(std::nextafter(v, INFINITY)));
+    }
+  }
+  return out;
+}
+
 // A job of kernel k over n elements laid out as `layout`: the input in arrays[0] and, when the
-// layout overlaps them, the output in the same buffer.
+// layout overlaps them, the output in the same buffer. A float input holds the reference's
+// edges at positions that move with n, as many as fit in half of it.
 struct MatrixJob {
   test::GenericJob job;
   std::byte* output = nullptr;  // element 0 of the (single) written array, when overlapping
 
-  MatrixJob(const KernelInfo& k, int64_t n, Layout layout) : job(k, n, 977 + n) {
+  MatrixJob(const KernelInfo& k, int64_t n, Layout layout, int paramSet,
+            const test::KernelReference& reference)
+      : job(k, n, 977 + n + 7919 * paramSet, paramSet) {
+    if (!k.arrays.empty() && job.is_input(0) && k.arrays[0].type == ElemType::f32) {
+      const std::vector<uint32_t> edges = edge_inputs(k, reference, job.record);
+      const std::size_t fit = std::min(edges.size(), static_cast<std::size_t>(n / 2));
+      for (std::size_t e = 0; e < fit; ++e) {
+        const std::size_t at =
+            (e * 7 + static_cast<std::size_t>(n) * 3) % static_cast<std::size_t>(n);
+        const uint32_t bits = edges[(e + static_cast<std::size_t>(n)) % edges.size()];
+        std::memcpy(job.arrays[0].data() + at * 4, &bits, 4);
+      }
+    }
     if (layout == Layout::separate) return;
     const std::size_t size = elem_type_size(k.arrays[0].type);
     // The input's padding (64 bytes) holds the element the one-ahead layout writes past n.
@@ -72,27 +115,6 @@ struct MatrixJob {
   }
 };
 
-// For exact kernels: the scalar library, one element per range, ascending, on one worker.
-std::vector<std::byte> one_at_a_time(const KernelInfo& k, int64_t n, Layout layout) {
-  MatrixJob reference(k, n, layout);
-  RunOptions each;
-  each.schedule.resize(1);
-  for (int32_t i = 0; i < n; ++i) each.schedule[0].push_back({i, i + 1});
-  const JobResult r = test::library_variants()[0].engine->run(k, reference.job.job(), n, each);
-  EXPECT_TRUE(r.ok()) << r.describe();
-  return reference.written();
-}
-
-bool same_element(const std::byte* a, const std::byte* b, ElemType type, bool nanBitsFixed) {
-  const std::size_t size = elem_type_size(type);
-  if (std::memcmp(a, b, size) == 0) return true;
-  if (nanBitsFixed || type != ElemType::f32) return false;
-  uint32_t x, y;
-  std::memcpy(&x, a, 4);
-  std::memcpy(&y, b, 4);
-  return test::is_nan_bits(x) && test::is_nan_bits(y);
-}
-
 // One case per library variant and table row.
 class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
  protected:
@@ -101,12 +123,12 @@ class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
     kernel_ = &kernel_table()[static_cast<std::size_t>(std::get<1>(GetParam()))];
     if (!variant_->available) GTEST_SKIP() << variant_->label << " not run: " << variant_->whyNot;
     if (!variant_->library->built(*kernel_)) GTEST_SKIP() << kernel_->name << " is not built";
+    reference_ = test::reference_for(kernel_->name);
   }
 
-  void check(const KernelInfo& k, int64_t n, Layout layout) {
-    MatrixJob candidate(k, n, layout);
-    const std::vector<std::byte> inputs =
-        candidate.job.arrays.empty() ? std::vector<std::byte>{} : candidate.job.arrays[0];
+  void check(const KernelInfo& k, int64_t n, Layout layout, int paramSet) {
+    MatrixJob candidate(k, n, layout, paramSet, *reference_);
+    const MatrixJob before(k, n, layout, paramSet, *reference_);
     // One worker, ranges that end inside blocks for the long lengths.
     const JobResult r =
         variant_->engine->run(k, candidate.job.job(), n, {.threads = 1, .rangeSize = 1000});
@@ -114,32 +136,36 @@ class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
     const std::vector<std::byte> got = candidate.written();
     int reported = 0;
     if (k.accuracy.cls == AccuracyClass::exact) {
-      const std::vector<std::byte> expected = one_at_a_time(k, n, layout);
-      const ElemType type = k.output;
-      const std::size_t size = elem_type_size(type);
+      const std::vector<std::byte> expected =
+          test::reference_outputs(before.job, *reference_, layout == Layout::outputOneAhead);
       ASSERT_EQ(got.size(), expected.size());
-      for (std::size_t e = 0; e < got.size() / size && reported < 5; ++e) {
-        if (same_element(&got[e * size], &expected[e * size], type, k.accuracy.nanBitsFixed)) {
-          continue;
+      std::size_t base = 0;
+      for (const ArrayInfo& array : k.arrays) {
+        if (!array.written()) continue;
+        const std::size_t size = elem_type_size(array.type);
+        for (std::size_t e = 0; e < static_cast<std::size_t>(n) && reported < 5; ++e) {
+          const uint64_t g = test::element_at(got.data() + base, size, e);
+          const uint64_t x = test::element_at(expected.data() + base, size, e);
+          if (test::same_element(g, x, array.type, k.accuracy.nanBitsFixed)) continue;
+          ADD_FAILURE() << array.name << "[" << e << "]: 0x" << std::hex << g
+                        << ", the reference 0x" << x;
+          ++reported;
         }
-        uint64_t g = 0, x = 0;
-        std::memcpy(&g, &got[e * size], size);
-        std::memcpy(&x, &expected[e * size], size);
-        ADD_FAILURE() << "element " << e << ": 0x" << std::hex << g << ", one at a time 0x" << x;
-        ++reported;
+        base += static_cast<std::size_t>(n) * size;
       }
       return;
     }
     // The bounded classes are float in, float out.
     ASSERT_EQ(k.input, ElemType::f32);
     ASSERT_EQ(k.output, ElemType::f32);
+    const std::byte* inputs = before.job.arrays[0].data();
     for (int64_t i = 0; i < n && reported < 5; ++i) {
       // With the output one ahead, element i reads what element i - 1 wrote.
       uint32_t xb, yb;
       if (layout == Layout::outputOneAhead && i > 0) {
         std::memcpy(&xb, &got[(i - 1) * 4], 4);
       } else {
-        std::memcpy(&xb, &inputs[i * 4], 4);
+        std::memcpy(&xb, inputs + i * 4, 4);
       }
       std::memcpy(&yb, &got[i * 4], 4);
       const std::string why = test::outside_class(k, candidate.job.record.data(),
@@ -153,6 +179,7 @@ class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
 
   const test::Variant* variant_ = nullptr;
   const KernelInfo* kernel_ = nullptr;
+  const test::KernelReference* reference_ = nullptr;
 };
 
 std::string case_name(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
@@ -169,13 +196,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(KernelMatrix, EveryLengthEveryLayout) {
   const KernelInfo& k = *kernel_;
+  ASSERT_NE(reference_, nullptr) << k.name << " has no reference in accuracy/: write one";
+  const bool bySteps =
+      k.accuracy.cls == AccuracyClass::exact || k.accuracy.cls == AccuracyClass::steps;
+  ASSERT_TRUE(bySteps ? reference_->steps != nullptr : reference_->function.has_value())
+      << k.name << ": its reference in accuracy/ does not fit its class "
+      << describe_accuracy(k.accuracy);
   for (Layout layout : {Layout::separate, Layout::inPlace, Layout::outputOneAhead}) {
     if (layout != Layout::separate && !overlap_allowed(k)) continue;
     for (int64_t n : lengths()) {
       SCOPED_TRACE(testing::Message() << n << " elements, " << layout_name(layout));
-      check(k, n, layout);
+      check(k, n, layout, 0);
       if (HasFailure()) return;  // the first failing case says enough
     }
+  }
+  // The other parameter sets (NaNs in each place, swapped bounds, signed zeros, subnormals).
+  for (int set = 1; !k.params.empty() && set < test::param_set_count(); ++set) {
+    SCOPED_TRACE(testing::Message() << "parameter set " << set);
+    check(k, 4099, Layout::separate, set);
+    if (HasFailure()) return;
   }
 }
 

@@ -101,7 +101,8 @@ int run_verify(const VerifyOptions& options, const GlobalOptions& global) {
     if (!options.exhaustive) {
       const verify::KernelSteps* steps = verify::kernel_steps(k);
       if (!steps)
-        throw std::runtime_error(std::string(k.name) + ": this swath has no steps for it");
+        throw std::runtime_error(std::string(k.name) +
+                                 ": no reference in accuracy/ to judge it by");
       JobRecord usual(k);
       usual.set_usual_params(k);
       sample = std::make_unique<verify::SampledInputs>(

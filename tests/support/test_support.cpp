@@ -141,14 +141,17 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Each row is one parameter set; a kernel's k-th parameter of a type takes column k.
 constexpr float kF32Params[][2] = {
-    {0.5f, 1.0f}, {kNaN, 2.0f}, {-1.0f, kNaN}, {5.0f, 1.0f}, {-0.0f, 0.0f}, {2.0f, -1.0f},
+    {0.5f, 1.0f},  {kNaN, 2.0f},  {-1.0f, kNaN},     {5.0f, 1.0f},
+    {-0.0f, 0.0f}, {2.0f, -1.0f}, {0x1p-149f, 3.0f},  // a subnormal: its reciprocal overflows, its
+                                                      // quotients do not
 };
 constexpr int32_t kI32Params[][2] = {
-    {3, -7}, {INT32_MIN, -1}, {0, INT32_MAX}, {-1, 1}, {1, 0}, {65536, 12345},
+    {3, -7}, {INT32_MIN, -1}, {0, INT32_MAX}, {-1, 1}, {1, 0}, {65536, 12345}, {-2, 100},
 };
-constexpr uint8_t kU8Params[][2] = {{128, 0}, {0, 1}, {255, 255}, {7, 128}, {1, 2}, {200, 3}};
-constexpr uint8_t kB8Params[][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}, {2, 1}, {1, 255}};
-constexpr int kParamSets = 7;  // set 0: the table's usual values; then the rows above
+constexpr uint8_t kU8Params[][2] = {{128, 0}, {0, 1},   {255, 255}, {7, 128},
+                                    {1, 2},   {200, 3}, {3, 9}};
+constexpr uint8_t kB8Params[][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}, {2, 1}, {1, 255}, {0, 7}};
+constexpr int kParamSets = 8;  // set 0: the table's usual values; then the rows above
 
 }  // namespace
 

@@ -108,7 +108,8 @@ struct GenericJob {
 };
 
 // Scalar parameter values of set `paramSet` (sets cycle): set 0 the kernel table's usual values,
-// then ordinary values, NaNs in each place, swapped bounds, signed zeros. How many sets there are.
+// then ordinary values, NaNs in each place, swapped bounds, signed zeros, a subnormal. How
+// many sets there are.
 int param_set_count();
 
 // Compares the outputs of two runs of the same kernel. Float outputs compare NaN as NaN unless

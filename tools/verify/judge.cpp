@@ -6,8 +6,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "element_bits.h"
+#include "accuracy/kernel_reference.h"
 #include "accuracy/steps_check.h"
+#include "element_bits.h"
 
 namespace swath::verify {
 
@@ -81,10 +82,12 @@ Judge::Judge(const KernelInfo& kernel, const void* record, const KernelSteps* st
               static_cast<const std::byte*>(record) + kernel.jobSize) {
   const Accuracy& a = kernel.accuracy;
   if (a.cls == AccuracyClass::sleef || a.cls == AccuracyClass::ulp) {
-    fn_ = test::fn_named(a.function);
+    // The true function of the kernel's reference in accuracy/, not the table's own word.
+    const test::KernelReference* reference = test::reference_for(kernel.name);
+    if (reference != nullptr) fn_ = reference->function;
     if (!fn_) {
-      throw std::runtime_error(std::string(kernel.name) + ": no reference for the function '" +
-                               std::string(a.function) + "'");
+      throw std::runtime_error(std::string(kernel.name) +
+                               ": no reference function in accuracy/ to judge it by");
     }
   }
   if (a.cls == AccuracyClass::steps) trueFunc_ = true_function(kernel);

@@ -109,7 +109,7 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
   const Judge judge(kernel, usual.data(), steps);
   if (judge.needs_steps() && !steps) {
     throw std::runtime_error(std::string(kernel.name) +
-                             ": this build of swath has no steps for it");
+                             ": no reference in accuracy/ to judge it by");
   }
   const ElemType outType = kernel.output;
   const std::size_t outSize = elem_type_size(outType);
