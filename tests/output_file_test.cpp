@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "scratch_dir_test_base.h"
+#include "support/test_support.h"
 #include "swath/engine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using swath::test::describe_status;
 using swath::test::read_text;
 using swath::test::run_in_child;
 using swath::test::wait_for_child;
@@ -46,10 +46,6 @@ std::string failure_of(Write&& write) {
     return e.what();
   }
   return "";
-}
-
-bool exited_with_zero(const std::optional<int>& status) {
-  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 TEST_F(OutputFileTest, ReplacesFilesThroughLinksKeepingTheirPermissions) {
@@ -168,17 +164,17 @@ TEST_F(OutputFileTest, SeveralOutputsAreAllOrNothing) {
     SCOPED_TRACE(c.what);
     std::ofstream(path("a")) << "old a";
     std::ofstream(path("b")) << "old b";
-    const auto status = run_in_child([&] {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{1024, 1024};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      std::vector<OutputFile> outputs{{path("a"), c.first}};
-      if (!c.second.empty()) outputs.push_back({path("b"), c.second});
-      const std::string failure = failure_of([&] { write_output_files(outputs); });
-      const std::string failed = c.second.empty() ? path("a") : path("b");
-      return failure == "cannot write " + failed + ": File too large" ? 0 : 1;
-    });
-    EXPECT_TRUE(exited_with_zero(status)) << describe_status(status);
+    EXPECT_EQ(run_in_child([&] {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{1024, 1024};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::vector<OutputFile> outputs{{path("a"), c.first}};
+                if (!c.second.empty()) outputs.push_back({path("b"), c.second});
+                EXPECT_EQ(
+                    failure_of([&] { write_output_files(outputs); }),
+                    "cannot write " + path(c.second.empty() ? "a" : "b") + ": File too large");
+              }),
+              0);
     EXPECT_EQ(read_text(path("a")), "old a");
     EXPECT_EQ(read_text(path("b")), "old b");
     EXPECT_EQ(files(), (std::set<std::string>{"a", "b"}));
@@ -236,13 +232,13 @@ TEST_F(OutputFileTest, PermissionRefusalsSayWhatWasReplaced) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     chmod(dir_.c_str(), c.dirMode);
-    const auto status = run_in_child([&] {
-      if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
-      std::vector<OutputFile> outputs;
-      for (const std::string& p : c.paths) outputs.push_back({p, {"new"}});
-      return failure_of([&] { write_output_files(outputs); }) == c.failure ? 0 : 1;
-    });
-    EXPECT_TRUE(exited_with_zero(status)) << describe_status(status);
+    EXPECT_EQ(run_in_child([&] {
+                ASSERT_TRUE(setgid(65534) == 0 && setuid(65534) == 0);
+                std::vector<OutputFile> outputs;
+                for (const std::string& p : c.paths) outputs.push_back({p, {"new"}});
+                EXPECT_EQ(failure_of([&] { write_output_files(outputs); }), c.failure);
+              }),
+              0);
     EXPECT_EQ(read_text(path("readonly")), "old");
     EXPECT_EQ(read_text(path("roots")), "old");
     fs::remove(path("mine"));
@@ -270,8 +266,8 @@ TEST_F(OutputFileTest, TerminationSignalsRemoveTheTemporary) {
     kill(child, signal);
     const auto status = wait_for_child(child);
     ASSERT_TRUE(started) << "no temporary appeared";
-    EXPECT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal)
-        << describe_status(status);
+    ASSERT_TRUE(status.has_value()) << "the child did not end";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << *status;
     const std::set<std::string> left = files();
     EXPECT_TRUE(left.empty() || left == std::set<std::string>{"big"});
   }
@@ -280,22 +276,19 @@ TEST_F(OutputFileTest, TerminationSignalsRemoveTheTemporary) {
 // The engine's workers never take these signals: sent to the process while its own thread
 // holds them back, they stay pending, where a worker taking one would end the process.
 TEST_F(OutputFileTest, EngineWorkersLeaveTheSignalsToTheProcesssThreads) {
-  const auto status = run_in_child([] {
-    const swath::Engine engine({.threads = 4});
-    sigset_t held;
-    sigemptyset(&held);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, s);
-    pthread_sigmask(SIG_BLOCK, &held, nullptr);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) kill(getpid(), s);
-    usleep(50000);
-    sigset_t pending;
-    sigpending(&pending);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-      if (!sigismember(&pending, s)) return 1;
-    }
-    return 0;
-  });
-  EXPECT_TRUE(exited_with_zero(status)) << describe_status(status);
+  EXPECT_EQ(run_in_child([] {
+              const swath::Engine engine({.threads = 4});
+              sigset_t held;
+              sigemptyset(&held);
+              for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, s);
+              pthread_sigmask(SIG_BLOCK, &held, nullptr);
+              for (int s : {SIGINT, SIGTERM, SIGHUP}) kill(getpid(), s);
+              usleep(50000);
+              sigset_t pending;
+              sigpending(&pending);
+              for (int s : {SIGINT, SIGTERM, SIGHUP}) EXPECT_TRUE(sigismember(&pending, s)) << s;
+            }),
+            0);
 }
 
 }  // namespace

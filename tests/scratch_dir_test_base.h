@@ -42,31 +42,6 @@ inline std::optional<int> wait_for_child(pid_t child, std::chrono::seconds limit
   return std::nullopt;
 }
 
-// Runs body in a forked child, whose exit status is body's result (an escaping exception is
-// 100), and returns the wait status; nothing if the child hung.
-template <class Body>
-std::optional<int> run_in_child(Body&& body, std::chrono::seconds limit = kWaitLimit) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int code = 100;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  if (child < 0) return std::nullopt;
-  return wait_for_child(child, limit);
-}
-
-// "exited with 3", "killed by signal 15", "hung": for failure messages.
-inline std::string describe_status(const std::optional<int>& status) {
-  if (!status) return "hung";
-  if (WIFEXITED(*status)) return "exited with " + std::to_string(WEXITSTATUS(*status));
-  if (WIFSIGNALED(*status)) return "killed by signal " + std::to_string(WTERMSIG(*status));
-  return "status " + std::to_string(*status);
-}
-
 inline std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
