@@ -1,11 +1,13 @@
 // Where the swath command's output goes: files replaced all-or-nothing through links with their
-// permissions kept, devices and FIFOs written in place, "-" as standard output, long names, and
-// no temporary file left behind by a failure or a signal.
+// permissions kept, several files all or nothing, devices and FIFOs written in place, "-" and
+// paths naming our standard streams written as the stream, long names, and no temporary file
+// left behind by a failure or a signal, with the engine's workers alive.
 #include "output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,16 +18,35 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "scratch_dir_test_base.h"
+#include "support/test_support.h"
+#include "swath/engine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using swath::test::read_text;
+using swath::test::run_in_child;
+using swath::test::wait_for_child;
+using swath::test::wait_until;
+using swath::tools::OutputFile;
 using swath::tools::write_output_file;
+using swath::tools::write_output_files;
 
 using OutputFileTest = swath::test::ScratchDirTest;
+
+// The message of the runtime_error that writing throws; empty when it succeeds.
+template <class Write>
+std::string failure_of(Write&& write) {
+  try {
+    write();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
 
 TEST_F(OutputFileTest, ReplacesFilesThroughLinksKeepingTheirPermissions) {
   std::ofstream(path("private")) << "old";
@@ -64,23 +85,47 @@ TEST_F(OutputFileTest, WritesDevicesAndFifosInPlace) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   std::string received;
   std::thread reader([&] { received = read_text(path("fifo")); });
-  write_output_file(path("fifo"), {"through ", "the fifo"});
+  const std::string failure = failure_of([&] {
+    write_output_file(path("fifo"), {"through ", "the fifo"});
+  });
+  EXPECT_EQ(failure, "");
+  if (!failure.empty()) close(open(path("fifo").c_str(), O_WRONLY | O_NONBLOCK));  // frees it
   reader.join();
   EXPECT_EQ(received, "through the fifo");
   EXPECT_TRUE(fs::is_fifo(path("fifo")));
   EXPECT_EQ(files(), std::set<std::string>{"fifo"});
 }
 
-TEST_F(OutputFileTest, DashIsStandardOutput) {
+// "-" and every path naming our standard output are written as the stream, whether it is a
+// file (written where it stands, never replaced) or a pipe (which has no directory for a
+// temporary).
+TEST_F(OutputFileTest, StandardOutputIsWrittenAsTheStream) {
   const int saved = dup(STDOUT_FILENO);
-  const int file = open(path("stdout").c_str(), O_WRONLY | O_CREAT, 0600);
-  dup2(file, STDOUT_FILENO);
-  write_output_file("-", {"to ", "stdout"});
-  dup2(saved, STDOUT_FILENO);
-  close(file);
+  for (const char* name : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    const int file = open(path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(write(file, "before ", 7), 7);
+    dup2(file, STDOUT_FILENO);
+    const std::string toFile = failure_of([&] { write_output_file(name, {"to ", "stdout"}); });
+    const ssize_t after = write(STDOUT_FILENO, " after", 6);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    dup2(ends[1], STDOUT_FILENO);
+    const std::string toPipe = failure_of([&] { write_output_file(name, {"to a pipe"}); });
+    dup2(saved, STDOUT_FILENO);
+    close(ends[1]);
+    close(file);
+    EXPECT_EQ(toFile, "");
+    EXPECT_EQ(toPipe, "");
+    EXPECT_EQ(after, 6);
+    char piped[64] = {};
+    EXPECT_EQ(read(ends[0], piped, sizeof piped), 9);
+    close(ends[0]);
+    EXPECT_EQ(std::string(piped), "to a pipe");
+    EXPECT_EQ(read_text(path("stdout")), "before to stdout after");
+    EXPECT_EQ(files(), std::set<std::string>{"stdout"});
+  }
   close(saved);
-  EXPECT_EQ(read_text(path("stdout")), "to stdout");
-  EXPECT_EQ(files(), std::set<std::string>{"stdout"});
 }
 
 TEST_F(OutputFileTest, LongNamesWork) {
@@ -89,7 +134,6 @@ TEST_F(OutputFileTest, LongNamesWork) {
   EXPECT_EQ(read_text(path(name)), "long");
   EXPECT_EQ(files(), std::set<std::string>{name});
 }
-
 TEST_F(OutputFileTest, FailuresNameThePathAndLeaveNothing) {
   fs::create_directory(path("dir"));
   fs::create_symlink("loop", path("loop"));
@@ -105,26 +149,146 @@ TEST_F(OutputFileTest, FailuresNameThePathAndLeaveNothing) {
   EXPECT_EQ(files(), (std::set<std::string>{"dir", "loop"}));
 }
 
+// Every temporary is written before any file is replaced: with an output beyond the file-size
+// limit (a full disk as far as the writer sees), no old file changes and no temporary is left.
+TEST_F(OutputFileTest, SeveralOutputsAreAllOrNothing) {
+  const std::string big(4096, 'x');
+  const struct {
+    const char* what;
+    std::vector<std::string_view> first, second;  // the second empty: a single output
+  } cases[] = {
+      {"one output beyond the limit", {big}, {}},
+      {"the second of two beyond the limit", {"small"}, {"header", big}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path("a")) << "old a";
+    std::ofstream(path("b")) << "old b";
+    EXPECT_EQ(run_in_child([&] {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{1024, 1024};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::vector<OutputFile> outputs{{path("a"), c.first}};
+                if (!c.second.empty()) outputs.push_back({path("b"), c.second});
+                EXPECT_EQ(
+                    failure_of([&] { write_output_files(outputs); }),
+                    "cannot write " + path(c.second.empty() ? "a" : "b") + ": File too large");
+              }),
+              0);
+    EXPECT_EQ(read_text(path("a")), "old a");
+    EXPECT_EQ(read_text(path("b")), "old b");
+    EXPECT_EQ(files(), (std::set<std::string>{"a", "b"}));
+  }
+}
+
+TEST_F(OutputFileTest, RefusesTwoOutputsNamingOneFile) {
+  std::ofstream(path("a")) << "old";
+  fs::create_symlink("a", path("link"));
+  const struct {
+    std::string first, second;
+  } cases[] = {
+      {path("a"), path("link")},                // an existing file, through a link
+      {path("new"), dir_.string() + "/./new"},  // a new file, spelled two ways
+      {"-", "/dev/stdout"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    const std::string failure = failure_of([&] {
+      write_output_files({{c.first, {"one"}}, {c.second, {"two"}}});
+    });
+    EXPECT_EQ(failure, "cannot write " + c.second + ": the same file as the output " +
+                           (c.first == "-" ? "standard output" : c.first));
+    EXPECT_EQ(read_text(path("a")), "old");
+    EXPECT_EQ(files(), (std::set<std::string>{"a", "link"}));
+  }
+}
+
+// As a user other than the files' owner: an existing file the user may not write is refused
+// (root, which may write it, replaces it, as cp does), and a rename refused after another
+// output was replaced says which one was.
+TEST_F(OutputFileTest, PermissionRefusalsSayWhatWasReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to own files another user then writes over";
+  std::ofstream(path("readonly")) << "old";
+  chmod(path("readonly").c_str(), 0444);
+  std::ofstream(path("roots")) << "old";
+  chmod(path("roots").c_str(), 0666);
+  const struct {
+    const char* what;
+    mode_t dirMode;
+    std::vector<std::string> paths;
+    std::string failure;
+  } cases[] = {
+      {"read-only file",
+       0777,
+       {path("readonly")},
+       "cannot write " + path("readonly") + ": Permission denied"},
+      // In a sticky directory another owner's file cannot be renamed over.
+      {"second rename refused",
+       01777,
+       {path("mine"), path("roots")},
+       "cannot write " + path("roots") + ": Operation not permitted; already replaced: " +
+           path("mine") + "; not replaced: " + path("roots")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    chmod(dir_.c_str(), c.dirMode);
+    EXPECT_EQ(run_in_child([&] {
+                ASSERT_TRUE(setgid(65534) == 0 && setuid(65534) == 0);
+                std::vector<OutputFile> outputs;
+                for (const std::string& p : c.paths) outputs.push_back({p, {"new"}});
+                EXPECT_EQ(failure_of([&] { write_output_files(outputs); }), c.failure);
+              }),
+              0);
+    EXPECT_EQ(read_text(path("readonly")), "old");
+    EXPECT_EQ(read_text(path("roots")), "old");
+    fs::remove(path("mine"));
+    EXPECT_EQ(files(), (std::set<std::string>{"readonly", "roots"}));
+  }
+  chmod(dir_.c_str(), 0700);
+}
+
+// A child rewrites a large file over and over with the engine's workers alive; each signal
+// arrives once a temporary exists, and must remove it whichever thread it reaches.
 TEST_F(OutputFileTest, TerminationSignalsRemoveTheTemporary) {
-  // A child rewrites a large file over and over; each signal arrives once a temporary exists.
   constexpr std::size_t kBytes = std::size_t{64} << 20;
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      const swath::Engine engine({.threads = 4});
       void* zeros = mmap(nullptr, kBytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       for (;;)
         write_output_file(path("big"), {std::string_view(static_cast<char*>(zeros), kBytes)});
     }
-    while (files().size() < (fs::exists(path("big")) ? 2u : 1u)) usleep(1000);
+    const bool started =
+        wait_until([&] { return files().size() >= (fs::exists(path("big")) ? 2u : 1u); });
     kill(child, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    const auto status = wait_for_child(child);
+    ASSERT_TRUE(started) << "no temporary appeared";
+    ASSERT_TRUE(status.has_value()) << "the child did not end";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << *status;
     const std::set<std::string> left = files();
     EXPECT_TRUE(left.empty() || left == std::set<std::string>{"big"});
   }
+}
+
+// The engine's workers never take these signals: sent to the process while its own thread
+// holds them back, they stay pending, where a worker taking one would end the process.
+TEST_F(OutputFileTest, EngineWorkersLeaveTheSignalsToTheProcesssThreads) {
+  EXPECT_EQ(run_in_child([] {
+              const swath::Engine engine({.threads = 4});
+              sigset_t held;
+              sigemptyset(&held);
+              for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, s);
+              pthread_sigmask(SIG_BLOCK, &held, nullptr);
+              for (int s : {SIGINT, SIGTERM, SIGHUP}) kill(getpid(), s);
+              usleep(50000);
+              sigset_t pending;
+              sigpending(&pending);
+              for (int s : {SIGINT, SIGTERM, SIGHUP}) EXPECT_TRUE(sigismember(&pending, s)) << s;
+            }),
+            0);
 }
 
 }  // namespace

@@ -1,16 +1,46 @@
 // A GoogleTest fixture base for the command's suites: each test gets a scratch directory of its
-// own, removed afterwards.
+// own, removed afterwards; and waits with a time limit, so that a test fails instead of hanging.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace swath::test {
+
+// Long enough for a sanitizer build on a loaded machine, short of a hung CI job.
+inline constexpr std::chrono::seconds kWaitLimit{120};
+
+// Polls done() until it holds (true) or the limit passes (false).
+template <class Done>
+bool wait_until(Done&& done, std::chrono::seconds limit = kWaitLimit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The wait status of a child, or nothing when it has not ended within the limit (it is then
+// killed and reaped).
+inline std::optional<int> wait_for_child(pid_t child, std::chrono::seconds limit = kWaitLimit) {
+  int status = 0;
+  if (wait_until([&] { return waitpid(child, &status, WNOHANG) == child; }, limit)) return status;
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return std::nullopt;
+}
 
 inline std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

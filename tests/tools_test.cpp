@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memory_budget.h"
 #include "npy.h"
 #include "scratch_dir_test_base.h"
 
@@ -49,27 +50,44 @@ class ToolsTest : public swath::test::ScratchDirTest {
     std::string out, err;
   };
 
-  // Runs the built command in the scratch directory; its stdout and stderr land outside it.
-  Outcome swath(const std::string& args) const {
+  // Runs a shell script in the scratch directory, with $SWATH the built command, under a time
+  // limit (status 124 when it is reached); its stdout and stderr land outside the directory.
+  Outcome shell(const std::string& script) const {
     const std::string out = dir_.string() + ".stdout", err = dir_.string() + ".stderr";
-    const std::string command = "cd '" + dir_.string() + "' && '" SWATH_LIBRARY_DIR "/swath' " +
-                                args + " >'" + out + "' 2>'" + err + "'";
+    std::string quoted;
+    for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string command = "cd '" + dir_.string() +
+                                "' && SWATH='" SWATH_LIBRARY_DIR "/swath' timeout -k 10 " +
+                                std::to_string(swath::test::kWaitLimit.count() * 5) + " sh -c '" +
+                                quoted + "' >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(command.c_str());
     Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_text(out), read_text(err)};
     fs::remove(out);
     fs::remove(err);
     return o;
   }
+  // Runs the built command with these arguments.
+  Outcome swath(const std::string& args) const { return shell("\"$SWATH\" " + args); }
 };
 
-// A .npy file by hand: version 1.0, the given header dict, unpadded.
-std::string npy_bytes(const std::string& dict, const std::string& data) {
+// A .npy file by hand: the given header dict, unpadded, as version 1.0 (or another, with the
+// length field of its major version).
+std::string npy_bytes(const std::string& dict, const std::string& data, int major = 1,
+                      int minor = 0) {
   const std::string header = dict + "\n";
-  std::string bytes = "\x93NUMPY\x01";
-  bytes += '\0';
-  bytes += static_cast<char>(header.size() & 0xff);
-  bytes += static_cast<char>(header.size() >> 8);
+  std::string bytes = "\x93NUMPY";
+  bytes += static_cast<char>(major);
+  bytes += static_cast<char>(minor);
+  for (int i = 0; i < (major == 1 ? 2 : 4); ++i) {
+    bytes += static_cast<char>((header.size() >> (8 * i)) & 0xff);
+  }
   return bytes + header + data;
+}
+
+// "{'descr': '<f4', 'fortran_order': False, 'shape': (2, 3), }"
+std::string npy_dict(const std::string& descr, const std::string& shape, bool fortran = false) {
+  return "{'descr': '" + descr + "', 'fortran_order': " + (fortran ? "True" : "False") +
+         ", 'shape': " + shape + ", }";
 }
 
 TEST_F(ToolsTest, NpyRoundTripKeepsTypeShapeOrderAndBytes) {
@@ -105,12 +123,14 @@ TEST_F(ToolsTest, NpyReadsOtherWritersSpellings) {
   write_raw("a.npy", npy_bytes("{'descr': '=f4', 'fortran_order': False, 'shape': (2,) }",
                                std::string("\0\0\x80\x3f\0\0\0\x40", 8)));
   write_raw("b.npy", npy_bytes("{'shape': (3,), 'fortran_order': False, 'descr': '<u1'}", "xyz"));
+  write_raw("c.npy", npy_bytes(npy_dict("<u1", "(2,)"), "ab", 3));  // version 3.0: UTF-8 header
   const NpyArray a = read_npy(path("a.npy"));
   EXPECT_EQ(a.descr, "<f4");
   EXPECT_EQ(float_bits(a), (std::vector<uint32_t>{0x3f800000, 0x40000000}));
   const NpyArray b = read_npy(path("b.npy"));
   EXPECT_EQ(b.descr, "|u1");
   EXPECT_EQ(b.shape, std::vector<std::size_t>{3});
+  EXPECT_EQ(read_npy(path("c.npy")).data.size(), 2u);
 }
 
 TEST_F(ToolsTest, NpyRejectsMalformedFiles) {
@@ -124,7 +144,9 @@ TEST_F(ToolsTest, NpyRejectsMalformedFiles) {
     std::string error;  // a part of the message, which names the file
   } cases[] = {
       {"not npy", "hello, world", "not a NumPy .npy file"},
-      {"version 4", std::string("\x93NUMPY\x04\0\0\0", 10), "unsupported .npy version 4"},
+      {"version 4", std::string("\x93NUMPY\x04\0\0\0", 10), "unsupported .npy version 4.0"},
+      {"version 1.1, which NumPy refuses", npy_bytes(f4, "12345678", 1, 1),
+       "unsupported .npy version 1.1 (1.0, 2.0 and 3.0 are read)"},
       {"truncated header", npy_bytes(f4, "").substr(0, 20), "truncated .npy header"},
       {"header length beyond the limit", huge, ".npy header of 4294967280 bytes is longer than"},
       {"truncated data", npy_bytes(f4, "1234567"), "truncated data (7 of 8 bytes)"},
@@ -207,9 +229,14 @@ TEST_F(ToolsTest, RunHandlesEveryArrayShapeOfTheTable) {
     std::memcpy(v.data(), a.data.data(), a.data.size());
     return v;
   };
-  Outcome o = swath("run RangeKernel --n 4 --set start=1 --set delta=0.5 --out r.npy");
-  ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(float_bits(read_npy(path("r.npy"))), float_bits(float_array({4}, {1, 1.5f, 2, 2.5f})));
+  Outcome o;
+  for (const char* length : {"--length", "--n"}) {
+    o = swath("run RangeKernel " + std::string(length) +
+              " 4 --set start=1 --set delta=0.5 --out r.npy");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(float_bits(read_npy(path("r.npy"))),
+              float_bits(float_array({4}, {1, 1.5f, 2, 2.5f})));
+  }
 
   write_npy(path("x.npy"), u32_array({0x12345678u, 0, 0xFFFFFFFFu}));
   o = swath(
@@ -231,13 +258,171 @@ TEST_F(ToolsTest, RunHandlesEveryArrayShapeOfTheTable) {
   EXPECT_EQ(u32_values(read_npy(path("same.npy"))), u32_values(read_npy(path("x.npy"))));
 }
 
-TEST_F(ToolsTest, RunWritesToStandardOutputForDash) {
+// "-", /dev/stdout and /proc/self/fd/1 are standard output, whether a pipe or a file that other
+// commands write to as well; "--in -" is standard input; a FIFO is read as its writer writes.
+TEST_F(ToolsTest, RunReadsAndWritesTheStandardStreams) {
   write_npy(path("x.npy"), float_array({3}, {1, 4, 9}));
   ASSERT_EQ(swath("run SqrtKernel --in x.npy --out y.npy").status, 0);
-  const Outcome o = swath("run SqrtKernel --in x.npy --out -");
-  ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out, read_text(path("y.npy")));
+  const std::string y = read_text(path("y.npy"));
+  for (const char* out : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(out);
+    const std::string run = "\"$SWATH\" run SqrtKernel --in x.npy --out " + std::string(out);
+    Outcome o = shell(run + " | cat");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, y) << o.err;
+    o = shell("{ echo before; " + run + "; echo after; } > log.txt");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_text(path("log.txt")), "before\n" + y + "after\n");
+    fs::remove(path("log.txt"));
+  }
+  for (const char* script :
+       {"\"$SWATH\" run SqrtKernel --in - --out - < x.npy",
+        "cat x.npy | \"$SWATH\" run SqrtKernel --in - --out -",
+        "mkfifo p && { cat x.npy > p & c=$!; \"$SWATH\" run SqrtKernel --in p --out -; s=$?; "
+        "kill $c 2>/dev/null; rm p; exit $s; }"}) {
+    SCOPED_TRACE(script);
+    const Outcome o = shell(script);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, y);
+  }
   EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "y.npy"}));
+}
+
+// The arrays of a kernel that reads several are paired element by element in memory, which is
+// the same logical element only when their shapes and memory orders agree.
+TEST_F(ToolsTest, RunRefusesInputsThatDoNotAgree) {
+  const auto write = [&](const std::string& name, const std::string& shape, bool fortran,
+                         std::size_t count) {
+    write_raw(name, npy_bytes(npy_dict("<f4", shape, fortran), std::string(4 * count, '\x3f')));
+  };
+  const struct {
+    std::string lowShape, highShape;
+    bool lowFortran, highFortran;
+    std::size_t lowCount, highCount;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"(6,)", "(5,)", false, false, 6, 5, "hi.npy has 5 elements but lo.npy has 6"},
+      {"(2, 3)", "(6,)", false, false, 6, 6, "hi.npy has shape (6,) but lo.npy has (2, 3)"},
+      {"(2, 3)", "(3, 2)", false, false, 6, 6, "hi.npy has shape (3, 2) but lo.npy has (2, 3)"},
+      {"(2, 3)", "(2, 3)", true, false, 6, 6,
+       "hi.npy is in C order but lo.npy is in Fortran order (the arrays are paired element by "
+       "element in memory)"},
+      {"(2, 3)", "(2, 3)", true, true, 6, 6, ""},
+      {"(1, 3, 1)", "(1, 3, 1)", true, false, 3, 3, ""},  // one layout in either order
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lowShape + " " + c.highShape);
+    write("lo.npy", c.lowShape, c.lowFortran, c.lowCount);
+    write("hi.npy", c.highShape, c.highFortran, c.highCount);
+    const Outcome o = swath(
+        "run PackFloatPairToUInt32Kernel --in lowInput=lo.npy --in highInput=hi.npy --out p.npy");
+    if (c.error.empty()) {
+      EXPECT_EQ(o.status, 0) << o.err;
+      const NpyArray p = read_npy(path("p.npy"));
+      EXPECT_EQ(p.fortranOrder, c.lowFortran);
+      EXPECT_EQ(p.count(), c.lowCount);
+      fs::remove(path("p.npy"));
+      continue;
+    }
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "swath: " + c.error + "\n");
+    EXPECT_EQ(files(), (std::set<std::string>{"lo.npy", "hi.npy"}));
+  }
+}
+
+// The element limit of a job and the memory the arrays need are judged from the header, before
+// any data is read or allocated; an allocation that fails anyway says what and how much.
+TEST_F(ToolsTest, RunJudgesSizesFromTheHeader) {
+  write_raw("big.npy", npy_bytes(npy_dict("|b1", "(2147483648,)"), ""));
+  Outcome o = swath("run CastBoolToIntKernel --in big.npy --out y.npy");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "swath: big.npy: 2147483648 elements; a job takes at most 2^31-1\n");
+  write_raw("short.npy", npy_bytes(npy_dict("<f4", "(1000000,)"), "1234"));
+  o = swath("run SqrtKernel --in short.npy --out y.npy");
+  EXPECT_EQ(o.err, "swath: short.npy: truncated data (4 of 4000000 bytes)\n");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address space limit";
+#else
+  write_raw("huge.npy", npy_bytes(npy_dict("<f4", "(2147483647,)"), ""));
+  o = shell("ulimit -v 1048576 && \"$SWATH\" run SqrtKernel --in huge.npy --out y.npy");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "swath: the arrays of 2147483647 elements need 16.0 GiB, more than the 1.0 GiB "
+            "address space limit (ulimit -v)\n");
+  EXPECT_EQ(files(), (std::set<std::string>{"big.npy", "short.npy", "huge.npy"}));
+  try {
+    swath::tools::allocate_bytes(std::size_t{1} << 50, "a test buffer");
+    ADD_FAILURE() << "allocated";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "out of memory: cannot allocate 1.0 PiB (1125899906842624 bytes) for a test "
+                 "buffer");
+  }
+#endif
+}
+
+// Two outputs naming one file are refused before the kernel runs, whatever the spelling.
+TEST_F(ToolsTest, RunRefusesTwoOutputsNamingOneFile) {
+  write_raw("u.npy", npy_bytes(npy_dict("<u4", "(1,)"), "1234"));
+  for (const std::string outputs :
+       {"--out lowOutput=a.npy --out highOutput=./a.npy", "--out lowOutput=- --out highOutput=-",
+        "--out lowOutput=- --out highOutput=/dev/stdout"}) {
+    SCOPED_TRACE(outputs);
+    const Outcome o = swath("run UnpackUInt32ToFloatPairKernel --in u.npy " + outputs);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(": the same file as the output "), std::string::npos) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(files(), std::set<std::string>{"u.npy"});
+  }
+}
+
+// A mistyped subcommand, option or kernel is named, with the nearest valid one.
+TEST_F(ToolsTest, CommandLineMistakesNameThemselvesAndTheNearestValidWord) {
+  write_npy(path("x.npy"), float_array({1}, {1}));
+  const struct {
+    std::string args, error;
+  } cases[] = {
+      {"lst", "unknown subcommand 'lst' (did you mean list?); swath --help lists them"},
+      {"", "a subcommand is required: list, run, demo or verify; swath --help says more"},
+      {"run SqrtKernel --thread 4 --in x.npy --out y.npy",
+       "unknown option --thread for swath run (did you mean --threads?); swath run --help lists "
+       "them"},
+      {"--librar x list",
+       "unknown option --librar for swath (did you mean --library?); swath --help lists them"},
+      {"demo --lenght=5", "unknown option --lenght for swath demo (did you mean --length?)"},
+      {"verify --jsn -", "unknown option --jsn for swath verify (did you mean --json?)"},
+      {"run SqrtKernel --in x.npy --out y.npy --zzz",
+       "unknown option --zzz for swath run; swath run --help lists them"},
+      {"run SqrtKernal --in x.npy --out y.npy",
+       "unknown kernel 'SqrtKernal' (did you mean SqrtKernel?); swath list shows them all"},
+      {"run rsqtr --in x.npy --out y.npy", "unknown kernel 'rsqtr' (did you mean RsqrtKernel?)"},
+      {"verify Lgo", "unknown kernel 'Lgo' (did you mean LogKernel?)"},
+      {"run RangeKernel --in x.npy --out y.npy",
+       "RangeKernel takes no input array; give the element count with --length N"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome o = swath(c.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.rfind("swath: " + c.error, 0), 0u) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST_F(ToolsTest, EverySubcommandsHelpEndsWithExamplesAndExitStatuses) {
+  for (const std::string command : {"list", "run", "demo", "verify"}) {
+    SCOPED_TRACE(command);
+    const Outcome o = swath(command + " --help");
+    EXPECT_EQ(o.status, 0);
+    const std::size_t examples = o.out.find("\nExamples:\n  swath " + command);
+    const std::size_t statuses = o.out.find("\nExit status: 0 ");
+    ASSERT_NE(examples, std::string::npos) << o.out;
+    ASSERT_NE(statuses, std::string::npos) << o.out;
+    EXPECT_LT(examples, statuses);
+    EXPECT_EQ(o.out.find("--", statuses), std::string::npos) << "options after the statuses";
+  }
 }
 
 TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
@@ -262,7 +447,9 @@ TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
       {"SqrtKernel --in missing.npy", 1},  // unreadable file
       {"SqrtKernel --in junk.npy", 1},     // malformed file
       {"SqrtKernel --in long.npy", 1, "header of 40055 bytes is longer than"},
-      {"RangeKernel --in x.npy", 2},                   // reads no array
+      {"RangeKernel --in x.npy", 2, "RangeKernel takes no input array"},
+      {"PackFloatPairToUInt32Kernel --in lowInput=- --in highInput=-", 2,
+       "standard input can be read once"},
       {"RangeKernel --set start=0 --set delta=1", 2},  // no --n
       {"SqrtKernel --in x.npy --n 3", 2},              // --n with an input
       {"PackFloatPairToUInt32Kernel --in x.npy", 2},   // two inputs, one unnamed
@@ -309,6 +496,23 @@ TEST_F(ToolsTest, ListJsonDescribesEveryKernel) {
   EXPECT_EQ(affine.at("built"), true);
 }
 
+TEST_F(ToolsTest, ListTableShowsEachParametersTypeAndUsualValue) {
+  const Outcome o = swath("list");
+  ASSERT_EQ(o.status, 0) << o.err;
+  for (const char* row : {"AffineKernel", "IsInfKernel", "AffineIntKernel", "SqrtKernel"}) {
+    SCOPED_TRACE(row);
+    const std::size_t at = o.out.find(std::string(" ") + row + " ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = o.out.substr(at, o.out.find('\n', at) - at);
+    const std::string expected =
+        row == std::string("AffineKernel")      ? " alpha:f32=1.5 beta:f32=0.25 "
+        : row == std::string("IsInfKernel")     ? " detectNegative:b8=true detectPositive:b8=true "
+        : row == std::string("AffineIntKernel") ? " alpha:i32=3 beta:i32=-7 "
+                                                : " - ";
+    EXPECT_NE(line.find(expected), std::string::npos) << line;
+  }
+}
+
 TEST_F(ToolsTest, ListRefusesALibraryThatIsNotAKernelLibrary) {
   const Outcome o = swath("list --library libc.so.6");
   EXPECT_EQ(o.status, 1);
@@ -330,6 +534,18 @@ TEST_F(ToolsTest, DemoMatchesTheScalarPathForEveryBuiltKernel) {
   for (const auto& k : report.at("kernels")) {
     EXPECT_EQ(k.at("result"), "ok") << k.dump();
     EXPECT_NE(o.out.find(k.at("name").get<std::string>()), std::string::npos);
+  }
+}
+
+// With --json -, standard output carries the JSON alone; the table goes to standard error.
+TEST_F(ToolsTest, JsonToStandardOutputIsAloneThere) {
+  for (const std::string args : {"demo --length 2000 --threads 2", "verify SqrtKernel"}) {
+    SCOPED_TRACE(args);
+    const Outcome o = swath(args + " --json -");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(nlohmann::json::accept(o.out)) << o.out;
+    EXPECT_NE(o.err.find("SqrtKernel"), std::string::npos) << o.err;
+    EXPECT_EQ(files(), std::set<std::string>{});
   }
 }
 

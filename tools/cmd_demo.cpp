@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "element_bits.h"
 #include "job_record.h"
 #include "library_paths.h"
+#include "memory_budget.h"
 #include "output_file.h"
 #include "swath/engine.h"
 
@@ -158,11 +160,20 @@ Outcome run_one(const KernelInfo& kernel, Engine& fastEngine, Engine& referenceE
       outcome.failure = "array " + std::string(array.name) + " has no element type";
       return outcome;
     }
-    if (array.read()) b.source = &cache.get(b.type, seed++);
+    const std::size_t bytes = length * elem_type_size(b.type);
+    const std::string what = std::string(kernel.name) + "'s array " + std::string(array.name);
+    if (array.read()) {
+      try {
+        b.source = &cache.get(b.type, seed++);
+      } catch (const std::bad_alloc&) {
+        throw_out_of_memory(bytes, "the generated data of " + what);
+      }
+    }
     if (array.written()) {
-      const std::size_t bytes = length * elem_type_size(b.type);
-      b.fast.assign(bytes, kFastFill);
-      b.reference.assign(bytes, kReferenceFill);
+      b.fast = allocate_bytes(bytes, what);
+      b.reference = allocate_bytes(bytes, what + " (the scalar run's copy)");
+      std::fill(b.fast.begin(), b.fast.end(), kFastFill);
+      std::fill(b.reference.begin(), b.reference.end(), kReferenceFill);
     }
   }
   const auto bind = [&](JobRecord& job, bool fast) {
@@ -266,16 +277,16 @@ std::string result_text(const Outcome& o) {
          ", scalar " + o.expected + ")";
 }
 
-void print_table(const std::vector<Outcome>& outcomes, std::size_t length) {
+void print_table(std::FILE* out, const std::vector<Outcome>& outcomes, std::size_t length) {
   std::size_t nameWidth = 6;
   for (const Outcome& o : outcomes) nameWidth = std::max(nameWidth, o.kernel->name.size());
-  std::printf("%-*s  %8s  %s\n", static_cast<int>(nameWidth), "kernel", "Gelem/s", "result");
+  std::fprintf(out, "%-*s  %8s  %s\n", static_cast<int>(nameWidth), "kernel", "Gelem/s", "result");
   for (const Outcome& o : outcomes) {
     const std::string name(o.kernel->name);
     char rate[32] = "-";
     if (o.failure.empty()) std::snprintf(rate, sizeof rate, "%.2f", gelem_per_second(o, length));
-    std::printf("%-*s  %8s  %s\n", static_cast<int>(nameWidth), name.c_str(), rate,
-                result_text(o).c_str());
+    std::fprintf(out, "%-*s  %8s  %s\n", static_cast<int>(nameWidth), name.c_str(), rate,
+                 result_text(o).c_str());
   }
 }
 
@@ -334,12 +345,14 @@ int run_demo(const DemoOptions& options, const GlobalOptions& global) {
 
   const bool ok =
       std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.ok(); });
-  std::printf("%s (%d threads) against %s (1 thread), %zu elements, best of %d\n",
-              fast.path().c_str(), threads, reference.path().c_str(), length, kRepeats);
-  print_table(outcomes, length);
-  std::printf("%zu of %zu kernels built; %s\n", kernels.size(), kernel_table().size(),
-              ok ? "all match the scalar path" : "FAILURES above");
-  std::fflush(stdout);
+  // With the JSON on standard output, the table goes to standard error.
+  std::FILE* out = !options.json.empty() && names_standard_output(options.json) ? stderr : stdout;
+  std::fprintf(out, "%s (%d threads) against %s (1 thread), %zu elements, best of %d\n",
+               fast.path().c_str(), threads, reference.path().c_str(), length, kRepeats);
+  print_table(out, outcomes, length);
+  std::fprintf(out, "%zu of %zu kernels built; %s\n", kernels.size(), kernel_table().size(),
+               ok ? "all match the scalar path" : "FAILURES above");
+  std::fflush(out);
   if (!options.json.empty())
     write_json(options.json, outcomes, ok, fast, reference, threads, length);
   return ok ? 0 : 1;
@@ -353,10 +366,19 @@ Command add_demo_command(CLI::App& parent, const GlobalOptions& global) {
       "Run every built kernel on generated data, timed, and check it against the scalar path");
   auto options = std::make_shared<DemoOptions>();
   add_threads_option(*app, options->threads);
-  app->add_option("--length", options->length, "Elements per job")
+  app->add_option("--length,--n", options->length, "Elements per job")
+      ->type_name("N")
       ->check(CLI::Range(int64_t{1}, int64_t{std::numeric_limits<int32_t>::max()}))
       ->capture_default_str();
   add_json_option(*app, options->json);
+  app->footer(
+      "Examples:\n"
+      "  swath demo\n"
+      "  swath demo --length 100000 --threads 4\n"
+      "  swath demo --json - > demo.json      (the table goes to standard error)\n"
+      "\n"
+      "Exit status: 0 when every kernel matches the scalar path; 1 when one does not or a\n"
+      "library cannot be loaded; 2 for a bad command line.");
   return {app, [options, &global] { return run_demo(*options, global); }};
 }
 

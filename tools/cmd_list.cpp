@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,13 +18,30 @@ namespace swath::tools {
 
 namespace {
 
+// A parameter's usual value as --set takes it: the shortest decimal of an f32, an integer, or
+// true or false.
+std::string usual_value(const ParamInfo& p) {
+  char text[32];
+  switch (p.type) {
+    case ParamType::f32: {
+      const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(p.usual)).ptr;
+      return std::string(text, end);
+    }
+    case ParamType::b8:
+      return p.usual != 0 ? "true" : "false";
+    case ParamType::i32:
+    case ParamType::u8:
+      break;
+  }
+  return std::to_string(static_cast<long long>(p.usual));
+}
+
+// "alpha:f32=1.5 beta:f32=0.25": each parameter, its type and its usual value.
 std::string parameter_list(const KernelInfo& kernel) {
   std::string out;
   for (const ParamInfo& p : kernel.params) {
     if (!out.empty()) out += ' ';
-    out += p.name;
-    out += ':';
-    out += param_type_name(p.type);
+    out += std::string(p.name) + ':' + std::string(param_type_name(p.type)) + '=' + usual_value(p);
   }
   return out.empty() ? "-" : out;
 }
@@ -91,6 +109,13 @@ Command add_list_command(CLI::App& parent, const GlobalOptions& global) {
       parent.add_subcommand("list", "List every kernel and whether the library builds it");
   auto json = std::make_shared<bool>(false);
   app->add_flag("--json", *json, "Print a JSON array of objects instead of a table");
+  app->footer(
+      "Examples:\n"
+      "  swath list\n"
+      "  swath list --json > kernels.json\n"
+      "  swath list --library build/libswath-scalar.so\n"
+      "\n"
+      "Exit status: 0 on success; 1 when the library cannot be loaded; 2 for a bad option.");
   return {app, [json, &global] {
             const Library library = open_kernel_library(kernel_library_path(global.library));
             if (*json) {

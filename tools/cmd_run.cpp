@@ -14,7 +14,10 @@
 #include "commands.h"
 #include "job_record.h"
 #include "library_paths.h"
+#include "memory_budget.h"
 #include "npy.h"
+#include "output_file.h"
+#include "suggestion.h"
 #include "swath/engine.h"
 
 namespace swath::tools {
@@ -25,7 +28,7 @@ struct RunCommand {
   std::string kernel;
   std::vector<std::string> inputs;    // [FIELD=]FILE
   std::vector<std::string> outputs;   // [FIELD=]FILE
-  int64_t count = -1;                 // --n, for kernels that read no array
+  int64_t count = -1;                 // --length (or --n), for kernels that read no array
   std::vector<std::string> settings;  // name=value
   int threads = 0;                    // 0: all hardware threads
   int32_t rangeSize = 0;              // 0: the engine chooses
@@ -51,6 +54,12 @@ std::vector<std::pair<const ArrayInfo*, std::string>> assign_files(
     if (written ? a.written() : a.read()) wanted.push_back(&a);
   }
   std::vector<std::pair<const ArrayInfo*, std::string>> files;
+  if (wanted.empty() && !args.empty()) {
+    throw UsageError(std::string(kernel.name) +
+                     (written ? " writes no array" : " takes no input array") +
+                     (written ? "" : "; give the element count with --length N") + " (" + option +
+                     " " + args.front() + ")");
+  }
   for (const std::string& arg : args) {
     const std::size_t eq = arg.find('=');
     const ArrayInfo* array = nullptr;
@@ -135,55 +144,101 @@ void set_params(const KernelInfo& kernel, const std::vector<std::string>& settin
   }
 }
 
+std::string shape_text(const std::vector<std::size_t>& shape) {
+  std::string out = "(";
+  for (std::size_t i = 0; i < shape.size(); ++i) out += (i ? ", " : "") + std::to_string(shape[i]);
+  return out + (shape.size() == 1 ? ",)" : ")");
+}
+
+// Element i of every array is the same logical element only when the arrays agree in shape and
+// in memory order (which is moot when at most one dimension exceeds 1).
+void check_agreement(const NpyReader& first, const NpyReader& other) {
+  const NpyArray& a = first.header();
+  const NpyArray& b = other.header();
+  if (a.count() != b.count()) {
+    throw std::runtime_error(other.name() + " has " + std::to_string(b.count()) + " elements but " +
+                             first.name() + " has " + std::to_string(a.count()));
+  }
+  if (a.shape != b.shape) {
+    throw std::runtime_error(other.name() + " has shape " + shape_text(b.shape) + " but " +
+                             first.name() + " has " + shape_text(a.shape));
+  }
+  const auto order = [](const NpyArray& x) { return x.fortranOrder ? "Fortran" : "C"; };
+  const auto wide =
+      std::count_if(a.shape.begin(), a.shape.end(), [](std::size_t d) { return d > 1; });
+  if (a.fortranOrder != b.fortranOrder && wide > 1) {
+    throw std::runtime_error(other.name() + " is in " + order(b) + " order but " + first.name() +
+                             " is in " + order(a) +
+                             " order (the arrays are paired element by "
+                             "element in memory)");
+  }
+}
+
 int run_kernel(const RunCommand& options, const GlobalOptions& global) {
   const KernelInfo* kernel = find_kernel(options.kernel);
   if (kernel == nullptr) {
-    throw UsageError("unknown kernel '" + options.kernel + "' (swath list shows them all)");
+    throw UsageError("unknown kernel '" + options.kernel + "'" +
+                     did_you_mean_kernel(options.kernel) + "; swath list shows them all");
   }
   const std::string name(kernel->name);
   const auto inputs = assign_files(*kernel, options.inputs, false);
   const auto outputs = assign_files(*kernel, options.outputs, true);
   if (inputs.empty() && options.count < 0) {
-    throw UsageError(name + " reads no array: give the element count with --n N");
+    throw UsageError(name + " reads no array: give the element count with --length N");
   }
   if (!inputs.empty() && options.count >= 0) {
-    throw UsageError("--n is for kernels that read no array; " + name + " takes its length from " +
-                     inputs.front().second);
+    throw UsageError("--length is for kernels that read no array; " + name +
+                     " takes its length from " + inputs.front().second);
+  }
+  if (std::count_if(inputs.begin(), inputs.end(), [](const auto& in) { return in.second == "-"; }) >
+      1) {
+    throw UsageError("--in - is given twice; standard input can be read once");
   }
   JobRecord record(*kernel);
   set_params(*kernel, options.settings, record);
+  std::vector<std::string> outputPaths;
+  for (const auto& output : outputs) outputPaths.push_back(output.second);
+  check_output_paths(outputPaths);
 
-  // Every array the kernel reads, of its element type and of one length; the written arrays
-  // take the first input's shape.
-  std::vector<NpyArray> read(inputs.size());
-  std::vector<std::size_t> shape{static_cast<std::size_t>(std::max<int64_t>(options.count, 0))};
-  bool fortranOrder = false;
-  for (std::size_t k = 0; k < inputs.size(); ++k) {
-    const auto& [array, file] = inputs[k];
-    read[k] = read_npy(file);
+  // Every array the kernel reads: its header first, so that the type, the agreement of the
+  // arrays and the size are checked before any data is read; the written arrays take the
+  // first input's shape and order.
+  std::vector<std::unique_ptr<NpyReader>> readers;
+  for (const auto& [array, file] : inputs) {
+    readers.push_back(std::make_unique<NpyReader>(file));
+    const NpyReader& reader = *readers.back();
     const std::string_view want = npy_descr(array->type);
-    if (read[k].descr != want) {
-      throw std::runtime_error(file + " holds " + read[k].descr + " but " + name + " reads " +
-                               std::string(elem_type_name(array->type)) + " (" + std::string(want) +
-                               ") as " + std::string(array->name));
+    if (reader.header().descr != want) {
+      throw std::runtime_error(reader.name() + " holds " + reader.header().descr + " but " + name +
+                               " reads " + std::string(elem_type_name(array->type)) + " (" +
+                               std::string(want) + ") as " + std::string(array->name));
     }
-    if (k == 0) {
-      shape = read[k].shape;
-      fortranOrder = read[k].fortranOrder;
-    } else if (read[k].count() != read[0].count()) {
-      throw std::runtime_error(file + " has " + std::to_string(read[k].count()) + " elements but " +
-                               inputs[0].second + " has " + std::to_string(read[0].count()));
-    }
+    if (readers.size() > 1) check_agreement(*readers.front(), reader);
   }
   const std::size_t count =
-      inputs.empty() ? static_cast<std::size_t>(options.count) : read[0].count();
+      readers.empty() ? static_cast<std::size_t>(options.count) : readers.front()->header().count();
+  const std::string source = readers.empty() ? "--length" : readers.front()->name();
   if (count > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-    throw std::runtime_error(std::to_string(count) + " elements; a job takes at most 2^31-1");
+    throw std::runtime_error(source + ": " + std::to_string(count) +
+                             " elements; a job takes at most 2^31-1");
   }
+  uint64_t bytes = 0;
+  for (const auto& reader : readers) bytes += reader->data_bytes();
+  for (const auto& output : outputs) bytes += count * elem_type_size(output.first->type);
+  check_fits_in_memory(bytes, "the arrays of " + std::to_string(count) + " elements");
 
   const Library library = open_kernel_library(kernel_library_path(global.library));
   if (!library.built(*kernel)) {
     throw std::runtime_error(name + " is not built by " + library.path());
+  }
+  std::vector<NpyArray> read;
+  for (const auto& reader : readers) read.push_back(reader->read());
+  readers.clear();
+  std::vector<std::size_t> shape{count};
+  bool fortranOrder = false;
+  if (!read.empty()) {
+    shape = read.front().shape;
+    fortranOrder = read.front().fortranOrder;
   }
   // The written arrays start as copies of what is read in place, zeros otherwise.
   std::vector<NpyArray> written(outputs.size());
@@ -192,9 +247,12 @@ int run_kernel(const RunCommand& options, const GlobalOptions& global) {
     written[k].descr = npy_descr(array.type);
     written[k].shape = shape;
     written[k].fortranOrder = fortranOrder;
-    written[k].data.assign(count * elem_type_size(array.type), std::byte{0});
+    written[k].data = allocate_bytes(count * elem_type_size(array.type),
+                                     "the output array " + std::string(array.name));
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-      if (inputs[i].first == &array) written[k].data = read[i].data;
+      if (inputs[i].first == &array) {
+        std::copy(read[i].data.begin(), read[i].data.end(), written[k].data.begin());
+      }
     }
   }
   const auto bind = [&](const ArrayInfo& array, std::byte* elements) {
@@ -216,7 +274,10 @@ int run_kernel(const RunCommand& options, const GlobalOptions& global) {
     throw std::runtime_error(name + (result.aborted() ? " aborted: " : " was rejected: ") +
                              result.describe());
   }
-  for (std::size_t k = 0; k < outputs.size(); ++k) write_npy(outputs[k].second, written[k]);
+  std::vector<std::pair<std::string, const NpyArray*>> files;
+  for (std::size_t k = 0; k < outputs.size(); ++k)
+    files.emplace_back(outputs[k].second, &written[k]);
+  write_npy_files(files);
   return 0;
 }
 
@@ -236,7 +297,8 @@ Command add_run_command(CLI::App& parent, const GlobalOptions& global) {
                   "FIELD=FILE as for --in")
       ->type_name("[FIELD=]FILE")
       ->allow_extra_args(false);
-  app->add_option("--n", options->count, "Element count, for kernels that read no array")
+  app->add_option("--length,--n", options->count, "Element count, for kernels that read no array")
+      ->type_name("N")
       ->check(CLI::Range(int64_t{0}, int64_t{std::numeric_limits<int32_t>::max()}));
   app->add_option("--set", options->settings, "A kernel parameter; repeat for each one")
       ->type_name("NAME=VALUE")
@@ -245,6 +307,14 @@ Command add_run_command(CLI::App& parent, const GlobalOptions& global) {
   app->add_option("--range-size", options->rangeSize,
                   "Elements per handed-out range (default: the engine chooses)")
       ->check(CLI::Range(1, std::numeric_limits<int>::max()));
+  app->footer(
+      "Examples:\n"
+      "  swath run SqrtKernel --in x.npy --out y.npy\n"
+      "  swath run ClipKernel --in x.npy --out - --set minValue=0 --set maxValue=6 > y.npy\n"
+      "  swath run RangeKernel --length 1000 --set start=0 --set delta=0.5 --out r.npy\n"
+      "\n"
+      "Exit status: 0 when every output is written; 1 when a file cannot be read or written or\n"
+      "the job fails; 2 for a bad command line (unknown kernel, option or parameter).");
   return {app, [options, &global] { return run_kernel(*options, global); }};
 }
 

@@ -14,6 +14,8 @@
 #include "commands.h"
 #include "job_record.h"
 #include "library_paths.h"
+#include "output_file.h"
+#include "suggestion.h"
 #include "swath/engine.h"
 #include "verify/inputs.h"
 #include "verify/kernel_steps.h"
@@ -48,7 +50,7 @@ std::vector<const KernelInfo*> select_kernels(const VerifyOptions& options, cons
   }
   for (const std::string& name : options.kernels) {
     const KernelInfo* k = find_kernel(name);
-    if (!k) throw UsageError("unknown kernel '" + name + "'");
+    if (!k) throw UsageError("unknown kernel '" + name + "'" + did_you_mean_kernel(name));
     if (!verify::verifiable(*k)) {
       throw UsageError(std::string(k->name) +
                        " is not a one-input float kernel (verify takes kernels of one f32 input "
@@ -89,7 +91,9 @@ int run_verify(const VerifyOptions& options, const GlobalOptions& global) {
   }
 
   verify::Verifier verifier(std::move(paths), run.threads);
-  verify::TableWriter table(stdout, run);
+  // With the JSON on standard output, the table goes to standard error.
+  verify::TableWriter table(
+      !options.json.empty() && names_standard_output(options.json) ? stderr : stdout, run);
   verify::Progress progress(kernels.size(), options.exhaustive);
   table.header();
   std::vector<verify::KernelReport> reports;
@@ -137,6 +141,14 @@ Command add_verify_command(CLI::App& parent, const GlobalOptions& global) {
                 "Every one of the 2^32 inputs, instead of the default sample");
   add_threads_option(*app, options->threads);
   add_json_option(*app, options->json);
+  app->footer(
+      "Examples:\n"
+      "  swath verify\n"
+      "  swath verify Exp Log1p --exhaustive --threads 8\n"
+      "  swath verify SqrtKernel --json - > verify.json      (the table goes to standard error)\n"
+      "\n"
+      "Exit status: 0 when every kernel passes; 1 when one fails or a library cannot be loaded;\n"
+      "2 for an unknown kernel, one that is not of one float input, or a bad option.");
   return {app, [options, &global] { return run_verify(*options, global); }};
 }
 

@@ -2,14 +2,16 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 
 namespace swath::tools {
@@ -22,7 +24,7 @@ std::runtime_error write_error(const std::string& path, int error) {
   return std::runtime_error("cannot write " + path + ": " + std::strerror(error));
 }
 
-bool write_all(int fd, std::initializer_list<std::string_view> parts) {
+bool write_all(int fd, const std::vector<std::string_view>& parts) {
   for (std::string_view bytes : parts) {
     while (!bytes.empty()) {
       const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -51,125 +53,249 @@ fs::path final_target(const std::string& path) {
   }
 }
 
-// The temporary file being written, for the signal handler to remove.
-char pendingTemporary[PATH_MAX + 1];
-volatile sig_atomic_t temporaryPending = 0;
+// Where one output goes, decided before anything is written.
+struct Destination {
+  enum class Kind { stream, direct, replace } kind = Kind::replace;
+  std::string path{};      // as given, for messages
+  int fd = -1;             // stream: the descriptor written
+  fs::path target{};       // direct: the path opened; replace: the file replaced
+  bool exists = false;     // replace: whether the target exists
+  struct stat old {};      // replace: the existing target
+  std::string identity{};  // the same for two paths naming one file
+};
 
-extern "C" void remove_temporary_and_die(int signal) {
-  if (temporaryPending) unlink(pendingTemporary);
+std::string file_identity(const struct stat& info) {
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+Destination stream(const std::string& path, int fd) {
+  Destination d{.kind = Destination::Kind::stream, .path = path, .fd = fd};
+  struct stat info;
+  d.identity = fstat(fd, &info) == 0 ? file_identity(info) : "fd " + std::to_string(fd);
+  return d;
+}
+
+Destination classify(const std::string& path) {
+  if (path == "-") return stream("standard output", STDOUT_FILENO);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    // A new file, possibly through a dangling link: named by where it will be.
+    Destination d{.path = path, .target = final_target(path)};
+    std::error_code error;
+    fs::path where = fs::weakly_canonical(fs::absolute(d.target), error);
+    if (error) where = fs::absolute(d.target).lexically_normal();
+    d.identity = where.string();
+    return d;
+  }
+  // Our own standard streams are written as streams: replacing the file behind one would lose
+  // what else is written to it, and a pipe behind one has no directory to put a temporary in.
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat ours;
+    if (fstat(fd, &ours) == 0 && ours.st_dev == info.st_dev && ours.st_ino == info.st_ino) {
+      return stream(path, fd);
+    }
+  }
+  if (S_ISDIR(info.st_mode)) throw write_error(path, EISDIR);
+  Destination d{.path = path, .target = path, .identity = file_identity(info)};
+  if (!S_ISREG(info.st_mode)) {
+    d.kind = Destination::Kind::direct;
+    return d;
+  }
+  d.target = final_target(path);
+  // Refused where writing the file in place would be refused (root may, as for cp).
+  if (access(d.target.c_str(), W_OK) != 0) throw write_error(path, errno);
+  d.exists = true;
+  d.old = info;
+  return d;
+}
+
+std::vector<Destination> classify_all(const std::vector<std::string>& paths) {
+  std::vector<Destination> out;
+  for (const std::string& path : paths) {
+    Destination d = classify(path);
+    for (const Destination& other : out) {
+      if (other.identity == d.identity) {
+        throw std::runtime_error("cannot write " + path + ": the same file as the output " +
+                                 other.path);
+      }
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+// The temporary files that exist, for the signal handler to remove. A slot is armed before its
+// file is created and disarmed once the file is renamed or removed, so a signal arriving on any
+// thread at any moment finds every temporary that may exist.
+constexpr std::size_t kMaxTemporaries = 16;
+struct TemporarySlot {
+  std::atomic<int> armed{0};
+  char name[PATH_MAX + 1];
+};
+std::array<TemporarySlot, kMaxTemporaries> temporaries;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void remove_temporaries_and_die(int signal) {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.armed.load()) unlink(slot.name);
+  }
   ::signal(signal, SIG_DFL);
   raise(signal);
 }
 
-// Removes the temporary file on the signals that end a command run by hand, while it exists.
-// The signals are held back from before the file is created until the handler knows its name,
-// so that none can end the command in between and leave the file behind.
-class TemporaryGuard {
+// The temporaries of one write_output_files call, removed by the destructor unless renamed;
+// the signal handler is installed for the call's duration.
+class Temporaries {
  public:
-  // Holds the signals back; `created` hands them the temporary's name once it exists.
-  TemporaryGuard() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int s : kSignals) sigaddset(&held, s);
-    pthread_sigmask(SIG_BLOCK, &held, &mask_);
+  Temporaries() {
     struct sigaction action {};
-    action.sa_handler = remove_temporary_and_die;
+    action.sa_handler = remove_temporaries_and_die;
     sigemptyset(&action.sa_mask);
+    for (int s : kSignals) sigaddset(&action.sa_mask, s);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
   }
-  // Called once the temporary exists (or failed to): a signal held back meanwhile arrives now.
-  void created(const std::string& path) {
-    std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
-    temporaryPending = 1;
-    release();
-  }
-  ~TemporaryGuard() {
-    temporaryPending = 0;
+  ~Temporaries() {
+    for (std::size_t i = 0; i < used_; ++i) {
+      if (temporaries[i].armed.load()) {
+        unlink(temporaries[i].name);
+        temporaries[i].armed.store(0);
+      }
+    }
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
-    release();
   }
-  TemporaryGuard(const TemporaryGuard&) = delete;
-  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
+  Temporaries(const Temporaries&) = delete;
+  Temporaries& operator=(const Temporaries&) = delete;
+
+  // Writes the parts to a new temporary beside d.target, with the old file's permission bits;
+  // returns its slot. Throws, leaving nothing, on failure.
+  std::size_t write(const Destination& d, const std::vector<std::string_view>& parts) {
+    if (used_ == kMaxTemporaries) throw std::invalid_argument("write_output_files: too many files");
+    const std::size_t slot = used_++;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+      const std::string name = temporary_name(d.target, attempt);
+      if (name.size() > PATH_MAX) throw write_error(d.path, ENAMETOOLONG);
+      arm(slot, name);
+      // 0666 less the umask, as for any file the user creates; an old file's bits below.
+      fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        const int error = errno;
+        temporaries[slot].armed.store(0);  // not ours: someone else's file or none
+        if (error != EEXIST || attempt == 100) throw write_error(d.path, error);
+      }
+    }
+    bool ok = !d.exists || fchmod(fd, d.old.st_mode & 07777) == 0;
+    if (ok && d.exists) (void)!fchown(fd, d.old.st_uid, d.old.st_gid);  // kept where allowed
+    ok = ok && write_all(fd, parts) && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
+    if (!ok) throw write_error(d.path, error);  // the destructor removes it
+    return slot;
+  }
+
+  // Renames the temporary of `slot` over target; false (with errno) on failure.
+  bool rename_over(std::size_t slot, const fs::path& target) {
+    if (rename(temporaries[slot].name, target.c_str()) != 0) return false;
+    temporaries[slot].armed.store(0);
+    return true;
+  }
 
  private:
-  void release() {
-    if (released_) return;
-    released_ = true;
-    pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+  static void arm(std::size_t slot, const std::string& name) {
+    temporaries[slot].armed.store(0);
+    std::memcpy(temporaries[slot].name, name.c_str(), name.size() + 1);
+    temporaries[slot].armed.store(1);
+  }
+
+  // ".<name>.swath-<pid>-<n>" beside target, the name shortened to keep within NAME_MAX.
+  static std::string temporary_name(const fs::path& target, int attempt) {
+    const std::string suffix = ".swath-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    std::string name = target.filename().string();
+    name.resize(std::min<std::size_t>(name.size(), NAME_MAX - 1 - suffix.size()));
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : ".";
+    return (dir / ("." + name + suffix)).string();
   }
 
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction old_[std::size(kSignals)];
-  sigset_t mask_;
-  bool released_ = false;
+  std::size_t used_ = 0;
 };
 
-// ".<name>.swath-<pid>-<n>" beside target, the name shortened to keep within NAME_MAX.
-std::string temporary_name(const fs::path& target, int attempt) {
-  const std::string suffix = ".swath-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-  std::string name = target.filename().string();
-  name.resize(std::min<std::size_t>(name.size(), NAME_MAX - 1 - suffix.size()));
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : ".";
-  return (dir / ("." + name + suffix)).string();
+void write_directly(const Destination& d, const std::vector<std::string_view>& parts) {
+  if (d.kind == Destination::Kind::stream) {
+    if (!write_all(d.fd, parts)) throw write_error(d.path, errno);
+    return;
+  }
+  const int fd = open(d.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw write_error(d.path, errno);
+  if (!write_all(fd, parts)) {
+    const int error = errno;
+    close(fd);
+    throw write_error(d.path, error);
+  }
+  if (close(fd) != 0) throw write_error(d.path, errno);
 }
 
-void replace_file(const std::string& path, const fs::path& target,
-                  std::initializer_list<std::string_view> parts) {
-  struct stat old;
-  const bool exists = stat(target.c_str(), &old) == 0;
-  std::string temp;
-  int fd = -1;
-  TemporaryGuard guard;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temp = temporary_name(target, attempt);
-    if (temp.size() > PATH_MAX) throw write_error(path, ENAMETOOLONG);
-    // 0666 less the umask, as for any file the user creates; an old file's bits below.
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) throw write_error(path, errno);
-  }
-  guard.created(temp);
-  bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0;
-  if (ok && exists) (void)!fchown(fd, old.st_uid, old.st_gid);  // kept where allowed
-  ok = ok && write_all(fd, parts) && fsync(fd) == 0;
-  int error = ok ? 0 : errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    throw write_error(path, error);
-  }
+std::string path_list(const std::vector<const Destination*>& ds) {
+  std::string out;
+  for (const Destination* d : ds) out += (out.empty() ? "" : ", ") + d->path;
+  return out;
 }
 
-void write_directly(const std::string& path, int fd,
-                    std::initializer_list<std::string_view> parts) {
-  if (!write_all(fd, parts)) throw write_error(path, errno);
-}
+// One call at a time: the temporaries' slots are shared with the signal handler.
+std::mutex writing;
 
 }  // namespace
 
-void write_output_file(const std::string& path, std::initializer_list<std::string_view> parts) {
-  if (path == "-") return write_directly("standard output", STDOUT_FILENO, parts);
-  const fs::path target = final_target(path);
-  struct stat info;
-  if (stat(target.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
-    return replace_file(path, target, parts);
-  }
-  if (S_ISDIR(info.st_mode)) throw write_error(path, EISDIR);
-  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw write_error(path, errno);
+void check_output_paths(const std::vector<std::string>& paths) { classify_all(paths); }
+
+bool names_standard_output(const std::string& path) {
   try {
-    write_directly(path, fd, parts);
-  } catch (...) {
-    close(fd);
-    throw;
+    const Destination d = classify(path);
+    return d.kind == Destination::Kind::stream && d.fd == STDOUT_FILENO;
+  } catch (const std::runtime_error&) {
+    return false;  // writing it will say why
   }
-  if (close(fd) != 0) throw write_error(path, errno);
+}
+
+void write_output_files(const std::vector<OutputFile>& outputs) {
+  const std::lock_guard lock(writing);
+  std::vector<std::string> paths;
+  for (const OutputFile& o : outputs) paths.push_back(o.path);
+  const std::vector<Destination> destinations = classify_all(paths);
+
+  Temporaries temporaries;
+  std::vector<std::pair<const Destination*, std::size_t>> replaced;  // with their slots
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (destinations[i].kind == Destination::Kind::replace) {
+      replaced.emplace_back(&destinations[i], temporaries.write(destinations[i], outputs[i].parts));
+    }
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (destinations[i].kind != Destination::Kind::replace) {
+      write_directly(destinations[i], outputs[i].parts);
+    }
+  }
+  for (std::size_t k = 0; k < replaced.size(); ++k) {
+    const auto& [d, slot] = replaced[k];
+    if (temporaries.rename_over(slot, d->target)) continue;
+    std::string message = write_error(d->path, errno).what();
+    std::vector<const Destination*> done, left;
+    for (std::size_t j = 0; j < replaced.size(); ++j) {
+      (j < k ? done : left).push_back(replaced[j].first);
+    }
+    if (!done.empty()) {
+      message += "; already replaced: " + path_list(done) + "; not replaced: " + path_list(left);
+    }
+    throw std::runtime_error(message);
+  }
+}
+
+void write_output_file(const std::string& path, std::initializer_list<std::string_view> parts) {
+  write_output_files({{path, std::vector<std::string_view>(parts)}});
 }
 
 }  // namespace swath::tools

@@ -1,21 +1,41 @@
-// Writing an output file the way users expect of a command that replaces its output.
+// Writing output files the way users expect of a command that replaces its output.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace swath::tools {
 
-// Writes the parts, in order, to path:
-// - "-" is standard output;
-// - a regular file, a new file, or a symbolic link to either is replaced all-or-nothing: the
-//   parts go to a temporary file beside the link's final target, which is renamed over the
-//   target once all of it is on disk (readers see the old file or the whole new one), keeping
-//   the old file's permission bits; the temporary is removed on failure and on SIGINT, SIGTERM
-//   or SIGHUP;
-// - anything else (a device, a FIFO, /dev/stdout) is written directly.
-// Throws std::runtime_error naming path and the reason.
+struct OutputFile {
+  std::string path;
+  std::vector<std::string_view> parts;  // written in order
+};
+
+// Writes every output to its path:
+// - "-", and any path that names this process's standard output or standard error (such as
+//   /dev/stdout or /proc/self/fd/1, whatever the stream is), is written to that stream;
+// - a regular file, a new file, or a symbolic link to either is replaced: the parts go to a
+//   temporary file beside the link's final target, renamed over the target once all of it is
+//   on disk (readers see the old file or the whole new one), keeping the old file's permission
+//   bits; an existing file that may not be written (access(W_OK) refuses it) is refused;
+// - anything else (a device, a FIFO) is written directly.
+// Several outputs are all or nothing as far as the system allows: every temporary is written
+// before any file is replaced, and a failure before the renames replaces none. Only a failed
+// rename can leave some replaced; its message says which. Temporaries are removed on failure
+// and on SIGINT, SIGTERM or SIGHUP, whichever thread the signal reaches. Two outputs naming the
+// same file are refused. Throws std::runtime_error naming the path and the reason.
+void write_output_files(const std::vector<OutputFile>& outputs);
 void write_output_file(const std::string& path, std::initializer_list<std::string_view> parts);
+
+// The checks write_output_files makes before it writes anything (a directory, a file that may
+// not be written, a link loop, two paths naming the same file), so that a command can refuse
+// its outputs before doing the work.
+void check_output_paths(const std::vector<std::string>& paths);
+
+// Whether path is written to this process's standard output ("-", /dev/stdout, ...): a command
+// whose report goes there prints its human-readable text to standard error instead.
+bool names_standard_output(const std::string& path);
 
 }  // namespace swath::tools

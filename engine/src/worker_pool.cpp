@@ -9,7 +9,9 @@
 // woken (exactly so for up to 32 helpers; beyond that, a bit is shared by neighbouring helpers).
 #include "worker_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -46,12 +48,33 @@ bool spin_until(Done&& done) {
   }
 }
 
+// Blocks every asynchronous signal in the calling thread for its lifetime, so that the helpers
+// started meanwhile inherit the mask: a process's signal handlers then run on its own threads,
+// never on a helper in the middle of a job. The faults a kernel could raise itself stay
+// deliverable.
+class AsyncSignalsBlocked {
+ public:
+  AsyncSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&all, fault);
+    pthread_sigmask(SIG_BLOCK, &all, &saved_);
+  }
+  ~AsyncSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  AsyncSignalsBlocked(const AsyncSignalsBlocked&) = delete;
+  AsyncSignalsBlocked& operator=(const AsyncSignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 }  // namespace
 
 Engine::Pool::Pool(int threads) : threads_(threads) {
   const int helpers = threads - 1;
   helpers_ = std::make_unique<Helper[]>(static_cast<std::size_t>(std::max(helpers, 0)));
   for (int h = 0; h < helpers; ++h) helpers_[h].wakeBit = wake_bit(h, helpers);
+  const AsyncSignalsBlocked inheritedByHelpers;
   for (; helperCount_ < helpers; ++helperCount_) {
     Helper& helper = helpers_[helperCount_];
     try {

@@ -212,7 +212,9 @@ class Engine {
   // Throws Error for a thread count outside 1..kMaxEngineThreads, a worker thread the system
   // cannot start, a library that does not export the two binding functions, or a moved-from
   // library. The engine refers to the library, which must outlive it; so a temporary library is
-  // refused at compile time.
+  // refused at compile time. The worker threads run with every asynchronous signal blocked
+  // (all but SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP and SIGSYS), so the process's signal
+  // handlers never run on them.
   SWATH_ENGINE_API Engine(const Library& library, EngineOptions options = {});
   Engine(Library&&, EngineOptions = {}) = delete;
   // An engine without a kernel library: run() rejects every kernel, run_entry() works.
