@@ -236,6 +236,68 @@ TEST_P(PackingKernels, SafetyHandlesGateTheAccesses) {
     }
     EXPECT_EQ(p.output, std::vector<uint32_t>(8, c.packFailure ? kUntouched : 0x00020001u));
   }
+  // A handle without a version word fails the quick test and reaches the host's check, which
+  // refuses it; nothing is read through the null address.
+  const Unpacked u = unpack(*engine(), input, 8, 8, nullptr);
+  EXPECT_EQ(u.result.describe(), "AccessViolation: the buffer has no safety handle");
+  EXPECT_EQ(u.low, std::vector<uint32_t>(8, kUntouched));
+  const Packed p =
+      pack(*engine(), std::vector<uint32_t>(8, 1u), std::vector<uint32_t>(8, 2u), 8, 8, nullptr);
+  EXPECT_EQ(p.result.describe(), "AccessViolation: the buffer has no safety handle");
+  EXPECT_EQ(p.output, std::vector<uint32_t>(8, kUntouched));
+}
+
+// A window that reaches outside its buffer is refused before anything runs, naming the buffer;
+// a narrower window, or an empty one, runs and is reported by the kernel as it meets it.
+TEST_P(PackingKernels, AWindowOutsideItsBufferIsRefusedBeforeTheJobRuns) {
+  struct Case {
+    int32_t length, minIndex, maxIndex;
+    const char* refusal;  // nullptr: the job runs
+  } cases[] = {
+      {10, 0, 99, "the window [0, 99] is not inside its 10 elements"},
+      {10, 0, 10, "the window [0, 10] is not inside its 10 elements"},
+      {10, -1, 9, "the window [-1, 9] is not inside its 10 elements"},
+      {10, INT32_MIN, INT32_MAX,
+       "the window [-2147483648, 2147483647] is not inside its 10 elements"},
+      {-5, 0, -6, "its length -5 is negative"},
+      {0, 0, 0, "the window [0, 0] is not inside its 0 elements"},
+      {10, 0, 9, nullptr},
+      {10, 4, 7, nullptr},
+      {10, 6, 5, nullptr},  // empty
+      {0, 0, -1, nullptr},  // the whole of an empty buffer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " [" << c.minIndex << ", " << c.maxIndex << "]");
+    std::vector<uint32_t> input(100, 0x00020001u), low(100, kUntouched), high(100, kUntouched);
+    UnpackJob unpackJob{input.data(), checked(low, 100, &word_), checked(high, 100, &word_)};
+    unpackJob.highOutput = {high.data(), c.length, c.minIndex, c.maxIndex, {&word_, 0, 0}, 0};
+    const JobResult u = engine()->run("UnpackUInt32ToFloatPairKernel", &unpackJob, 100);
+    std::vector<uint32_t> packed(100, kUntouched);
+    PackJob packJob{{low.data(), c.length, c.minIndex, c.maxIndex, {&word_, 0, 0}, 0},
+                    checked(high, 100, &word_),
+                    packed.data()};
+    const JobResult p = engine()->run("PackFloatPairToUInt32Kernel", &packJob, 100);
+    if (!c.refusal) {
+      // The kernel meets an index outside the window (or past the length) and reports it.
+      EXPECT_TRUE(u.aborted()) << u.describe();
+      EXPECT_TRUE(p.aborted()) << p.describe();
+      continue;
+    }
+    EXPECT_EQ(u.status, JobResult::Status::rejected);
+    EXPECT_EQ(u.message, "checked buffer 'highOutput' of UnpackUInt32ToFloatPairKernel: " +
+                             std::string(c.refusal));
+    EXPECT_EQ(p.status, JobResult::Status::rejected);
+    EXPECT_EQ(p.message, "checked buffer 'lowInput' of PackFloatPairToUInt32Kernel: " +
+                             std::string(c.refusal));
+    EXPECT_EQ(low, std::vector<uint32_t>(100, kUntouched));
+    EXPECT_EQ(high, std::vector<uint32_t>(100, kUntouched));
+    EXPECT_EQ(packed, std::vector<uint32_t>(100, kUntouched));
+  }
+  // An empty job touches nothing, whatever its windows.
+  std::vector<uint32_t> none(1, kUntouched);
+  UnpackJob empty{
+      none.data(), {none.data(), 1, 0, 99, {&word_, 0, 0}, 0}, checked(none, 1, &word_)};
+  EXPECT_TRUE(engine()->run("UnpackUInt32ToFloatPairKernel", &empty, 0).ok());
 }
 
 // A handle that fails the quick test while the host's check allows every access (the handle

@@ -1,11 +1,14 @@
-// The same bits whatever the ranges: on each vector library, every built kernel gives identical
-// output for one input array under several range sizes, thread counts and a random schedule;
-// and the AVX2 and AVX-512 libraries agree bit for bit. A NaN result's sign and payload count
-// only where the kernel fixes them: where two NaNs meet in one operation the compiler may order
-// the operands differently in different loop bodies, and SLEEF's forms return different NaNs.
+// The same bits whatever the ranges and wherever the arrays sit: on each library, every built
+// kernel gives identical output, NaNs included, for one input array under several range sizes,
+// thread counts and a random schedule, and with its output placed anywhere from 256 bytes before
+// to 256 bytes after its input; and the AVX2 and AVX-512 libraries agree bit for bit, a NaN's
+// sign and payload counting only where the kernel fixes them (SLEEF's forms of the two widths
+// return different NaNs).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,24 @@ std::vector<std::vector<ElementRange>> random_schedule(int64_t n, int workers, u
   return schedule;
 }
 
+// The first element where two output images differ, in hex with its index; empty when every
+// byte is the same. The element size is the kernel's first output's.
+std::string first_difference(const std::vector<std::byte>& expected,
+                             const std::vector<std::byte>& got, ElemType type) {
+  if (expected == got) return {};
+  if (expected.size() != got.size()) return "the outputs differ in size";
+  const std::size_t size = elem_type_size(type);
+  std::size_t at = 0;
+  while (expected[at] == got[at]) ++at;
+  at -= at % size;
+  uint64_t want = 0, have = 0;
+  std::memcpy(&want, &expected[at], size);
+  std::memcpy(&have, &got[at], size);
+  std::ostringstream text;
+  text << "element " << at / size << ": 0x" << std::hex << have << ", expected 0x" << want;
+  return text.str();
+}
+
 class Reproducible : public test::VariantSuite {};
 
 INSTANTIATE_TEST_SUITE_P(VectorVariants, Reproducible, ::testing::Values(1, 2),
@@ -51,10 +72,82 @@ TEST_P(Reproducible, RangeSizesThreadCountsAndSchedulesGiveTheSameBits) {
     for (const RunOptions& options : runs) {
       test::GenericJob again(k, kLength, 31);
       ASSERT_TRUE(v.engine->run(k, again.job(), kLength, options).ok());
-      const std::string differences = test::compare_outputs(first, again);
+      // Every bit, a NaN's sign and payload included.
+      const std::string differences = first_difference(expected, again.outputs(), k.output);
       ASSERT_TRUE(differences.empty())
           << "range size " << options.rangeSize << ", " << options.threads << " threads"
           << (options.schedule.empty() ? "" : ", random schedule") << ": " << differences;
+    }
+  }
+}
+
+// One plain array read and one plain array written, of the same element size: the arrays may
+// overlap at any offset.
+bool overlap_allowed(const KernelInfo& k) {
+  return k.arrays.size() == 2 && !k.arrays[0].checked && !k.arrays[1].checked &&
+         k.arrays[0].role == ArrayRole::in && k.arrays[1].role == ArrayRole::out &&
+         elem_type_size(k.arrays[0].type) == elem_type_size(k.arrays[1].type);
+}
+
+// Runs kernel k over `input` on separate arrays (usual parameters) and returns the output bytes.
+std::vector<std::byte> run_separate(const test::Variant& v, const KernelInfo& k,
+                                    const std::byte* input, int64_t n) {
+  test::GenericJob job(k, n, 5);
+  const std::size_t size = elem_type_size(k.arrays[0].type);
+  std::memcpy(job.arrays[0].data(), input, static_cast<std::size_t>(n) * size);
+  const JobResult r = v.engine->run(k, job.job(), n, {.threads = 1});
+  EXPECT_TRUE(r.ok()) << r.describe();
+  return job.outputs();
+}
+
+// The output placed `shift` elements after the input (before it when negative), in one buffer,
+// gives the bits of ascending one-at-a-time evaluation: with the output ahead by s elements,
+// element i reads what element i - s wrote. The expected bits come from the same library on
+// separate arrays, s elements at a time, so a NaN's sign and payload must match too.
+class Placement : public test::VariantSuite {};
+
+INSTANTIATE_TEST_SUITE_P(EveryVariant, Placement, ::testing::Values(0, 1, 2),
+                         test::variant_test_name);
+
+TEST_P(Placement, EveryPlacementOfTheOutputGivesTheSameBits) {
+  const test::Variant& v = variant();
+  constexpr int64_t n = 700;
+  constexpr int64_t kMaxGapBytes = 256;
+  for (const KernelInfo& k : kernel_table()) {
+    if (!v.library->built(k) || !overlap_allowed(k)) continue;
+    SCOPED_TRACE(std::string(k.name));
+    const auto size = static_cast<int64_t>(elem_type_size(k.arrays[0].type));
+    const test::GenericJob source(k, n, 41);
+    const std::byte* input = source.arrays[0].data();
+    const std::vector<std::byte> separate = run_separate(v, k, input, n);
+    for (int64_t shift = -kMaxGapBytes / size; shift <= kMaxGapBytes / size; ++shift) {
+      std::vector<std::byte> expected;
+      if (shift <= 0) {
+        expected = separate;
+      } else {
+        for (int64_t at = 0; at < n; at += shift) {
+          const int64_t count = std::min(shift, n - at);
+          const std::byte* from = at == 0 ? input : expected.data() + (at - shift) * size;
+          const std::vector<std::byte> part = run_separate(v, k, from, count);
+          expected.insert(expected.end(), part.begin(), part.end());
+        }
+      }
+      // A 64-byte aligned buffer with room on both sides.
+      std::vector<std::byte> buffer(static_cast<std::size_t>((n + 2 * kMaxGapBytes) * size + 64));
+      std::byte* base = buffer.data() + (64 - reinterpret_cast<uintptr_t>(buffer.data()) % 64) +
+                        kMaxGapBytes * size;
+      std::memcpy(base, input, static_cast<std::size_t>(n * size));
+      test::GenericJob job(k, n, 41);
+      std::byte* in = base;
+      std::byte* out = base + shift * size;
+      std::memcpy(job.record.data() + k.arrays[0].offset, &in, sizeof in);
+      std::memcpy(job.record.data() + k.arrays[1].offset, &out, sizeof out);
+      const JobResult r = v.engine->run(k, job.job(), n, {.threads = 1});
+      ASSERT_TRUE(r.ok()) << r.describe();
+      const std::string differences =
+          first_difference(expected, std::vector<std::byte>(out, out + n * size), k.output);
+      EXPECT_TRUE(differences.empty())
+          << "output " << shift * size << " bytes after the input: " << differences;
     }
   }
 }

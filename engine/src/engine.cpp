@@ -1,9 +1,14 @@
 // Engine: binds the library, checks run requests and runs jobs on the worker pool.
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "binding.h"
 #include "job_checks.h"
@@ -61,6 +66,21 @@ int64_t one_range(int64_t length, const RunOptions& options) {
   return options.rangeSize ? options.rangeSize : std::max<int64_t>(length, 1);
 }
 
+// Every live engine, so that a forked child can mark them all as the parent's. The lock is held
+// across fork() (prepare and parent/child handlers), so the child never inherits it taken.
+struct EngineRegistry {
+  std::mutex lock;
+  std::vector<Engine*> engines;
+};
+EngineRegistry& registry() {
+  static EngineRegistry* r = new EngineRegistry;  // never destroyed: engines may outlive exit
+  return *r;
+}
+
+constexpr const char* kForkedMessage =
+    "this engine was made before the process forked, and its workers did not follow; a forked "
+    "child needs an Engine of its own";
+
 internal::JobRequest request_for(KernelEntry entry, const KernelInfo& kernel, void* job,
                                  int64_t length) {
   return {entry,
@@ -86,6 +106,8 @@ int hardware_threads() {
 // with the job that started it.
 JobResult Engine::Pool::run(const internal::JobRequest& request, const RunOptions& options) {
   const bool nested = internal::inside_entry_call();
+  if (nested && internal::nesting_too_deep()) [[unlikely]]
+    return rejected(internal::nesting_message());
   const int wanted = nested ? 1 : options.threads ? options.threads : threads_;
   if (wanted == 1 && options.schedule.empty() && !options.onClaim && !options.onPatch &&
       !request.narrows) {
@@ -128,19 +150,64 @@ void Engine::Pool::run_spread(internal::JobState& state, const internal::JobRequ
 }
 
 Engine::Engine(const Library& library, EngineOptions options)
-    : library_(&library), threads_(resolve_thread_count(options.threads)) {
-  if (!library.state_) throw Error("an engine cannot use a moved-from swath::Library");
-  internal::bind_image(library.state_->handle, library.path());
-  plans_ = library.state_->plans.data();
+    : library_(library.state_), threads_(resolve_thread_count(options.threads)) {
+  if (!library_) throw Error("an engine cannot use a moved-from swath::Library");
+  internal::bind_image(library_->handle, library_->path);
+  plans_ = library_->plans.data();
   pool_ = std::make_unique<Pool>(threads_);
+  enlist();
 }
 
 Engine::Engine(EngineOptions options)
     : library_(nullptr),
       threads_(resolve_thread_count(options.threads)),
-      pool_(std::make_unique<Pool>(threads_)) {}
+      pool_(std::make_unique<Pool>(threads_)) {
+  enlist();
+}
 
-Engine::~Engine() = default;
+void Engine::enlist() {
+  static const bool handlersSet = [] {
+    pthread_atfork([] { registry().lock.lock(); }, [] { registry().lock.unlock(); },
+                   [] {
+                     disown_after_fork();
+                     registry().lock.unlock();
+                   });
+    return true;
+  }();
+  (void)handlersSet;
+  const std::lock_guard<std::mutex> held(registry().lock);
+  registry().engines.push_back(this);
+}
+
+void Engine::disown_after_fork() {
+  for (Engine* engine : registry().engines) {
+    engine->forkedAway_ = true;
+    engine->plans_ = nullptr;  // so that no job takes the path that runs alone
+  }
+}
+
+// A job still running would use the pool and the state after they are gone: that is ended
+// here, loudly, rather than left to crash somewhere else later.
+Engine::~Engine() {
+  {
+    const std::lock_guard<std::mutex> held(registry().lock);
+    std::erase(registry().engines, this);
+  }
+  if (forkedAway_) {
+    // The workers are the parent's: there is nothing to join, and their slots stay.
+    (void)pool_.release();
+    return;
+  }
+  if (pool_->run_lock().held()) {
+    std::fputs(internal::inside_entry_call()
+                   ? "swath: an Engine was destroyed from inside a job (a hook or an entry it "
+                     "runs); ending the process\n"
+                   : "swath: an Engine was destroyed while another thread runs a job on it; "
+                     "ending the process\n",
+               stderr);
+    std::terminate();
+  }
+}
 
 int Engine::threads() const { return threads_; }
 
@@ -171,22 +238,26 @@ JobResult Engine::run(const KernelInfo& kernel, void* job, int64_t length,
 
 JobResult Engine::run_checked(const KernelInfo& kernel, void* job, int64_t length,
                               const RunOptions& options) {
+  if (forkedAway_) return rejected(kForkedMessage);
   if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
   if (std::string e = check_request(length, options, threads_); !e.empty())
     return rejected(std::move(e));
   if (const ArrayInfo* array = internal::first_null_array(kernel, job, length))
     return rejected(internal::null_array_message(kernel, *array));
+  if (std::string e = internal::check_windows(kernel, job, length); !e.empty())
+    return rejected(std::move(e));
   if (!library_) return rejected("no kernel library is loaded");
   const KernelEntry entry = library_->entry(kernel);
   if (!entry) {
     return rejected(std::string(kernel.name) + " (" + std::string(kernel.id) +
-                    ") is not built in " + library_->path());
+                    ") is not built in " + library_->path);
   }
   return pool_->run(request_for(entry, kernel, job, length), options);
 }
 
 JobResult Engine::run_entry(KernelEntry entry, void* job, std::size_t jobSize, int64_t length,
                             const RunOptions& options) {
+  if (forkedAway_) return rejected(kForkedMessage);
   if (!entry) return rejected("the entry is null");
   if (!job && jobSize > 0) return rejected("the job record is null");
   if (std::string e = check_request(length, options, threads_); !e.empty())
@@ -196,12 +267,15 @@ JobResult Engine::run_entry(KernelEntry entry, void* job, std::size_t jobSize, i
 
 JobResult Engine::run_entry(KernelEntry entry, const KernelInfo& kernel, void* job, int64_t length,
                             const RunOptions& options) {
+  if (forkedAway_) return rejected(kForkedMessage);
   if (!entry) return rejected("the entry is null");
   if (!job) return rejected("the job record of " + std::string(kernel.name) + " is null");
   if (std::string e = check_request(length, options, threads_); !e.empty())
     return rejected(std::move(e));
   if (const ArrayInfo* array = internal::first_null_array(kernel, job, length))
     return rejected(internal::null_array_message(kernel, *array));
+  if (std::string e = internal::check_windows(kernel, job, length); !e.empty())
+    return rejected(std::move(e));
   return pool_->run(request_for(entry, kernel, job, length), options);
 }
 

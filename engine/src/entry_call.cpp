@@ -115,6 +115,14 @@ void run_entry_call(JobState& job, int32_t worker) {
   t_entryCall = call.outer;
 }
 
+// Leaves the refusal of a job nested too deep where a failure of a job run alone goes.
+[[gnu::noinline, gnu::cold]] bool refuse_nested_alone() {
+  JobResult& refusal = alone_failure();
+  refusal.status = JobResult::Status::rejected;
+  refusal.message = nesting_message();
+  return false;
+}
+
 bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
                RunLock& lock) noexcept {
   JobState job(entry, length, rangeSize, record, nullptr);
@@ -123,6 +131,8 @@ bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSiz
   call.worker = 0;
   call.headBefore = t_frameHead;
   call.outer = t_entryCall;
+  if (call.outer && nesting_too_deep()) [[unlikely]]
+    return refuse_nested_alone();
   // How the lock was taken, in memory: the sanitizer builds' sigsetjmp may not keep a register's
   // value for after it. A job started from inside an entry call already runs under it.
   enum class Taken : uint8_t { byOuterJob, fast, slow };
@@ -139,9 +149,10 @@ bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSiz
   return !job.aborted.load(std::memory_order_acquire);
 }
 
+// The failure's slot says rejected for a refusal; anything else there is an abort.
 [[gnu::noinline, gnu::cold]] JobResult aborted_alone_result() {
   JobResult result = std::exchange(alone_failure(), {});
-  result.status = JobResult::Status::aborted;
+  if (result.status == JobResult::Status::completed) result.status = JobResult::Status::aborted;
   return result;
 }
 
@@ -152,6 +163,20 @@ JobResult alone_result(bool completed) {
 }
 
 bool inside_entry_call() { return t_entryCall != nullptr; }
+
+std::string nesting_message() {
+  return "jobs nest at most " + std::to_string(kMaxJobNesting) +
+         " deep on a thread, and this one was started inside " + std::to_string(kMaxJobNesting) +
+         " running jobs";
+}
+
+bool nesting_too_deep() {
+  int depth = 0;
+  for (const EntryCall* call = t_entryCall; call; call = call->outer) {
+    if (++depth >= kMaxJobNesting) return true;
+  }
+  return false;
+}
 
 int32_t current_worker() { return t_entryCall ? t_entryCall->worker : -1; }
 

@@ -17,6 +17,8 @@ class FutexLock {
     while (state_.exchange(kWaitedFor, std::memory_order_acquire) != kFree)
       futex_wait(state_, kWaitedFor);
   }
+  // Whether some thread holds the lock (a snapshot).
+  bool held() const { return state_.load(std::memory_order_acquire) != kFree; }
   void unlock() {
     if (state_.exchange(kFree, std::memory_order_release) == kWaitedFor) futex_wake_one(state_);
   }

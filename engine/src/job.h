@@ -98,7 +98,8 @@ class RunLock;
 // Runs a job of one worker that has no hooks and nothing to narrow on the calling thread, on the
 // caller's own record (which the library only reads), under `lock` unless it is started from
 // inside an entry call. Its state, its entry call and the jump back all live in this one frame.
-// True when the job completed; the caller makes the result with alone_result, after the job.
+// True when the job completed; the caller makes the result with alone_result, after the job. A
+// job nested too deep (see nesting_too_deep) does not run, and its result is rejected.
 [[nodiscard]] bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
                              RunLock& lock) noexcept;
 // The result of a job run alone, from what run_alone returned.
@@ -108,6 +109,11 @@ JobResult alone_result(bool completed);
 void run_entry_call(JobState& job, int32_t worker);
 // True while the calling thread is inside an entry call (a job hook is running).
 bool inside_entry_call();
+// True when the calling thread is inside kMaxJobNesting entry calls, so that no further job
+// may start on it.
+bool nesting_too_deep();
+// The rejection's message for such a job.
+std::string nesting_message();
 // The worker index of the calling thread's innermost entry call; -1 outside one.
 int32_t current_worker();
 

@@ -73,4 +73,35 @@ std::string null_array_message(const KernelInfo& kernel, const ArrayInfo& array)
          "' of " + std::string(kernel.name) + " is null";
 }
 
+std::string check_windows(const KernelInfo& kernel, const void* job, int64_t length) {
+  if (length == 0) return {};
+  for (const ArrayInfo& array : kernel.arrays) {
+    if (!array.checked) continue;
+    CheckedBuffer buffer;
+    std::memcpy(&buffer, static_cast<const std::byte*>(job) + array.offset, sizeof buffer);
+    // In 64 bits, so that a length of 0 has no last index to wrap around.
+    const int64_t last = int64_t{buffer.length} - 1;
+    if (buffer.length >= 0 && buffer.minIndex >= 0 && buffer.maxIndex <= last) continue;
+    std::string text = "checked buffer '";
+    text += array.name;
+    text += "' of ";
+    text += kernel.name;
+    if (buffer.length < 0) {
+      text += ": its length ";
+      text += std::to_string(buffer.length);
+      text += " is negative";
+      return text;
+    }
+    text += ": the window [";
+    text += std::to_string(buffer.minIndex);
+    text += ", ";
+    text += std::to_string(buffer.maxIndex);
+    text += "] is not inside its ";
+    text += std::to_string(buffer.length);
+    text += " elements";
+    return text;
+  }
+  return {};
+}
+
 }  // namespace swath::internal

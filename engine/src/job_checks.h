@@ -37,5 +37,10 @@ inline const ArrayInfo* first_null_array(const KernelInfo& kernel, const void* j
   return nullptr;
 }
 std::string null_array_message(const KernelInfo& kernel, const ArrayInfo& array);
+// What is wrong with the first checked buffer of a non-empty job whose length is negative or
+// whose window [minIndex, maxIndex] is not inside its array [0, length - 1], or an empty
+// string. An empty window (minIndex above maxIndex) inside those bounds is allowed: the kernel
+// reports the first index it meets.
+std::string check_windows(const KernelInfo& kernel, const void* job, int64_t length);
 
 }  // namespace swath::internal

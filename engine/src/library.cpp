@@ -12,7 +12,7 @@ namespace {
 
 // A library's state; a moved-from library has none.
 template <typename State>
-const State& checked(const std::unique_ptr<State>& state) {
+const State& checked(const std::shared_ptr<State>& state) {
   if (!state) throw Error("use of a moved-from swath::Library");
   return *state;
 }
@@ -47,7 +47,7 @@ Library Library::open(const std::string& path, bool freshImage) {
                             : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) throw Error("cannot load " + path + ": " + loader_error());
 
-  auto state = std::make_unique<State>();
+  auto state = std::make_shared<State>();
   state->path = path;
   state->handle = handle;
   // Resolve every table entry once, so that run() never pays for a symbol lookup.
@@ -61,11 +61,12 @@ Library Library::open(const std::string& path, bool freshImage) {
   return Library(std::move(state));
 }
 
-Library::Library(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Library::Library(std::shared_ptr<State> state) : state_(std::move(state)) {}
 Library::Library(Library&&) noexcept = default;
 Library& Library::operator=(Library&&) noexcept = default;
 // The image is never unloaded: kernels may still be referenced by other engines or by threads
-// that outlive this object, and the library has no shutdown function.
+// that outlive this object, and the library has no shutdown function. The state goes with the
+// last of this object and the engines that use it.
 Library::~Library() = default;
 
 const std::string& Library::path() const { return checked(state_).path; }
@@ -74,9 +75,12 @@ void* Library::symbol(const std::string& name) const {
   return dlsym(checked(state_).handle, name.c_str());
 }
 
-KernelEntry Library::entry(const KernelInfo& kernel) const {
-  if (const internal::KernelPlan* plan = checked(state_).plan(kernel)) return plan->entry;
-  return reinterpret_cast<KernelEntry>(symbol(SWATH_KERNEL_PREFIX + std::string(kernel.id)));
+KernelEntry Library::entry(const KernelInfo& kernel) const { return checked(state_).entry(kernel); }
+
+KernelEntry Library::State::entry(const KernelInfo& kernel) const {
+  if (const internal::KernelPlan* p = plan(kernel)) return p->entry;
+  return reinterpret_cast<KernelEntry>(
+      dlsym(handle, (SWATH_KERNEL_PREFIX + std::string(kernel.id)).c_str()));
 }
 
 }  // namespace swath

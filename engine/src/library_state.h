@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ struct Library::State {
     const std::size_t row = internal::row_index(kernel_table(), kernel);
     return row < plans.size() ? &plans[row] : nullptr;
   }
+  // The kernel's exported entry, nullptr when the library does not build it.
+  KernelEntry entry(const KernelInfo& kernel) const;
 };
 
 }  // namespace swath

@@ -42,6 +42,12 @@ class RunLock {
     }
   }
 
+  // Whether some thread holds the lock, by either path (a snapshot, for the engine's
+  // destructor).
+  bool held() const {
+    return ownerInside_.load(std::memory_order_acquire) != 0 || futexLock_.held();
+  }
+
   // Holds the lock for a scope.
   class Held {
    public:

@@ -179,9 +179,10 @@ using MF32x8 = Mask32x8<float>;
 inline __m256 as_ps(MF32x8 m) { return _mm256_castsi256_ps(m.v); }
 inline MF32x8 mask_of(__m256 m) { return {_mm256_castps_si256(m)}; }
 
-inline F32x8 operator+(F32x8 a, F32x8 b) { return _mm256_add_ps(a.v, b.v); }
+// In the written operand order (see in_written_order).
+inline F32x8 operator+(F32x8 a, F32x8 b) { return in_written_order<false>(a.v, b.v); }
 inline F32x8 operator-(F32x8 a, F32x8 b) { return _mm256_sub_ps(a.v, b.v); }
-inline F32x8 operator*(F32x8 a, F32x8 b) { return _mm256_mul_ps(a.v, b.v); }
+inline F32x8 operator*(F32x8 a, F32x8 b) { return in_written_order<true>(a.v, b.v); }
 inline F32x8 operator/(F32x8 a, F32x8 b) { return _mm256_div_ps(a.v, b.v); }
 
 // Ordered comparisons: false in a lane where either operand is NaN.

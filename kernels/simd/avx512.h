@@ -165,9 +165,10 @@ struct LaneTraits<Int64x16<Lane_>> {
 
 using MF32x16 = Mask32x16<float>;
 
-inline F32x16 operator+(F32x16 a, F32x16 b) { return _mm512_add_ps(a.v, b.v); }
+// In the written operand order (see in_written_order).
+inline F32x16 operator+(F32x16 a, F32x16 b) { return in_written_order<false>(a.v, b.v); }
 inline F32x16 operator-(F32x16 a, F32x16 b) { return _mm512_sub_ps(a.v, b.v); }
-inline F32x16 operator*(F32x16 a, F32x16 b) { return _mm512_mul_ps(a.v, b.v); }
+inline F32x16 operator*(F32x16 a, F32x16 b) { return in_written_order<true>(a.v, b.v); }
 inline F32x16 operator/(F32x16 a, F32x16 b) { return _mm512_div_ps(a.v, b.v); }
 
 // Ordered comparisons: false in a lane where either operand is NaN.

@@ -1,6 +1,7 @@
 // What every instruction set's lane layer shares: the element types that have no C++ type of
-// their own, the lane type each element type is loaded into, and Rebind, which names the vector
-// of another lane type with the same lane count.
+// their own, the lane type each element type is loaded into, Rebind, which names the vector of
+// another lane type with the same lane count, and float addition and multiplication in the
+// written operand order for the vector layers.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,23 @@ struct LaneTraits;
 // The vector of lane type T with as many lanes as V: Rebind<int32_t, V> for a float vector V.
 template <class T, class V>
 using Rebind = typename LaneTraits<V>::Isa::template Vec<T>;
+
+// a + b (kMultiply false) or a * b of the float vector registers of one ISA (__m256, __m512), in
+// assembly so that the operands stay in the written order: where both are NaN the result is the
+// first one's NaN, and the compiler, taking the operations as commutative, would swap them
+// wherever that lets it fold a load, so a NaN's sign and payload would depend on the loop body
+// an element goes through, and so on where the arrays sit. The second operand may still come
+// from memory. Only the AVX2 and AVX-512 units instantiate it.
+template <bool kMultiply, class Raw>
+inline Raw in_written_order(Raw a, Raw b) {
+  Raw r;
+  if constexpr (kMultiply) {
+    asm("vmulps %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
+  } else {
+    asm("vaddps %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b));
+  }
+  return r;
+}
 
 }  // namespace
 }  // namespace swath

@@ -188,6 +188,22 @@ TEST_F(CheckedBufferTest, QuickTestsCallTheHostOnlyWhenTheirBitsDiffer) {
   }
 }
 
+// A handle with no version word fails both quick tests without a read through it: each access
+// goes to the host's check, which decides.
+TEST_F(CheckedBufferTest, AHandleWithoutAVersionWordGoesToTheHost) {
+  uint32_t elements[2] = {0x11u, 0x22u};
+  CheckedBuffer b = buffer(elements, 2, 0, 1);
+  b.safety = {nullptr, 0, 0x5Au};
+  g_readChecks = g_writeChecks = 0;
+  EXPECT_EQ(CheckedRead<uint32_t>(b, 1), 0x22u);
+  EXPECT_EQ(g_readChecks, 1);
+  EXPECT_EQ(g_checked.versionNode, nullptr);
+  EXPECT_EQ(g_checked.extra, 0x5Au);
+  CheckedWrite<uint32_t>(b, 0, 0x33u);
+  EXPECT_EQ(g_writeChecks, 1);
+  EXPECT_EQ(elements[0], 0x33u);
+}
+
 // The check runs before the access: a check that does not return leaves the element as it was.
 TEST_F(CheckedBufferTest, AHostCheckThatEndsTheKernelComesBeforeTheAccess) {
   hostFunctions.checkWrite = [](const SafetyHandle*) { recording_abort("Denied", "no"); };

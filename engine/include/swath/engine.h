@@ -138,6 +138,8 @@ inline constexpr uint32_t kSafetyMark = 1u << 2;
 
 // ---- Library --------------------------------------------------------------------------------
 
+// A loaded kernel library. Engines share its state, so a Library may go before its engines (or
+// be a temporary): the last of them frees it.
 class Library {
  public:
   // dlopen()s the library. With freshImage the library is loaded as a separate image
@@ -159,8 +161,8 @@ class Library {
 
  private:
   struct State;
-  explicit Library(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  explicit Library(std::shared_ptr<State> state);
+  std::shared_ptr<State> state_;  // shared with the engines that use it
   friend class Engine;
 };
 
@@ -168,6 +170,10 @@ class Library {
 
 // The most threads an engine may have; more is an Error, before any thread starts.
 inline constexpr int kMaxEngineThreads = 1024;
+// The deepest jobs nest on one thread (a job started from a hook, or from a custom entry, runs
+// inside the job that called it): a job started inside kMaxJobNesting running jobs is
+// rejected, well before the nesting could overflow a thread's stack.
+inline constexpr int kMaxJobNesting = 256;
 
 // The CPUs this process may run on (its affinity mask, so `taskset` narrows it), at least 1 and
 // at most kMaxEngineThreads: the default size of an engine's pool.
@@ -205,21 +211,32 @@ struct JobResult {
       const;  // one line: "completed", "IndexOutOfRange: ...", "error: ..."
 };
 
+// Misuse the engine does not survive, and what it does instead where that is cheap:
+// - Destroying an engine while a job runs on it, from another thread or from inside the job (a
+//   hook, or a custom entry), ends the process with std::terminate after a line on stderr
+//   naming the case; it does not wait. A call on an engine that starts while, or after, it is
+//   destroyed is undefined.
+// - After fork(), an engine made before it refuses every job in the child (its workers are the
+//   parent's and did not follow), with a rejected result that says so; destroying it there frees
+//   nothing of the pool. A child makes an Engine of its own (on the same Library if it likes).
+// - Undefined: a KernelInfo other than a row of kernel_table(); arrays shorter than the job, or
+//   arrays of different element sizes that overlap (kernel_table() rows list the sizes); a
+//   safety handle whose version word is not readable memory; changing a job's record, arrays or
+//   version words from outside while the job runs, except the version words' permission bits;
+//   deeper nesting than a thread's stack holds at fewer than kMaxJobNesting levels.
 class Engine {
  public:
   // Binds the library: swath_initialize with the engine's resolver, then swath_setup_abort.
   // A library is bound once per image; a second Engine on the same image reuses that binding.
   // Throws Error for a thread count outside 1..kMaxEngineThreads, a worker thread the system
   // cannot start, a library that does not export the two binding functions, or a moved-from
-  // library. The engine refers to the library, which must outlive it; so a temporary library is
-  // refused at compile time. The worker threads run with every asynchronous signal blocked
-  // (all but SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP and SIGSYS), so the process's signal
-  // handlers never run on them.
+  // library. The engine shares the library's state, so the Library object may go first. The
+  // worker threads run with every asynchronous signal blocked (all but SIGSEGV, SIGBUS, SIGFPE,
+  // SIGILL, SIGTRAP and SIGSYS), so the process's signal handlers never run on them.
   SWATH_ENGINE_API Engine(const Library& library, EngineOptions options = {});
-  Engine(Library&&, EngineOptions = {}) = delete;
   // An engine without a kernel library: run() rejects every kernel, run_entry() works.
   SWATH_ENGINE_API explicit Engine(EngineOptions options = {});
-  SWATH_ENGINE_API ~Engine();  // joins the workers
+  SWATH_ENGINE_API ~Engine();  // joins the workers; see above for a job still running
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -229,9 +246,11 @@ class Engine {
   // job with several workers, hooks or checked windows gets its own copy (checked windows are
   // narrowed per range on that copy); a one-worker job of any other kind reads the caller's
   // record in place, which the library only reads. Bad calls (unknown or unbuilt kernel, null
-  // array for a non-empty job, negative length, bad options) return status rejected with a
-  // message; nothing runs. A job started while another runs on this engine waits for it,
-  // except a job started from inside a job (a hook), which runs on the calling thread.
+  // array for a non-empty job, a checked buffer of a non-empty job whose window [minIndex,
+  // maxIndex] is not inside [0, length - 1] of its own length, negative length, bad options,
+  // nesting deeper than kMaxJobNesting, an engine made before a fork) return status rejected
+  // with a message; nothing runs. A job started while another runs on this engine waits for
+  // it, except a job started from inside a job (a hook), which runs on the calling thread.
   SWATH_ENGINE_API JobResult run(std::string_view kernel, void* job, int64_t length,
                                  const RunOptions& options = {});
   SWATH_ENGINE_API JobResult run(const KernelInfo& kernel, void* job, int64_t length,
@@ -250,13 +269,18 @@ class Engine {
   struct Pool;
   JobResult run_checked(const KernelInfo& kernel, void* job, int64_t length,
                         const RunOptions& options);
+  // Adds the engine to those a forked child marks as the parent's.
+  void enlist();
+  // Marks every engine of the process as made before a fork; run in the child.
+  static void disown_after_fork();
   // What a job reads of the engine is here, together: the kernel table, the kernels' plans (by
-  // table index; from the library, which outlives the engine) and the thread count.
-  const Library* library_;
+  // table index; in the library's state, which the engine shares) and the thread count.
+  std::shared_ptr<const Library::State> library_;
   std::span<const KernelInfo> table_ = kernel_table();
   const internal::KernelPlan* plans_ = nullptr;
   int threads_;
   std::unique_ptr<Pool> pool_;
+  bool forkedAway_ = false;  // made before a fork, in the child: refuses every job
 };
 
 }  // namespace swath
