@@ -218,6 +218,7 @@ JobArrays::JobArrays(const JobPlan& plan, bool placed, int64_t length, const std
     bases_[a] = base;
     if (!info.read()) continue;
     const auto count = static_cast<std::size_t>(length * size);
+    if (count == 0) continue;  // nothing to fill, and an empty source may be null
     if (a == 0 && input) {
       std::memcpy(base, input, count);
     } else if (info.type == ElemType::f32) {

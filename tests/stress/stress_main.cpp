@@ -5,6 +5,7 @@
 //
 //   swath-stress [--seconds N | --minutes N] [--threads N] [--seed S] [--watchdog SECONDS]
 //   swath-stress --job SEED    runs the one job of that seed (as a failure names it) and says why
+#include <mpfr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -206,6 +207,8 @@ int run(const Settings& settings) {
         ++counts.jobs;
         if (!why.empty()) counts.fail(plan, why);
       }
+      // The class judges' MPFR constants are cached per thread: freed before the thread ends.
+      mpfr_free_cache();
     });
   }
   for (std::thread& t : threads) t.join();

@@ -172,7 +172,8 @@ GenericJob::GenericJob(const KernelInfo& info, int64_t n, uint64_t seed, int par
     if (is_input(a)) {
       if (elem_type(a) == ElemType::f32) {
         std::vector<uint32_t> bits = mixed_float_bits(static_cast<std::size_t>(n), rng.next());
-        std::memcpy(bytes.data(), bits.data(), bits.size() * sizeof(uint32_t));
+        // An empty vector's data may be null, which memcpy must not be given.
+        if (!bits.empty()) std::memcpy(bytes.data(), bits.data(), bits.size() * sizeof(uint32_t));
       } else {
         for (std::size_t i = 0; i < static_cast<std::size_t>(n) * size; ++i)
           bytes[i] = static_cast<std::byte>(rng.next32() >> 24);
