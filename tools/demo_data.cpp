@@ -8,25 +8,14 @@
 #include <span>
 #include <type_traits>
 
+#include "accuracy/split_mix64.h"
+
 namespace swath::tools {
 
 namespace {
 
-// SplitMix64: tiny, fast and fully defined, so the data never depends on the standard library.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t next() {
-    uint64_t z = (state_ += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
-  }
-  uint64_t below(uint64_t n) { return next() % n; }
-
- private:
-  uint64_t state_;
-};
+// Fully defined, so the data never depends on the standard library.
+using Random = test::SplitMix64;
 
 constexpr std::array<uint32_t, 30> kFloatEdgeCases{
     0x00000000, 0x80000000,              // +0, -0
