@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+#include "accuracy/split_mix64.h"
+
 namespace swath::bench {
 namespace {
 
@@ -49,9 +51,9 @@ const std::byte* input(int64_t length, ElemType type, Inputs kind) {
   if (!p) {
     const std::size_t size = elem_type_size(type);
     p = allocate_touched(static_cast<std::size_t>(length) * size);
-    uint64_t state = 0x9e3779b97f4a7c15u;
+    test::SplitMix64 random(1);
     for (int64_t i = 0; i < length; ++i) {
-      state = state * 6364136223846793005u + 1442695040888963407u;
+      const uint64_t state = random.next();
       if (type == ElemType::f32) {
         const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
         const float x = kind == Inputs::mixed ? (u - 0.5f) * 16.0f : 0x1p-10f + u * 1024.0f;

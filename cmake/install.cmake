@@ -11,6 +11,7 @@ install(TARGETS swath swath-scalar swath-avx2 LIBRARY DESTINATION ${CMAKE_INSTAL
 install(TARGETS swath-abi swath-engine EXPORT swathTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/swath/abi.h ${PROJECT_SOURCE_DIR}/include/swath/kernels.def
+              ${PROJECT_SOURCE_DIR}/include/swath/element_types.def
               ${PROJECT_BINARY_DIR}/include/swath/version.h
               ${PROJECT_SOURCE_DIR}/engine/include/swath/engine.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/swath)

@@ -1,5 +1,7 @@
 # libswath.so and its dispatch-capped test variants, built from the same sources.
 #
+# Every unit sees only the layers cmake/layers.cmake allows it.
+#
 # Each instruction set's loops live in their own object library compiled with that set's flags;
 # the exports unit is compiled once per variant with SWATH_DISPATCH_CAP (0 scalar, 1 AVX2,
 # 2 AVX-512) and binds every entry to the widest path the CPU has, up to the cap.
@@ -14,19 +16,24 @@ set(SWATH_AVX2_FLAGS -mavx2 -mfma)
 set(SWATH_AVX512_FLAGS -mavx2 -mfma -mavx512f -mavx512dq -mavx512bw -mavx512vl
                        -Wno-maybe-uninitialized)
 
+# LAYER: the layer whose includes the units may use (library, unless given).
 function(swath_library_objects target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;FLAGS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYER" "SOURCES;FLAGS" ${ARGN})
+  if(NOT ARG_LAYER)
+    set(ARG_LAYER library)
+  endif()
   add_library(${target} OBJECT ${ARG_SOURCES})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include
+  target_include_directories(${target} PRIVATE ${SWATH_LAYER_${ARG_LAYER}} ${PROJECT_SOURCE_DIR}/include
                                                ${SLEEF_INCLUDE_DIR})
   target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS} ${ARG_FLAGS})
 endfunction()
 
 # Host binding: the function table, initialization exports, the abort wrapper and the checked
 # buffers' failure report. Also linked straight into the white-box tests.
-swath_library_objects(swath-binding-objects SOURCES ${PROJECT_SOURCE_DIR}/binding/host_binding.cpp ${PROJECT_SOURCE_DIR}/binding/abort_wrapper.cpp
-                      ${PROJECT_SOURCE_DIR}/binding/failure_report.cpp)
-target_include_directories(swath-binding-objects PUBLIC ${PROJECT_SOURCE_DIR}/include)
+swath_library_objects(swath-binding-objects LAYER binding
+                      SOURCES ${PROJECT_SOURCE_DIR}/binding/host_binding.cpp ${PROJECT_SOURCE_DIR}/binding/abort_wrapper.cpp
+                              ${PROJECT_SOURCE_DIR}/binding/failure_report.cpp)
+target_include_directories(swath-binding-objects PUBLIC ${SWATH_LAYER_binding} ${PROJECT_SOURCE_DIR}/include)
 
 swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_scalar.cpp)
 swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_avx2.cpp FLAGS ${SWATH_AVX2_FLAGS})
@@ -37,7 +44,7 @@ function(swath_add_variant target output_name cap)
   add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/exports/kernel_exports.cpp $<TARGET_OBJECTS:swath-binding-objects>
                                ${ARGN})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  target_include_directories(${target} PRIVATE ${SWATH_LAYER_library} ${PROJECT_SOURCE_DIR}/include)
   target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS})
   target_compile_definitions(${target} PRIVATE SWATH_DISPATCH_CAP=${cap})
   # Linked by the C driver, so no libstdc++, and with a static libgcc: the only import left is
@@ -64,3 +71,6 @@ if(SWATH_BUILD_TESTS)
   swath_add_variant(swath-scalar-trap swath-scalar-trap 0
                     $<TARGET_OBJECTS:swath-scalar-trap-objects>)
 endif()
+
+swath_layer_check(kernels)
+swath_layer_check(binding)

@@ -15,6 +15,7 @@ add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-re
 add_link_options(-fsanitize=address,undefined)
 find_library(SLEEF_LIBRARY sleef REQUIRED)
 find_path(SLEEF_INCLUDE_DIR sleef.h REQUIRED)
+include(cmake/layers.cmake)
 add_subdirectory(engine)
 add_subdirectory(accuracy)  # the accuracy judges the command's verify links
 add_subdirectory(tools)

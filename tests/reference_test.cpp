@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "accuracy/split_mix64.h"
 #include "support/test_support.h"
 #include "swath/engine.h"
 
@@ -186,6 +187,17 @@ TEST(Reference, UlpDistanceAcrossSignsZerosAndSubnormals) {
         << describe_bits(bits_of(c.a)) << " " << describe_bits(bits_of(c.b));
     EXPECT_EQ(ulp_distance(c.b, c.a), c.steps);
   }
+}
+
+// The generator every seed of the tests, the demo and the verifier goes through: SplitMix64's
+// published first outputs from seed 0, so a slip in a constant cannot quietly change them all.
+TEST(SplitMix64, GivesThePublishedSequence) {
+  SplitMix64 random(0);
+  EXPECT_EQ(random.next(), 0xE220A8397B1DCDAFull);
+  EXPECT_EQ(random.next(), 0x6E789E6AA1B965F4ull);
+  EXPECT_EQ(random.next(), 0x06C45D188009454Full);
+  EXPECT_EQ(SplitMix64(0).next32(), 0xE220A839u);
+  EXPECT_EQ(SplitMix64(7).below(0), 0u);
 }
 
 // Every function the kernel table names for a SLEEF, steps or ULP class has a reference.

@@ -8,25 +8,15 @@
 #include <span>
 #include <type_traits>
 
+#include "accuracy/split_mix64.h"
+#include "element_types.h"
+
 namespace swath::tools {
 
 namespace {
 
-// SplitMix64: tiny, fast and fully defined, so the data never depends on the standard library.
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t next() {
-    uint64_t z = (state_ += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
-  }
-  uint64_t below(uint64_t n) { return next() % n; }
-
- private:
-  uint64_t state_;
-};
+// Fully defined, so the data never depends on the standard library.
+using Random = test::SplitMix64;
 
 constexpr std::array<uint32_t, 30> kFloatEdgeCases{
     0x00000000, 0x80000000,              // +0, -0
@@ -121,55 +111,34 @@ std::span<T> as(std::vector<std::byte>& bytes) {
   return {reinterpret_cast<T*>(bytes.data()), bytes.size() / sizeof(T)};
 }
 
+// Elements of type T: by kind, with each float type's own edge cases.
+template <ElemType T>
+void fill(std::vector<std::byte>& bytes, Random& random) {
+  using V = element_value_t<T>;
+  if constexpr (T == ElemType::f16) {
+    for (uint16_t& x : as<uint16_t>(bytes)) {
+      // Any bit pattern is a half; 1 in 8 is one of the awkward ones.
+      x = random.below(8) == 0 ? kHalfEdgeCases[random.below(kHalfEdgeCases.size())]
+                               : static_cast<uint16_t>(random.next());
+    }
+  } else if constexpr (std::is_same_v<V, float>) {
+    fill_float<float>(as<uint32_t>(bytes), random, kFloatEdgeCases);
+  } else if constexpr (std::is_same_v<V, double>) {
+    fill_float<double>(as<uint64_t>(bytes), random, kDoubleEdgeCases);
+  } else if constexpr (element_format(T).kind == ElemKind::boolean) {
+    for (V& x : as<V>(bytes)) x = random.next() & 1;
+  } else {
+    static_assert(std::is_integral_v<V>, "an element type the demo cannot fill");
+    fill_int(as<V>(bytes), random);
+  }
+}
+
 }  // namespace
 
 std::vector<std::byte> make_demo_data(ElemType type, std::size_t count, uint64_t seed) {
   std::vector<std::byte> bytes(count * elem_type_size(type));
   Random random(seed);
-  switch (type) {
-    case ElemType::none:
-      break;
-    case ElemType::f16:
-      for (uint16_t& x : as<uint16_t>(bytes)) {
-        // Any bit pattern is a half; 1 in 8 is one of the awkward ones.
-        x = random.below(8) == 0 ? kHalfEdgeCases[random.below(kHalfEdgeCases.size())]
-                                 : static_cast<uint16_t>(random.next());
-      }
-      break;
-    case ElemType::f32:
-      fill_float<float>(as<uint32_t>(bytes), random, kFloatEdgeCases);
-      break;
-    case ElemType::f64:
-      fill_float<double>(as<uint64_t>(bytes), random, kDoubleEdgeCases);
-      break;
-    case ElemType::i8:
-      fill_int(as<int8_t>(bytes), random);
-      break;
-    case ElemType::u8:
-      fill_int(as<uint8_t>(bytes), random);
-      break;
-    case ElemType::i16:
-      fill_int(as<int16_t>(bytes), random);
-      break;
-    case ElemType::u16:
-      fill_int(as<uint16_t>(bytes), random);
-      break;
-    case ElemType::i32:
-      fill_int(as<int32_t>(bytes), random);
-      break;
-    case ElemType::u32:
-      fill_int(as<uint32_t>(bytes), random);
-      break;
-    case ElemType::i64:
-      fill_int(as<int64_t>(bytes), random);
-      break;
-    case ElemType::u64:
-      fill_int(as<uint64_t>(bytes), random);
-      break;
-    case ElemType::b8:
-      for (uint8_t& x : as<uint8_t>(bytes)) x = random.next() & 1;
-      break;
-  }
+  visit_element_type(type, [&]<ElemType T>() { fill<T>(bytes, random); });
   return bytes;
 }
 

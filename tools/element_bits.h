@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "accuracy/reference.h"
+#include "element_types.h"
 #include "swath/engine.h"
 
 namespace swath::tools {
@@ -14,16 +15,7 @@ namespace swath::tools {
 inline bool is_nan_element(ElemType type, const std::byte* element) {
   uint64_t bits = 0;
   std::memcpy(&bits, element, elem_type_size(type));
-  switch (type) {
-    case ElemType::f16:
-      return (bits & 0x7fff) > 0x7c00;
-    case ElemType::f32:
-      return (bits & 0x7fffffff) > 0x7f800000;
-    case ElemType::f64:
-      return (bits & 0x7fffffffffffffff) > 0x7ff0000000000000;
-    default:
-      return false;
-  }
+  return is_nan_bits(type, bits);
 }
 
 // Steps between two floats on the binary32 lattice (the reference helper's measure: +0 and -0

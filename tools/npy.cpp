@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "element_types.h"
 #include "memory_budget.h"
 #include "npy_header.h"
 #include "output_file.h"
@@ -221,36 +222,6 @@ void write_npy(const std::string& path, const NpyArray& array) {
   write_npy_files({{path, &array}});
 }
 
-std::string_view npy_descr(ElemType type) {
-  switch (type) {
-    case ElemType::none:
-      return {};
-    case ElemType::f16:
-      return "<f2";
-    case ElemType::f32:
-      return "<f4";
-    case ElemType::f64:
-      return "<f8";
-    case ElemType::i8:
-      return "|i1";
-    case ElemType::u8:
-      return "|u1";
-    case ElemType::i16:
-      return "<i2";
-    case ElemType::u16:
-      return "<u2";
-    case ElemType::i32:
-      return "<i4";
-    case ElemType::u32:
-      return "<u4";
-    case ElemType::i64:
-      return "<i8";
-    case ElemType::u64:
-      return "<u8";
-    case ElemType::b8:
-      return "|b1";
-  }
-  return {};
-}
+std::string_view npy_descr(ElemType type) { return element_format(type).npyDescr; }
 
 }  // namespace swath::tools

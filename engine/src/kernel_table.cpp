@@ -142,30 +142,11 @@ std::string_view elem_type_name(ElemType t) {
   switch (t) {
     case ElemType::none:
       return "none";
-    case ElemType::f16:
-      return "f16";
-    case ElemType::f32:
-      return "f32";
-    case ElemType::f64:
-      return "f64";
-    case ElemType::i8:
-      return "i8";
-    case ElemType::u8:
-      return "u8";
-    case ElemType::i16:
-      return "i16";
-    case ElemType::u16:
-      return "u16";
-    case ElemType::i32:
-      return "i32";
-    case ElemType::u32:
-      return "u32";
-    case ElemType::i64:
-      return "i64";
-    case ElemType::u64:
-      return "u64";
-    case ElemType::b8:
-      return "b8";
+#define SWATH_ELEMENT(name, ...) \
+  case ElemType::name:           \
+    return #name;
+#include "swath/element_types.def"
+#undef SWATH_ELEMENT
   }
   return "unknown";
 }
@@ -174,22 +155,11 @@ std::size_t elem_type_size(ElemType t) {
   switch (t) {
     case ElemType::none:
       return 0;
-    case ElemType::i8:
-    case ElemType::u8:
-    case ElemType::b8:
-      return 1;
-    case ElemType::f16:
-    case ElemType::i16:
-    case ElemType::u16:
-      return 2;
-    case ElemType::f32:
-    case ElemType::i32:
-    case ElemType::u32:
-      return 4;
-    case ElemType::f64:
-    case ElemType::i64:
-    case ElemType::u64:
-      return 8;
+#define SWATH_ELEMENT(name, value, ...) \
+  case ElemType::name:                  \
+    return sizeof(value);
+#include "swath/element_types.def"
+#undef SWATH_ELEMENT
   }
   return 0;
 }

@@ -233,13 +233,9 @@ inline float round_integral(float x) {
   return float_of((bits_of(r) & ~kSignBit) | (bits_of(x) & kSignBit));
 }
 
-// SLEEF's one-lane forms, one for each line of the SLEEF list. The verifier's steps unit
-// (tools/verify/kernel_steps.cpp) defines SWATH_SCALAR_SLEEF_CALL to wrap every SLEEF value.
-#ifndef SWATH_SCALAR_SLEEF_CALL
-#define SWATH_SCALAR_SLEEF_CALL(fn, bound) SWATH_SLEEF_SCALAR_NAME(fn, bound)
-#endif
+// SLEEF's one-lane forms, one for each line of the SLEEF list.
 #define SWATH_SLEEF_BOUND(fn, bound, form) \
-  inline float sleef_##fn##_##bound(float x) { return SWATH_SCALAR_SLEEF_CALL(fn, bound)(x); }
+  inline float sleef_##fn##_##bound(float x) { return SWATH_SLEEF_SCALAR_NAME(fn, bound)(x); }
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
 #include "lists/sleef_functions.def"
 #undef SWATH_SLEEF_FUNCTION

@@ -83,13 +83,6 @@ const std::vector<uint32_t>& special_float_bits() {
   return values;
 }
 
-uint64_t Rng::next() {
-  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 std::vector<uint32_t> mixed_float_bits(std::size_t count, uint64_t seed) {
   Rng rng(seed);
   const std::vector<uint32_t>& specials = special_float_bits();

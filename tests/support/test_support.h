@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "accuracy/float_bits.h"
+#include "accuracy/split_mix64.h"
 #include "swath/engine.h"
 
 namespace swath::test {
@@ -62,18 +63,8 @@ bool cpu_has_avx512();
 // finite values, ±inf, quiet and signalling NaNs of both signs with and without payloads.
 const std::vector<uint32_t>& special_float_bits();
 
-// A small deterministic generator (splitmix64), so failures reproduce from the seed alone.
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t next();
-  uint32_t next32() { return static_cast<uint32_t>(next() >> 32); }
-  // Uniform in [0, bound).
-  uint64_t below(uint64_t bound) { return bound ? next() % bound : 0; }
-
- private:
-  uint64_t state_;
-};
+// A small deterministic generator, so failures reproduce from the seed alone.
+using Rng = SplitMix64;
 
 // `count` float bit patterns: random finite floats of every magnitude, moderate values near
 // the integers, and every special value of special_float_bits() placed at random positions

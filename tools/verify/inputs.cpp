@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "accuracy/split_mix64.h"
 #include "job_record.h"
 #include "verify/judge.h"
 
@@ -17,21 +18,6 @@ uint32_t bits_of(float x) {
   std::memcpy(&u, &x, sizeof u);
   return u;
 }
-
-// splitmix64: a small deterministic generator, so a failure reproduces from the seed alone.
-class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-
- private:
-  uint64_t state_;
-};
 
 uint64_t seed_of(std::string_view id) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -175,7 +161,7 @@ Sample default_sample(const KernelInfo& kernel, const KernelSteps& steps, const 
   sample.thresholds = points.size();
   sample.thresholdInputs = bits.size() - sample.specials;
 
-  Rng rng(seed_of(kernel.id));
+  test::SplitMix64 rng(seed_of(kernel.id));
   for (std::size_t i = 0; i < options.random; ++i)
     bits.push_back(static_cast<uint32_t>(rng.next()));
   sample.random = options.random;

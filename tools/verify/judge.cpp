@@ -27,49 +27,23 @@ int64_t lattice_key(uint64_t bits, int signBit) {
   return (bits >> signBit) & 1 ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
 }
 
-// The element's value as a signed or unsigned integer.
-int64_t integer_value(ElemType t, uint64_t bits) {
-  switch (t) {
-    case ElemType::i8:
-      return static_cast<int8_t>(bits);
-    case ElemType::i16:
-      return static_cast<int16_t>(bits);
-    case ElemType::i32:
-      return static_cast<int32_t>(bits);
-    case ElemType::i64:
-      return static_cast<int64_t>(bits);
-    default:
-      return static_cast<int64_t>(bits);
-  }
-}
-
 }  // namespace
 
-bool element_is_nan(ElemType type, uint64_t bits) {
-  return tools::is_nan_element(type, reinterpret_cast<const std::byte*>(&bits));  // little-endian
-}
+bool element_is_nan(ElemType type, uint64_t bits) { return tools::is_nan_bits(type, bits); }
 
 std::string describe_element(ElemType type, uint64_t bits) {
   char text[64];
-  const int digits = static_cast<int>(2 * elem_type_size(type));
+  const tools::ElementFormat f = tools::element_format(type);
+  const int hexDigits = static_cast<int>(2 * f.bytes);
   const auto hex = static_cast<unsigned long long>(bits);
-  switch (type) {
-    case ElemType::f32:
-      std::snprintf(text, sizeof text, "0x%08llx (%.9g)", hex, float_from(bits));
-      break;
-    case ElemType::f16:
-      std::snprintf(text, sizeof text, "0x%04llx (%.5g)", hex,
-                    half_to_float(static_cast<uint16_t>(bits)));
-      break;
-    case ElemType::f64: {
-      double d;
-      std::memcpy(&d, &bits, sizeof d);
-      std::snprintf(text, sizeof text, "0x%016llx (%.17g)", hex, d);
-      break;
-    }
-    default:
-      std::snprintf(text, sizeof text, "0x%0*llx (%lld)", digits, hex,
-                    static_cast<long long>(integer_value(type, bits)));
+  if (f.kind == tools::ElemKind::binary_float) {
+    // Enough significant digits to tell any two values of the type apart (9 for binary32).
+    const int digits = static_cast<int>(std::ceil(1 + (f.mantissaBits + 1) * std::log10(2.0)));
+    std::snprintf(text, sizeof text, "0x%0*llx (%.*g)", hexDigits, hex, digits,
+                  tools::float_value(type, bits));
+  } else {
+    std::snprintf(text, sizeof text, "0x%0*llx (%lld)", hexDigits, hex,
+                  static_cast<long long>(tools::integer_value(type, bits)));
   }
   return text;
 }
@@ -122,20 +96,10 @@ bool Judge::same(uint64_t a, uint64_t b) const {
 double Judge::distance_between(uint64_t a, uint64_t b) const {
   const bool nanA = element_is_nan(output_, a), nanB = element_is_nan(output_, b);
   if (nanA || nanB) return nanA && nanB ? 0 : INFINITY;
-  int64_t d;
-  switch (output_) {
-    case ElemType::f16:
-      d = lattice_key(a, 15) - lattice_key(b, 15);
-      break;
-    case ElemType::f32:
-      d = lattice_key(a, 31) - lattice_key(b, 31);
-      break;
-    case ElemType::f64:
-      d = lattice_key(a, 63) - lattice_key(b, 63);
-      break;
-    default:
-      d = integer_value(output_, a) - integer_value(output_, b);
-  }
+  const tools::ElementFormat f = tools::element_format(output_);
+  const int64_t d = f.kind == tools::ElemKind::binary_float
+                        ? lattice_key(a, tools::sign_bit(f)) - lattice_key(b, tools::sign_bit(f))
+                        : tools::integer_value(output_, a) - tools::integer_value(output_, b);
   return std::fabs(static_cast<double>(d));
 }
 

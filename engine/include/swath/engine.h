@@ -34,7 +34,13 @@ extern "C" SWATH_ENGINE_API const char* swath_version(void);
 
 // ---- The kernel table (expanded from kernels.def) --------------------------------------------
 
-enum class ElemType { none, f16, f32, f64, i8, u8, i16, u16, i32, u32, i64, u64, b8 };
+// none, then the types of swath/element_types.def: f16, f32, f64, i8, ..., b8.
+enum class ElemType {
+  none,
+#define SWATH_ELEMENT(name, ...) name,
+#include "swath/element_types.def"
+#undef SWATH_ELEMENT
+};
 enum class ParamType { f32, i32, u8, b8 };
 enum class ExtraHost { none, half_to_float, float_to_half, check_write, check_read };
 

@@ -1,0 +1,44 @@
+# Who may include whom, enforced by the build. A layer's targets do not get the source tree as an
+# include directory: they get build/layers/<layer>/, a directory of links to what that layer may
+# include, and include/ (the ground everyone sees). An include of anything else fails to
+# compile ("No such file or directory"), whatever the spelling of the path.
+#
+#   kernels    kernels/, the SLEEF list (lists/) and the host-service header its ops call
+#   binding    binding/ and what kernels/ sees
+#   library    exports/ and what binding/ sees: the whole of libswath.so
+#   accuracy   accuracy/ and the SLEEF list; nothing of kernels/, binding/ or exports/
+# The engine sees include/ and its own engine/ only; the command (tools/), the benchmarks and the
+# black-box tests see include/, engine/include/ and the accuracy layer (through swath-accuracy's
+# include directories, or SWATH_LAYER_accuracy for header-only use); the white-box tests see the
+# binding layer. Nothing sees tests/ but the tests.
+function(swath_layer layer)
+  cmake_parse_arguments(ARG "" "" "DIRS;FILES" ${ARGN})
+  set(view ${CMAKE_BINARY_DIR}/layers/${layer})
+  # Links only: a directory link is removed, never followed.
+  file(REMOVE_RECURSE ${view})
+  file(MAKE_DIRECTORY ${view})
+  foreach(dir ${ARG_DIRS})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${view}/${dir} SYMBOLIC)
+  endforeach()
+  foreach(path ${ARG_FILES})
+    get_filename_component(dir ${path} DIRECTORY)
+    file(MAKE_DIRECTORY ${view}/${dir})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${view}/${path} SYMBOLIC)
+  endforeach()
+  set(SWATH_LAYER_${layer} ${view} PARENT_SCOPE)
+endfunction()
+
+swath_layer(kernels DIRS kernels lists FILES binding/host_function_table.h)
+swath_layer(binding DIRS binding kernels lists)
+swath_layer(library DIRS exports binding kernels lists)
+swath_layer(accuracy DIRS accuracy lists)
+
+# The header-only layers have no source of their own that includes all their headers, so one unit
+# each compiles them with only their layer's directories: a wrong include in kernels/ or in the
+# binding headers fails here even where the library's units would see the file.
+function(swath_layer_check layer)
+  add_library(swath-layer-check-${layer} OBJECT ${PROJECT_SOURCE_DIR}/cmake/layer_check_${layer}.cpp)
+  target_include_directories(swath-layer-check-${layer}
+                             PRIVATE ${SWATH_LAYER_${layer}} ${PROJECT_SOURCE_DIR}/include ${SLEEF_INCLUDE_DIR})
+  target_compile_options(swath-layer-check-${layer} PRIVATE ${SWATH_LIBRARY_FLAGS} ${SWATH_AVX512_FLAGS})
+endfunction()
