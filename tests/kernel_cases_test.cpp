@@ -1,6 +1,7 @@
 // The case-table runner every family suite relies on: it fails on a wrong expectation of each
-// kind, for float, integer and generated elements, in both of its passes; it passes a right
-// table; and the class judge tells a result within its bound from one outside it.
+// kind, for float, integer and generated elements, in both of its passes, and holds a kernel's
+// reference steps to the table as well; it passes a right table; and the class judge tells a
+// result within its bound from one outside it.
 #include "support/kernel_cases.h"
 
 #include <gtest/gtest-spi.h>
@@ -51,8 +52,16 @@ TEST(KernelCases, FailOnEachKindOfWrongExpectation) {
       {{"CastInt8ToIntKernel", {}, {{0xFF, 0xFF}}}, "input 0xFF gave 0xFFFFFFFF"},
   };
   for (const auto& w : wrong) {
-    const std::vector<std::string> failures = failures_of([&] { expect_cases(scalar, w.table); });
+    std::vector<std::string> failures = failures_of([&] { expect_cases(scalar, w.table); });
     ASSERT_FALSE(failures.empty()) << w.table.kernel;
+    // An exact kernel's reference is held to the table first, and fails it too.
+    const bool exact = kernel_named(w.table.kernel).accuracy.cls == AccuracyClass::exact;
+    if (exact) {
+      EXPECT_TRUE(contains(failures.front(), "the reference of " + std::string(w.table.kernel)))
+          << failures.front();
+      failures.erase(failures.begin());
+      ASSERT_FALSE(failures.empty()) << w.table.kernel;
+    }
     EXPECT_TRUE(contains(failures.front(), w.message));
     EXPECT_TRUE(contains(failures.front(), "ranges of 150"));
     EXPECT_TRUE(contains(failures.back(), "ranges of 1,"));
@@ -60,8 +69,10 @@ TEST(KernelCases, FailOnEachKindOfWrongExpectation) {
   const std::vector<std::string> generated = failures_of([&] {
     expect_cases(scalar, {"RangeIntKernel", {P(0), P(1)}, {{3, 4}}});
   });
-  ASSERT_EQ(generated.size(), 1u);
+  ASSERT_EQ(generated.size(), 2u);
+  EXPECT_TRUE(contains(generated[0], "the reference of RangeIntKernel"));
   EXPECT_TRUE(contains(generated[0], "input 3 gave 0x00000003"));
+  EXPECT_TRUE(contains(generated[1], "input 3 gave 0x00000003"));
 
   const std::vector<std::string> none = failures_of([&] {
     expect_cases(scalar, {"NegKernel", 0, 0, {exactly(1.5f, -1.5f), a_nan(kNaN)}});

@@ -2,7 +2,8 @@
 // is an input element and what its output element must be, as raw bits zero-extended to 64
 // whatever the element types the kernel table names. A table runs on one library variant, and
 // every float result of a kernel whose class allows more than one result (SLEEF, ULP, steps) is
-// also judged by that class.
+// also judged by that class. The kernel's reference steps in accuracy/ are held to the same
+// cases.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "accuracy/kernel_reference.h"
 #include "support/accuracy_class.h"
 #include "support/test_support.h"
 #include "support/typed_run.h"
@@ -106,6 +108,32 @@ inline bool meets(const Case& c, uint64_t y, ElemType type) {
   return false;
 }
 
+// The documented cases hold for the kernel's reference in accuracy/ too (its steps with
+// correctly rounded SLEEF values), so a reference that strays from the definition fails here
+// as well as in the matrix. Rows judged by their true function are left to their class.
+inline void expect_reference_meets_cases(const TypedRun& run, const CaseTable& table,
+                                         const std::string& params) {
+  const KernelReference* reference = reference_for(table.kernel);
+  ASSERT_NE(reference, nullptr) << table.kernel << " has no reference in accuracy/";
+  if (reference->steps == nullptr) return;
+  const ElemType outType = run.written_array().type;
+  const std::size_t outSize = elem_type_size(outType);
+  const bool generator = run.read_array() == nullptr;
+  const std::vector<std::byte> record = run.record();
+  for (const Case& c : table.cases) {
+    const uint64_t in = c.in;
+    uint64_t out = 0;
+    reference->steps(record.data(), generator ? static_cast<int32_t>(c.in) : 0, &in, &out,
+                     correctly_rounded_values());
+    if (outSize < 8) out &= (uint64_t{1} << (8 * outSize)) - 1;
+    EXPECT_TRUE(meets(c, out, outType))
+        << "the reference of " << table.kernel << "(" << params << "): input "
+        << (generator ? std::to_string(c.in) : describe_element(c.in, run.read_array()->type))
+        << " gave " << describe_element(out, outType) << ", the case wants "
+        << describe_element(c.out, outType);
+  }
+}
+
 // Every case of the table on one variant, at most ten failures reported per pass. A map kernel
 // gets each case repeated at many positions, so that it passes through the unrolled blocks, the
 // single vectors and the last elements of a range, once in ranges of 150 elements and once with
@@ -132,6 +160,7 @@ inline void expect_cases(const Variant& v, const CaseTable& table) {
   }
   std::string params;
   for (uint32_t p : table.params) params += (params.empty() ? "" : ", ") + hex_of(p, 4);
+  expect_reference_meets_cases(run, table, params);
   for (int32_t rangeSize : {150, 1}) {
     if (generator && rangeSize == 1) continue;
     const std::vector<uint64_t> out = run.run(v, in, length, rangeSize);
