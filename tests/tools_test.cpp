@@ -398,6 +398,10 @@ TEST_F(ToolsTest, CommandLineMistakesNameThemselvesAndTheNearestValidWord) {
        "unknown kernel 'SqrtKernal' (did you mean SqrtKernel?); swath list shows them all"},
       {"run rsqtr --in x.npy --out y.npy", "unknown kernel 'rsqtr' (did you mean RsqrtKernel?)"},
       {"verify Lgo", "unknown kernel 'Lgo' (did you mean LogKernel?)"},
+      {"run AffineKernel --in x.npy --out y.npy --set alpa=1 --set beta=0",
+       "AffineKernel has no parameter 'alpa' (did you mean alpha?) (parameters: alpha, beta)"},
+      {"run PackFloatPairToUInt32Kernel --in lowInput=x.npy --in hihgInput=x.npy --out y.npy",
+       "PackFloatPairToUInt32Kernel has no array 'hihgInput' to read (did you mean highInput?)"},
       {"run RangeKernel --in x.npy --out y.npy",
        "RangeKernel takes no input array; give the element count with --length N"},
   };

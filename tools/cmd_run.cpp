@@ -70,9 +70,11 @@ std::vector<std::pair<const ArrayInfo*, std::string>> assign_files(
         if (a->name == field) array = a;
       }
       if (array == nullptr) {
+        std::vector<std::string> names;
+        for (const ArrayInfo* a : wanted) names.emplace_back(a->name);
         throw UsageError(std::string(kernel.name) + " has no array '" + std::string(field) +
-                         "' to " + (written ? "write" : "read") + " (" + option + " takes " +
-                         array_names(kernel, written) + ")");
+                         "' to " + (written ? "write" : "read") + did_you_mean(field, names) +
+                         " (" + option + " takes " + array_names(kernel, written) + ")");
       }
       file = arg.substr(eq + 1);
     } else if (wanted.size() == 1) {
@@ -128,8 +130,11 @@ void set_params(const KernelInfo& kernel, const std::vector<std::string>& settin
     }
     const ParamInfo* param = find_param(kernel, std::string_view(setting).substr(0, eq));
     if (param == nullptr) {
-      throw UsageError(name + " has no parameter '" + setting.substr(0, eq) +
-                       "' (parameters: " + param_names(kernel) + ")");
+      std::vector<std::string> names;
+      for (const ParamInfo& p : kernel.params) names.emplace_back(p.name);
+      throw UsageError(name + " has no parameter '" + setting.substr(0, eq) + "'" +
+                       did_you_mean(setting.substr(0, eq), names) +
+                       " (parameters: " + param_names(kernel) + ")");
     }
     if (!given.insert(param->name).second) {
       throw UsageError("parameter " + std::string(param->name) + " is given twice");
