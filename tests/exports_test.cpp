@@ -154,11 +154,6 @@ INSTANTIATE_TEST_SUITE_P(AllVariants, Exports,
 // of a class the header exports.
 TEST(EngineExports, OnlyWhatEngineHeaderDeclares) {
   if (!have_nm()) GTEST_SKIP() << "nm is not installed";
-#ifdef SWATH_SANITIZED
-  // Instrumented builds leave some of the standard library's inline templates out of line,
-  // where libstdc++ marks them for export; the engine that ships is not instrumented.
-  GTEST_SKIP() << "a sanitizer build's engine is not the one that ships";
-#endif
   std::ifstream headerFile(SWATH_ENGINE_HEADER);
   ASSERT_TRUE(headerFile) << SWATH_ENGINE_HEADER;
   std::vector<std::string> exportedLines;

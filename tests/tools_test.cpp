@@ -17,6 +17,7 @@
 #include "memory_budget.h"
 #include "npy.h"
 #include "scratch_dir_test_base.h"
+#include "swath/version.h"
 
 namespace {
 
@@ -427,6 +428,15 @@ TEST_F(ToolsTest, EverySubcommandsHelpEndsWithExamplesAndExitStatuses) {
     EXPECT_LT(examples, statuses);
     EXPECT_EQ(o.out.find("--", statuses), std::string::npos) << "options after the statuses";
   }
+}
+
+// --version needs no subcommand and prints the version of the headers the command was built
+// with, alone.
+TEST_F(ToolsTest, VersionIsOneLineOnStandardOutput) {
+  const Outcome o = swath("--version");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "swath " SWATH_VERSION_STRING "\n");
+  EXPECT_EQ(o.err, "");
 }
 
 TEST_F(ToolsTest, RunErrorsAreOneLineAndLeaveNoOutput) {
