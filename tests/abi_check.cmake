@@ -1,7 +1,8 @@
 # Compares the exported interface of the libraries with the baseline in abi/ (abidiff, from
 # Debian's abigail-tools): the kernel library's and the engine's exported symbols, and the
-# layout of every type of abi.h (through libswath-abi-types.so, which exports one function
-# that reaches them all). Any difference fails. With -DUPDATE=ON it writes the baseline instead.
+# layout of every type of abi.h and engine.h (through libswath-abi-types.so and
+# libswath-engine-types.so, which each export one function that reaches them all). Any
+# difference fails. With -DUPDATE=ON it writes the baseline instead.
 #
 #   cmake -DABIDW=<abidw> -DABIDIFF=<abidiff> -DBASELINE=<abi dir> -DUPDATE=OFF
 #         -P abi_check.cmake <library>...
