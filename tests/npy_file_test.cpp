@@ -24,12 +24,7 @@ using swath::tools::NpyError;
 using swath::tools::read_npy;
 using swath::tools::write_npy;
 
-class NpyFileTest : public swath::test::ScratchDirTest {
- protected:
-  void write_raw(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-};
+using NpyFileTest = swath::test::ScratchDirTest;
 
 TEST_F(NpyFileTest, RoundTripKeepsTypeShapeOrderAndBytes) {
   const struct {

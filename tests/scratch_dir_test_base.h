@@ -58,6 +58,11 @@ class ScratchDirTest : public ::testing::Test {
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
+  // Writes bytes to the named file in the directory.
+  void write_raw(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+
   // The names in the directory.
   std::set<std::string> files() const {
     std::set<std::string> names;

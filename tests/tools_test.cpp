@@ -35,10 +35,6 @@ using swath::tools::write_npy;
 
 class ToolsTest : public swath::test::ScratchDirTest {
  protected:
-  void write_raw(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-
   struct Outcome {
     int status;
     std::string out, err;
