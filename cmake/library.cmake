@@ -5,16 +5,20 @@
 # Each instruction set's loops live in their own object library compiled with that set's flags;
 # the exports unit is compiled once per variant with SWATH_DISPATCH_CAP (0 scalar, 1 AVX2,
 # 2 AVX-512) and binds every entry to the widest path the CPU has, up to the cap.
-
+#
+# SWATH_LIBRARY_COVERAGE, when set before this file is included (the fuzz build sets it), is
+# added to the objects of the binding and of each instruction set, but not to the exports unit:
+# its ifunc resolvers run while the library is being relocated, before any call out of it is
+# bound. Such a copy imports the coverage hooks from the program that loads it.
 set(SWATH_LIBRARY_FLAGS
     -O2 -ffp-contract=off -fno-math-errno -fno-exceptions -fno-rtti -fno-stack-protector
-    -fno-tree-loop-distribute-patterns
+    $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>
     -fno-plt -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)
 set(SWATH_AVX2_FLAGS -mavx2 -mfma)
 # GCC 12's AVX-512 intrinsics start from _mm512_undefined_ps() and trip -Wmaybe-uninitialized
 # inside its own headers.
 set(SWATH_AVX512_FLAGS -mavx2 -mfma -mavx512f -mavx512dq -mavx512bw -mavx512vl
-                       -Wno-maybe-uninitialized)
+                       $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 
 # LAYER: the layer whose includes the units may use (library, unless given).
 function(swath_library_objects target)
@@ -25,7 +29,8 @@ function(swath_library_objects target)
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${SWATH_LAYER_${ARG_LAYER}} ${PROJECT_SOURCE_DIR}/include
                                                ${SLEEF_INCLUDE_DIR})
-  target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS} ${ARG_FLAGS})
+  target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS} ${ARG_FLAGS}
+                                           ${SWATH_LIBRARY_COVERAGE})
 endfunction()
 
 # Host binding: the function table, initialization exports, the abort wrapper and the checked
@@ -50,7 +55,8 @@ function(swath_add_variant target output_name cap)
   # Linked by the C driver, so no libstdc++, and with a static libgcc: the only import left is
   # SLEEF.
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
-  target_link_options(${target} PRIVATE -static-libgcc -Wl,--as-needed -Wl,-z,defs -Wl,-z,now)
+  target_link_options(${target} PRIVATE -static-libgcc -Wl,--as-needed -Wl,-z,now
+                      $<$<NOT:$<BOOL:${SWATH_LIBRARY_COVERAGE}>>:-Wl,-z,defs>)
   target_link_libraries(${target} PRIVATE ${SLEEF_LIBRARY})
 endfunction()
 

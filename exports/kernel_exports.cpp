@@ -43,11 +43,13 @@ inline Entry pick([[maybe_unused]] Entry scalarPath, [[maybe_unused]] Entry avx2
 #define SWATH_AVX512_ENTRY(name) &swath::scalar::name##_entry
 #endif
 
+// The resolver is hidden rather than static: clang binds an ifunc only to a resolver of
+// external linkage (the fuzz build compiles the library with clang).
 #define SWATH_EXPORT_ENTRY(id, name)                                                       \
   static_assert(swath::op_matches_row<swath::rows::name, swath::name>(),                   \
                 #name ": the op's record or element types differ from its table row");     \
   extern "C" {                                                                             \
-  __attribute__((used)) static swath::Entry swath_resolve_##id() {                         \
+  __attribute__((used, visibility("hidden"))) swath::Entry swath_resolve_##id() {          \
     if constexpr (swath::name::kShape == swath::Shape::per_element) {                      \
       return &swath::scalar::name##_entry;                                                 \
     } else {                                                                               \

@@ -3,7 +3,10 @@
 // (some ranges left out). Each wider library (AVX2, then libswath.so at the widest path the CPU
 // has) must agree with the scalar library, and no library may touch an element it was not
 // handed: the arrays lie between inaccessible pages, pages holding no handed-out element are
-// made inaccessible, and elements left out must keep their bytes.
+// made inaccessible, and elements left out must keep their bytes. The packing kernels' checked
+// buffers get fuzzed lengths, windows and safety handles (version words with permission bits,
+// stale generations, no version word at all): every library must end the job the same way, and
+// with one worker with the same message and the same elements written.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -63,7 +66,7 @@ struct Variant {
 };
 
 std::vector<std::unique_ptr<Variant>> variants;  // the scalar library first
-std::vector<const KernelInfo*> rows;             // built by every variant, plain arrays only
+std::vector<const KernelInfo*> rows;             // built by every variant
 
 swath::ElemType array_type(const KernelInfo&, const swath::ArrayInfo& array) { return array.type; }
 
@@ -76,16 +79,47 @@ std::size_t param_size(swath::ParamType type) {
   std::abort();
 }
 
+// The descriptor of a checked buffer but for its element address, and the word its handle
+// points to.
+struct CheckedSetup {
+  int32_t length = 0, minIndex = 0, maxIndex = -1;
+  uint32_t version = 0, word = 0;
+  bool noVersionWord = false;
+};
+
 // One job as drawn from the fuzzer's input.
 struct Case {
   const KernelInfo* kernel;
   int64_t length;
   bool alignEnd, inPlace;
   std::vector<uint64_t> record;
+  std::vector<CheckedSetup> checked;  // per array; used for the checked ones
   swath::RunOptions options;
   std::vector<bool> handed;
   std::vector<uint8_t> inputBits;
 };
+
+// Mostly the whole array with a handle that passes; otherwise a shorter buffer, a narrower (or
+// empty, or outside) window, permission bits, a stale generation or no version word.
+CheckedSetup draw_checked(FuzzedDataProvider& in, int64_t length) {
+  CheckedSetup s;
+  const auto n = static_cast<int32_t>(length);
+  const auto mode = in.ConsumeIntegral<uint8_t>();
+  s.length = mode & 1 ? in.ConsumeIntegralInRange<int32_t>(0, n) : n;
+  s.minIndex = 0;
+  s.maxIndex = s.length - 1;
+  if (mode & 2) {
+    s.minIndex = in.ConsumeIntegralInRange<int32_t>(0, std::max(0, s.length));
+    s.maxIndex = in.ConsumeIntegralInRange<int32_t>(s.minIndex - 1, std::max(0, s.length) - 1);
+  }
+  if ((mode & 0x0c) == 0x0c) s.maxIndex = s.length + in.ConsumeIntegralInRange<int32_t>(0, 9);
+  s.version = static_cast<uint32_t>(in.ConsumeIntegral<uint8_t>()) << 3;
+  s.word = s.version;
+  if (mode & 0x10) s.word |= (mode >> 5) & 7;  // permission and mark bits
+  if ((mode & 0x60) == 0x60) s.word += 8;      // a later generation: stale
+  s.noVersionWord = (mode & 0xe0) == 0xe0;
+  return s;
+}
 
 Case draw(FuzzedDataProvider& in) {
   Case c;
@@ -102,6 +136,10 @@ Case draw(FuzzedDataProvider& in) {
     bits.resize(param_size(p.type));
     if (p.type == swath::ParamType::b8) bits[0] &= 1;
     std::memcpy(reinterpret_cast<char*>(c.record.data()) + p.offset, bits.data(), bits.size());
+  }
+  c.checked.resize(k.arrays.size());
+  for (std::size_t a = 0; a < k.arrays.size(); ++a) {
+    if (k.arrays[a].checked) c.checked[a] = draw_checked(in, c.length);
   }
   // Ranges of about `base` elements; each byte picks the worker, leaves one in eight out, and
   // shortens the range by up to seven eighths.
@@ -133,6 +171,7 @@ Outcome run(Variant& v, const Case& c) {
   const auto length = static_cast<std::size_t>(c.length);
   std::vector<std::unique_ptr<GuardedArray>> arrays;
   std::vector<uint64_t> record = c.record;
+  std::vector<uint32_t> versionWords(k.arrays.size());
   std::size_t filled = 0;
   for (const swath::ArrayInfo& a : k.arrays) {
     const std::size_t size = swath::elem_type_size(array_type(k, a));
@@ -146,7 +185,22 @@ Outcome run(Variant& v, const Case& c) {
         bytes[i] = input ? std::byte(c.inputBits[filled % c.inputBits.size()]) : kUntouched;
     }
     std::byte* address = (arrays.back() ? arrays.back() : arrays.front())->data();
-    std::memcpy(reinterpret_cast<char*>(record.data()) + a.offset, &address, sizeof address);
+    char* field = reinterpret_cast<char*>(record.data()) + a.offset;
+    if (!a.checked) {
+      std::memcpy(field, &address, sizeof address);
+      continue;
+    }
+    const std::size_t index = static_cast<std::size_t>(&a - k.arrays.data());
+    const CheckedSetup& s = c.checked[index];
+    versionWords[index] = s.word;
+    const swath::CheckedBuffer buffer{
+        address,
+        s.length,
+        s.minIndex,
+        s.maxIndex,
+        {s.noVersionWord ? nullptr : &versionWords[index], s.version, 0},
+        0};
+    std::memcpy(field, &buffer, sizeof buffer);
   }
   Outcome o;
   for (const auto& a : arrays) {
@@ -182,6 +236,13 @@ void compare(const Case& c, const Variant& wide, const Outcome& reference, const
     fail(k, wide.file + " ends the job with \"" + got.result.describe() +
                 "\", the scalar library with \"" + reference.result.describe() + "\"");
   }
+  // With one worker an abort is where the path meets it first, the same on every path.
+  const bool oneWorker = c.options.schedule.size() == 1;
+  if (oneWorker && got.result.describe() != reference.result.describe()) {
+    fail(k, wide.file + " ends the job with \"" + got.result.describe() +
+                "\", the scalar library with \"" + reference.result.describe() + "\"");
+  }
+  const bool judged = got.result.ok() || (oneWorker && got.result.aborted());
   const Judgement judge = judgement(k);
   std::size_t index = 0;
   for (std::size_t a = 0; a < k.arrays.size(); ++a) {
@@ -196,7 +257,7 @@ void compare(const Case& c, const Variant& wide, const Outcome& reference, const
       if (!c.handed[i] && std::memcmp(was, now, size) != 0) {
         fail(k, wide.file + " wrote " + where() + ", which was not handed out");
       }
-      if (!c.handed[i] || !got.result.ok() || judge == Judgement::boundsOnly) continue;
+      if (!c.handed[i] || !judged || judge == Judgement::boundsOnly) continue;
       if (std::memcmp(now, want, size) == 0) continue;
       if (judge != Judgement::bits && is_nan_element(type, now) && is_nan_element(type, want))
         continue;
@@ -221,7 +282,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     variants.push_back(std::make_unique<Variant>(libraries, file));
   for (const KernelInfo& k : swath::kernel_table()) {
     bool usable = !k.arrays.empty();
-    for (const swath::ArrayInfo& a : k.arrays) usable = usable && !a.checked;
     for (const auto& v : variants) usable = usable && v->library.built(k);
     if (usable) rows.push_back(&k);
   }

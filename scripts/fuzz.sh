@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses of fuzz/ with clang++ into <build>-fuzz/ and runs each for
 # SWATH_FUZZ_SECONDS seconds (60 unless set); arguments name the fuzzers to run (default: all).
-# The kernel fuzzer loads the libraries of the main g++ build, which is set up first. Corpora
-# grow in <build>-fuzz/corpus/, and an input that fails lands in <build>-fuzz/artifacts/.
+# The fuzz build makes its own copy of the kernel libraries, with coverage instrumentation in
+# the kernels, for the fuzzers to load. Corpora grow in <build>-fuzz/corpus/, and an input that
+# fails lands in <build>-fuzz/artifacts/.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SWATH_EXTRA_PACKAGES="clang libclang-rt-dev python3" source "$here/setup.sh"
@@ -11,7 +12,7 @@ fuzz_build="$build-fuzz"
 mkdir -p "$fuzz_build"
 echo "swath: building the fuzzers in $fuzz_build" >&2
 if ! { cmake -S "$root" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-         -DCMAKE_CXX_COMPILER=clang++ -DSWATH_FUZZ=ON -DSWATH_FUZZ_LIBRARY_DIR="$build" &&
+         -DCMAKE_CXX_COMPILER=clang++ -DSWATH_FUZZ=ON &&
        cmake --build "$fuzz_build" -j "$(nproc)"; } >"$fuzz_build/build.log" 2>&1; then
   cat "$fuzz_build/build.log" >&2
   echo "swath: the fuzz build failed (log: $fuzz_build/build.log)" >&2

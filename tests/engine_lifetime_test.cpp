@@ -174,8 +174,13 @@ TEST(EngineLifetime, AnEngineMadeBeforeAForkRefusesJobsInTheChild) {
     EXPECT_EQ(bare.message, expected);
     EXPECT_EQ(out, 0);
     engine.reset();
-    Engine own(library, {.threads = 3});
-    EXPECT_TRUE(sqrt_works(own, {.threads = 3, .rangeSize = 1}));
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kOwnThreads = 1;  // ThreadSanitizer starts no thread in a forked child
+#else
+    constexpr int kOwnThreads = 3;
+#endif
+    Engine own(library, {.threads = kOwnThreads});
+    EXPECT_TRUE(sqrt_works(own, {.threads = kOwnThreads, .rangeSize = 1}));
     EXPECT_TRUE(sqrt_works(own, {.threads = 1}));
   });
   EXPECT_EQ(code, 0);

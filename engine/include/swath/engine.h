@@ -227,9 +227,9 @@ struct JobResult {
 //   nothing of the pool. A child makes an Engine of its own (on the same Library if it likes).
 // - Undefined: a KernelInfo other than a row of kernel_table(); arrays shorter than the job, or
 //   arrays of different element sizes that overlap (kernel_table() rows list the sizes); a
-//   safety handle whose version word is not readable memory; changing a job's record, arrays or
-//   version words from outside while the job runs, except the version words' permission bits;
-//   deeper nesting than a thread's stack holds at fewer than kMaxJobNesting levels.
+//   safety handle whose version word is not readable memory; changing a job's record or its
+//   arrays while the job runs (a version word may change: every access reads it afresh); a
+//   thread stack too small for the nesting it is given below kMaxJobNesting levels.
 class Engine {
  public:
   // Binds the library: swath_initialize with the engine's resolver, then swath_setup_abort.
