@@ -24,9 +24,16 @@ float select_min(float a, float b) { return a < b ? a : b; }
 float select_max(float a, float b) { return a > b ? a : b; }
 float clamp_unit(float v) { return select_max(select_min(v, 1.0f), 0.0f); }
 
-// The SLEEF functions the steps call (Sleef_expf_u10, Sleef_logf_u35), with their bounds.
-float exp_u10(SleefValues& sleef, float x) { return sleef.value(Fn::exp, SWATH_SLEEF_ULP(u10), x); }
-float log_u35(SleefValues& sleef, float x) { return sleef.value(Fn::log, SWATH_SLEEF_ULP(u35), x); }
+// Each SLEEF function of the list, as the steps call it (exp_u10 for Sleef_expf_u10): the value
+// `sleef` hands back for its function and bound.
+#define SWATH_SLEEF_BOUND(fn, bound, form)                 \
+  inline float fn##_##bound(SleefValues& sleef, float x) { \
+    return sleef.value(Fn::fn, SWATH_SLEEF_ULP(bound), x); \
+  }
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 
 // ---- Arithmetic and rounding ----------------------------------------------------------------
 
