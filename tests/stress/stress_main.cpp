@@ -122,11 +122,15 @@ class Worker {
       expected = separate.written();
     }
     if (std::string why = same_bits(k, expected, got); !why.empty()) return why;
-    if (plan.variant != 0 && plan.layout != Layout::shifted) {
-      JobArrays scalar(plan, false, plan.length);
+    if (plan.variant != 0) {
+      // The scalar library on what each element read: with the output ahead, element i read
+      // what element i - shift wrote.
+      const std::vector<std::byte> reads = what_was_read(plan, separate.array(0), got);
+      JobArrays scalar(plan, false, plan.length, reads.empty() ? nullptr : reads.data());
       if (std::string e = run_alone(0, plan, scalar); !e.empty()) return e;
-      const std::string why = agrees_by_class(k, scalar.written(), got, separate.record_bytes(),
-                                              separate.array(0), kClassSamples);
+      const std::string why =
+          agrees_by_class(k, scalar.written(), got, separate.record_bytes(),
+                          reads.empty() ? separate.array(0) : reads.data(), kClassSamples);
       if (!why.empty()) return why;
     }
     ++counts_.completed;
@@ -140,6 +144,18 @@ class Worker {
     const JobResult r =
         alone_[variant]->run(*plan.kernel, arrays.record(), plan.length, {.threads = 1});
     return r.ok() ? std::string() : "a reference run did not complete: " + r.describe();
+  }
+
+  // The elements of the first input each index read, when the output ran ahead of it; empty
+  // when they are the input as generated.
+  static std::vector<std::byte> what_was_read(const JobPlan& plan, const std::byte* input,
+                                              const Written& got) {
+    if (plan.layout != Layout::shifted || plan.shift <= 0) return {};
+    const auto size = static_cast<int64_t>(elem_type_size(plan.kernel->arrays[0].type));
+    const int64_t fresh = std::min(plan.shift, plan.length);
+    std::vector<std::byte> reads(input, input + fresh * size);
+    reads.insert(reads.end(), got[0].begin(), got[0].begin() + (plan.length - fresh) * size);
+    return reads;
   }
 
   // What ascending evaluation gives with the output `shift` elements ahead of the input, where
