@@ -34,10 +34,27 @@ swath_layer(library DIRS exports binding kernels lists)
 swath_layer(accuracy DIRS accuracy lists)
 
 # The header-only layers have no source of their own that includes all their headers, so one unit
-# each compiles them with only their layer's directories: a wrong include in kernels/ or in the
-# binding headers fails here even where the library's units would see the file.
+# each, made here from every header of the layer's directory, compiles them with only their
+# layer's directories: a wrong include in kernels/ or in the binding headers fails here even
+# where the library's units would see the file. The lane layers come first: the ops are written
+# over them.
 function(swath_layer_check layer)
-  add_library(swath-layer-check-${layer} OBJECT ${PROJECT_SOURCE_DIR}/cmake/layer_check_${layer}.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+       ${PROJECT_SOURCE_DIR}/${layer}/*.h)
+  list(SORT headers)
+  set(lanes "")
+  set(others "")
+  foreach(header ${headers})
+    if(header MATCHES "^kernels/simd/")
+      string(APPEND lanes "#include \"${header}\"\n")
+    else()
+      string(APPEND others "#include \"${header}\"\n")
+    endif()
+  endforeach()
+  # Outside every layer's directory, so that no include is found beside it.
+  set(unit ${CMAKE_BINARY_DIR}/layer-checks/${layer}.cpp)
+  file(CONFIGURE OUTPUT ${unit} CONTENT "// Made by cmake/layers.cmake; never linked.\n${lanes}${others}")
+  add_library(swath-layer-check-${layer} OBJECT ${unit})
   target_include_directories(swath-layer-check-${layer}
                              PRIVATE ${SWATH_LAYER_${layer}} ${PROJECT_SOURCE_DIR}/include ${SLEEF_INCLUDE_DIR})
   target_compile_options(swath-layer-check-${layer} PRIVATE ${SWATH_LIBRARY_FLAGS} ${SWATH_AVX512_FLAGS})
