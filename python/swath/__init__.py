@@ -1,0 +1,139 @@
+"""Swath's element-wise kernels over NumPy arrays, on Swath's engine.
+
+Every kernel of the table is a function here, made from its row when the package is imported:
+``swath.exp(x)``, ``swath.clip(x, min_value=0.0, max_value=6.0)``, ``swath.range(n)``. Arrays are
+checked, never cast; ``swath.kernels()`` lists the table. ``swath.dask`` maps the kernels over
+Dask arrays.
+"""
+
+import collections as _collections
+
+from . import _swath
+from ._swath import Engine, Error, default_engine, set_threads
+
+__all__ = ["Engine", "Error", "KernelAbort", "default_engine", "kernels", "set_threads"]
+
+
+class KernelAbort(RuntimeError):
+    """A kernel ended its job through its abort path (an index outside a checked window).
+
+    ``type_name`` is the kernel's exception type ("IndexOutOfRange"), ``message`` its text.
+    """
+
+    def __init__(self, type_name, message):
+        super().__init__(type_name, message)
+        self.type_name = type_name
+        self.message = message
+
+    def __str__(self):
+        return f"{self.type_name}: {self.message}"
+
+
+_swath._set_abort_exception(KernelAbort)
+
+Kernel = _collections.namedtuple(
+    "Kernel", "name function id family job arrays params accuracy")
+Kernel.__doc__ = """A row of the kernel table: its name ("ExpKernel"), the name of its function
+here ("exp"), its 32-digit identifier, family, job record, arrays, parameters and accuracy."""
+Array = _collections.namedtuple("Array", "name field role dtype checked")
+Array.__doc__ = """An array of a kernel's record: keyword name, record field, role ("in", "out"
+or "inout"), NumPy dtype, and whether the kernel takes it as a checked buffer."""
+Param = _collections.namedtuple("Param", "name field type usual")
+Param.__doc__ = """A parameter: keyword name, record field, type ("f32", "i32", "u8", "b8") and
+the usual value, which is the keyword's default."""
+Accuracy = _collections.namedtuple("Accuracy", "cls nan_bits_fixed function bound_ulp description")
+Accuracy.__doc__ = """A kernel's accuracy class: "exact", "SLEEF", "steps" or "ULP"; whether
+NaN results are fixed bit for bit; the function(s) named; the bound in ulps; and the whole as
+text ("SLEEF(1.0 ulp) exp")."""
+
+_CLASS_TEXT = {
+    "exact": "the kernel's own steps, bit for bit on every path",
+    "SLEEF": "one SLEEF function of the input, within the bound of the true function",
+    "steps": "exact steps around SLEEF values; the distance from the true function is not bounded",
+    "ULP": "within the bound of the true function",
+}
+
+
+def _row(raw):
+    acc = raw["accuracy"]
+    return Kernel(
+        raw["name"], raw["function"], raw["id"], raw["family"], raw["job"],
+        tuple(Array(a["name"], a["field"], a["role"], a["dtype"], a["checked"])
+              for a in raw["arrays"]),
+        tuple(Param(p["name"], p["field"], p["type"], p["usual"]) for p in raw["params"]),
+        Accuracy(acc["cls"], acc["nan_bits_fixed"], acc["function"], acc["bound_ulp"],
+                 acc["description"]))
+
+
+_TABLE = tuple(_row(raw) for raw in _swath._table())
+
+
+def kernels():
+    """The kernel table: one ``Kernel`` named tuple per row, in table order."""
+    return list(_TABLE)
+
+
+def _signature(row):
+    """The parameter list of a row's function, as source text."""
+    reads = [a.name for a in row.arrays if a.role != "out"]
+    first = reads if reads else ["n"]
+    keywords = [f"{p.name}={p.usual!r}" for p in row.params]
+    keywords += [f"{a.name}_window=None" for a in row.arrays if a.checked]
+    keywords += ["out=None", "threads=None", "range_size=None", "engine=None"]
+    return first, keywords
+
+
+def _docstring(row):
+    def dtypes(role_test):
+        return ", ".join(f"{a.name} ({a.dtype})" for a in row.arrays if role_test(a.role))
+
+    reads = dtypes(lambda r: r != "out") or "no array: n elements, output[i] from the index i"
+    writes = dtypes(lambda r: r != "in")
+    several = sum(a.role != "in" for a in row.arrays) > 1
+    lines = [
+        f"{row.name} ({row.family}, id {row.id}), element by element.",
+        f"Reads {reads}; returns {writes}" + (" as a tuple, in this order." if several else "."),
+        f"Accuracy: {row.accuracy.description}: {_CLASS_TEXT[row.accuracy.cls]}.",
+    ]
+    if row.params:
+        lines.append("Parameters (keywords, with the table's usual values as defaults): " +
+                     ", ".join(f"{p.name} ({p.type})" for p in row.params) + ".")
+    if any(a.checked for a in row.arrays):
+        lines.append("Checked buffers over the whole arrays; NAME_window=(min_index, max_index) "
+                     "narrows one, and an index outside it raises swath.KernelAbort.")
+    lines += [
+        "",
+        "Dtypes are checked, never cast (TypeError). Aligned, native-byte-order, C-contiguous",
+        "arrays are used in place; any other is copied once into a contiguous temporary.",
+        "out= takes the array (a tuple for several) to write, of the result's dtype, shape and",
+        "layout; it may be the input itself where the element sizes match (in place), and may",
+        "not otherwise overlap an input (ValueError). threads= (default: the engine's) and",
+        "range_size= go to the engine; engine= runs on a swath.Engine instead of the module's.",
+        "The GIL is released while the job runs.",
+    ]
+    return "\n".join(lines)
+
+
+def _make_function(row, index):
+    first, keywords = _signature(row)
+    reads = ", ".join(first)
+    params = "".join(f"{p.name}, " for p in row.params)
+    windows = "".join(f"{a.name}_window, " for a in row.arrays if a.checked)
+    # The function is written out as source so that its signature is a real one (inspect, help
+    # and Dask see the keywords) and a call costs one Python frame.
+    source = (f"def {row.function}({reads}, *, {', '.join(keywords)}):\n"
+              f"    return _run({index}, ({reads},), ({params}), ({windows}), out, threads, "
+              f"range_size, engine)\n")
+    scope = {"_run": _swath._run}
+    exec(source, scope)  # noqa: S102 - the source is built from the table above, not from input
+    function = scope[row.function]
+    function.__module__ = __name__
+    function.__qualname__ = row.function
+    function.__doc__ = _docstring(row)
+    return function
+
+
+for _index, _kernel in enumerate(_TABLE):
+    globals()[_kernel.function] = _make_function(_kernel, _index)
+    __all__.append(_kernel.function)
+del _index, _kernel

@@ -1,0 +1,1 @@
+"""Swath's kernels over Dask arrays (placeholder while the module settles)."""
