@@ -103,8 +103,9 @@ bool has_checked(const KernelInfo& kernel) {
                      [](const ArrayInfo& a) { return a.checked; });
 }
 
-// A Python int in [low, high], for `what`.
-int64_t int_in(const py::handle& value, int64_t low, int64_t high, const std::string& what) {
+// A Python int in [low, high], for `what`; `why` explains the bounds.
+int64_t int_in(const py::handle& value, int64_t low, int64_t high, const std::string& what,
+               const std::string& why = "") {
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) {
     PyErr_Clear();
@@ -115,7 +116,7 @@ int64_t int_in(const py::handle& value, int64_t low, int64_t high, const std::st
   const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
   if (overflow || v < low || v > high) {
     throw py::value_error(what + "=" + std::string(py::str(index)) + " is outside [" +
-                          std::to_string(low) + ", " + std::to_string(high) + "]");
+                          std::to_string(low) + ", " + std::to_string(high) + "]" + why);
   }
   return v;
 }
@@ -215,8 +216,8 @@ void KernelCall::take_outputs(const CallArgs& args) {
   for (const ArrayInfo& info : kernel_.arrays) written += info.written();
   std::vector<py::object> given(written, py::none());
   if (!args.out.is_none()) {
-    if (py::isinstance<py::tuple>(args.out) || py::isinstance<py::list>(args.out)) {
-      py::sequence seq = args.out;
+    if (py::isinstance<py::tuple>(args.out)) {
+      const py::tuple seq = args.out;
       if (seq.size() != written) {
         throw py::value_error(who(kernel_) + ": out has " + std::to_string(seq.size()) +
                               " entries, but the kernel writes " + std::to_string(written) +
@@ -356,9 +357,8 @@ void KernelCall::take_windows(const py::tuple& windows) {
 void KernelCall::set_options(const CallArgs& args) {
   const int engineThreads = box_->engine().threads();
   if (!args.threads.is_none()) {
-    options_.threads = static_cast<int>(
-        int_in(args.threads, 1, engineThreads,
-               who(kernel_) + ": threads (the engine has " + std::to_string(engineThreads) + ")"));
+    options_.threads = static_cast<int>(int_in(
+        args.threads, 1, engineThreads, who(kernel_) + ": threads", ", the engine's thread count"));
   }
   if (!args.rangeSize.is_none()) {
     options_.rangeSize = static_cast<int32_t>(

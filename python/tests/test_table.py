@@ -1,0 +1,75 @@
+"""The functions made from the kernel table: names, signatures, docstrings, swath.kernels()."""
+
+import inspect
+
+import numpy as np
+import pytest
+
+import swath
+
+
+@pytest.mark.parametrize("kernel_name, function", [
+    ("ExpKernel", "exp"),
+    ("Log1pKernel", "log1p"),
+    ("IsNaNKernel", "is_nan"),
+    ("CastUInt8ToIntKernel", "cast_uint8_to_int"),
+    ("PackFloatPairToUInt32Kernel", "pack_float_pair_to_uint32"),
+    ("NoOpUIntKernel", "no_op_uint"),
+    ("CastHalfToFloatFlushDenormalsKernel", "cast_half_to_float_flush_denormals"),
+    ("ThresholdedReluKernel", "thresholded_relu"),
+])
+def test_function_names_follow_the_rule(kernel_name, function):
+    assert swath._swath._function_name(kernel_name) == function
+    assert any(k.name == kernel_name and k.function == function for k in swath.kernels())
+
+
+def test_every_row_is_a_function_with_unique_name():
+    names = [k.function for k in swath.kernels()]
+    assert len(names) == 71 and len(set(names)) == 71
+    assert all(callable(getattr(swath, n)) for n in names)
+
+
+def test_row_fields():
+    clip = next(k for k in swath.kernels() if k.name == "ClipKernel")
+    assert clip.id == "4844af4a28479dc5cd5bc7183712878a" and clip.family == "arith"
+    assert [(a.name, a.field, a.role, a.dtype, a.checked) for a in clip.arrays] == [
+        ("input", "input", "in", np.dtype(np.float32), False),
+        ("output", "output", "out", np.dtype(np.float32), False)]
+    assert [(p.name, p.field, p.type, p.usual) for p in clip.params] == [
+        ("min_value", "minValue", "f32", 0.0), ("max_value", "maxValue", "f32", 6.0)]
+    assert clip.accuracy.cls == "exact" and clip.accuracy.nan_bits_fixed
+    exp = next(k for k in swath.kernels() if k.name == "ExpKernel")
+    assert exp.accuracy[:4] == ("SLEEF", False, "exp", 1.0)
+    pack = next(k for k in swath.kernels() if k.name == "PackFloatPairToUInt32Kernel")
+    assert [a.checked for a in pack.arrays] == [True, True, False]
+
+
+@pytest.mark.parametrize("function, parameters", [
+    ("clip", "input, *, min_value=0.0, max_value=6.0, out=None, threads=None, range_size=None, "
+             "engine=None"),
+    ("range", "n, *, start=0.0, delta=0.5, out=None, threads=None, range_size=None, engine=None"),
+    ("is_inf", "input, *, detect_negative=True, detect_positive=True, out=None, threads=None, "
+               "range_size=None, engine=None"),
+    ("quantize_to_uint8", "input, *, scale=0.05, zero_point=128, out=None, threads=None, "
+                          "range_size=None, engine=None"),
+    ("pack_float_pair_to_uint32", "low_input, high_input, *, low_input_window=None, "
+                                  "high_input_window=None, out=None, threads=None, "
+                                  "range_size=None, engine=None"),
+])
+def test_signatures_take_the_table_usual_values(function, parameters):
+    assert str(inspect.signature(getattr(swath, function))) == f"({parameters})"
+
+
+def test_docstring_comes_from_the_row():
+    doc = swath.selu.__doc__
+    assert "SeluKernel" in doc and "steps (exp)" in doc
+    assert "alpha (f32), gamma (f32)" in doc and "never cast" in doc
+    assert "as a tuple" in swath.unpack_uint32_to_float_pair.__doc__
+    assert "_window" in swath.unpack_uint32_to_float_pair.__doc__
+
+
+def test_defaults_are_the_usual_values():
+    x = np.array([-1.0, 0.5, 7.0], dtype=np.float32)
+    assert np.array_equal(swath.clip(x), [0.0, 0.5, 6.0])
+    assert np.array_equal(swath.range(4), np.array([0.0, 0.5, 1.0, 1.5], np.float32))
+    assert np.array_equal(swath.range_int(3, start=5), np.array([5, 8, 11], np.int32))
