@@ -9,7 +9,7 @@ Dask arrays.
 import collections as _collections
 
 from . import _swath
-from ._swath import Engine, Error, default_engine, set_threads
+from ._swath import Engine, Error
 
 __all__ = ["Engine", "Error", "KernelAbort", "default_engine", "kernels", "set_threads"]
 
@@ -30,6 +30,22 @@ class KernelAbort(RuntimeError):
 
 
 _swath._set_abort_exception(KernelAbort)
+
+
+# Python functions rather than the module's own, so that they pickle by name (Dask's
+# client.run(swath.set_threads, 2) sends them to workers).
+def default_engine():
+    """The module's engine, made on first use (and again in a process forked since then)."""
+    return _swath.default_engine()
+
+
+def set_threads(threads):
+    """Gives the module's engine `threads` threads from its next job on.
+
+    None goes back to the default: $SWATH_THREADS, else the CPUs this process may run on. Jobs
+    already running finish on the engine they started on.
+    """
+    _swath.set_threads(threads)
 
 Kernel = _collections.namedtuple(
     "Kernel", "name function id family job arrays params accuracy")

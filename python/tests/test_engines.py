@@ -1,0 +1,128 @@
+"""Engines: the module's and callers' own, Python threads sharing one, forks, the GIL and
+Ctrl-C."""
+
+import os
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import swath
+
+
+def negated(x):
+    return (x.view(np.uint32) ^ np.uint32(0x80000000)).view(np.float32)
+
+
+def test_an_engine_of_ones_own():
+    engine = swath.Engine(threads=3)
+    assert engine.threads == 3 and engine.library.endswith("libswath.so")
+    x = np.arange(100000, dtype=np.float32)
+    assert np.array_equal(swath.neg(x, engine=engine, threads=3), negated(x))
+    with pytest.raises(ValueError, match=r"threads=4 is outside \[1, 3\]"):
+        swath.neg(x, engine=engine, threads=4)
+    with pytest.raises(RuntimeError, match="cannot load"):
+        swath.Engine(library="/nonexistent/libswath.so")
+
+
+def test_set_threads_replaces_the_module_engine():
+    before = swath.default_engine().threads
+    try:
+        swath.set_threads(2)
+        assert swath.default_engine().threads == 2
+        with pytest.raises(ValueError):
+            swath.set_threads(0)
+    finally:
+        swath.set_threads(None)
+    assert swath.default_engine().threads == before
+
+
+def test_python_threads_share_the_module_engine():
+    x = np.random.default_rng(1).standard_normal(1 << 20).astype(np.float32)
+    results, errors = {}, []
+
+    def work(i):
+        try:
+            for _ in range(20):
+                results[i] = swath.neg(x) if i % 2 else swath.abs(x, threads=2)
+        except Exception as e:  # noqa: BLE001 - reported below
+            errors.append(e)
+
+    workers = [threading.Thread(target=work, args=(i,)) for i in range(6)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    assert not errors
+    for i, r in results.items():
+        assert np.array_equal(r, negated(x) if i % 2 else np.abs(x))
+
+
+def test_the_gil_is_released_while_a_job_runs():
+    x = np.ones(1 << 25, np.float32)  # a job of about 100 ms on one thread
+    finished = {}
+
+    def job():
+        swath.tan(x, out=x, threads=1)
+        finished["job"] = time.perf_counter()
+
+    runner = threading.Thread(target=job)
+    runner.start()
+    time.sleep(0.005)  # releases the GIL; taking it back needs the job to have let it go
+    awake = time.perf_counter()
+    runner.join()
+    assert awake < finished["job"]
+
+
+def run_python(source):
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(source)], capture_output=True,
+                          text=True, timeout=120, env=os.environ)
+
+
+def test_a_forked_child_gets_a_fresh_engine():
+    result = run_python("""
+        import os, numpy as np, swath
+        x = np.arange(1 << 20, dtype=np.float32)
+        parent = swath.default_engine()
+        own = swath.Engine(threads=2)
+        swath.neg(x, threads=4)
+        pid = os.fork()
+        if pid == 0:
+            try:
+                child = swath.default_engine()
+                ok = child.pid == os.getpid() and child.pid != parent.pid
+                ok = ok and np.array_equal(swath.neg(x, threads=4), -x)
+                try:
+                    swath.neg(x, engine=own)
+                    ok = False
+                except ValueError as e:
+                    ok = ok and "before a fork" in str(e)
+                del own, parent  # destroyed here without joining the parent's threads
+            finally:
+                os._exit(0 if ok else 3)
+        _, status = os.waitpid(pid, 0)
+        assert os.WEXITSTATUS(status) == 0, status
+        assert np.array_equal(swath.neg(x, engine=own), -x)
+        print("ok")
+    """)
+    assert result.stdout.strip() == "ok", result.stderr
+
+
+def test_ctrl_c_is_honoured_once_the_job_has_ended():
+    result = run_python("""
+        import os, signal, threading, numpy as np, swath
+        x = np.ones(1 << 25, np.float32)
+        out = np.zeros_like(x)
+        threading.Timer(0.01, os.kill, (os.getpid(), signal.SIGINT)).start()
+        try:
+            swath.tan(x, out=out, threads=1)
+            print("no interrupt")
+        except KeyboardInterrupt:
+            # tan(1) is about 1.5574077: every element was written, so the job ran to its end
+            print("interrupted", bool(np.all(np.abs(out - 1.5574077) < 1e-6)))
+    """)
+    assert result.stdout.strip() == "interrupted True", result.stderr
