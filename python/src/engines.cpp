@@ -115,6 +115,12 @@ std::shared_ptr<EngineBox> module_engine() {
   return box;
 }
 
+std::shared_ptr<EngineBox> thread_engine() {
+  thread_local std::shared_ptr<EngineBox> box;
+  if (!box || !box->current()) box = std::make_shared<EngineBox>(kernel_library(""), 1);
+  return box;
+}
+
 void set_module_threads(int threads) {
   if (threads < 0 || threads > kMaxEngineThreads) {
     throw Error("an engine may have 1 to " + std::to_string(kMaxEngineThreads) + " threads, not " +

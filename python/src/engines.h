@@ -43,6 +43,10 @@ const Library& kernel_library(const std::string& path);
 // thread count is the one set_module_threads() last gave, else $SWATH_THREADS, else the CPUs
 // this process may run on. Call with the GIL held.
 std::shared_ptr<EngineBox> module_engine();
+// The calling thread's one-thread engine, for jobs of one thread: they run on the calling thread
+// anyway, so Python threads that each run such jobs (Dask's threaded scheduler) need not wait
+// for one another. Call with the GIL held.
+std::shared_ptr<EngineBox> thread_engine();
 // Replaces the module's engine by one of `threads` threads on its next use (0: the default).
 void set_module_threads(int threads);
 

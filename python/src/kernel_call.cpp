@@ -157,7 +157,9 @@ py::dtype numpy_dtype(ElemType type) {
 KernelCall::KernelCall(const CallArgs& args) : kernel_(kernel_table()[args.kernel]) {
   if (kernel_.jobSize > sizeof record_) throw std::logic_error("job record too large");
   if (args.engine.is_none()) {
-    box_ = module_engine();
+    const bool oneThread =
+        PyLong_CheckExact(args.threads.ptr()) && PyLong_AsLong(args.threads.ptr()) == 1;
+    box_ = oneThread ? thread_engine() : module_engine();
   } else {
     box_ = args.engine.cast<std::shared_ptr<EngineBox>>();
     if (!box_->current()) {

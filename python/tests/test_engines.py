@@ -41,14 +41,14 @@ def test_set_threads_replaces_the_module_engine():
     assert swath.default_engine().threads == before
 
 
-def test_python_threads_share_the_module_engine():
+def test_python_threads_share_the_module_engine_and_have_their_own_for_one_thread_jobs():
     x = np.random.default_rng(1).standard_normal(1 << 20).astype(np.float32)
     results, errors = {}, []
 
     def work(i):
         try:
             for _ in range(20):
-                results[i] = swath.neg(x) if i % 2 else swath.abs(x, threads=2)
+                results[i] = [swath.neg(x), swath.abs(x, threads=2), swath.neg(x, threads=1)][i % 3]
         except Exception as e:  # noqa: BLE001 - reported below
             errors.append(e)
 
@@ -59,7 +59,7 @@ def test_python_threads_share_the_module_engine():
         w.join()
     assert not errors
     for i, r in results.items():
-        assert np.array_equal(r, negated(x) if i % 2 else np.abs(x))
+        assert np.array_equal(r, np.abs(x) if i % 3 == 1 else negated(x))
 
 
 def test_the_gil_is_released_while_a_job_runs():
@@ -90,12 +90,14 @@ def test_a_forked_child_gets_a_fresh_engine():
         parent = swath.default_engine()
         own = swath.Engine(threads=2)
         swath.neg(x, threads=4)
+        swath.neg(x, threads=1)  # the thread's own one-thread engine
         pid = os.fork()
         if pid == 0:
             try:
                 child = swath.default_engine()
                 ok = child.pid == os.getpid() and child.pid != parent.pid
                 ok = ok and np.array_equal(swath.neg(x, threads=4), -x)
+                ok = ok and np.array_equal(swath.neg(x, threads=1), -x)
                 try:
                     swath.neg(x, engine=own)
                     ok = False
