@@ -80,17 +80,21 @@ def cases(n, threads):
     half = np.empty(n, np.float16)
     found = {}
 
-    def engine(function, out_repeats):
+    def engine(function, out):
         index = kernel_index(function)
-        return lambda: swath._swath._engine_seconds(index, (x,), (), threads, out_repeats)
 
-    repeats = max(1, int(2e7 // n))
+        def call():  # jobs for about as long as seconds() spends on the module's
+            once = swath._swath._engine_seconds(index, (x,), (), out, threads, 1)
+            repeats = max(1, int(0.2 / once))
+            return swath._swath._engine_seconds(index, (x,), (), out, threads, repeats)
+        return call
+
     for function in (swath.exp, swath.gelu, swath.floor):
         found[f"{function.__name__} swath"] = (lambda f=function: f(x, out=y, threads=threads))
-        found[f"{function.__name__} engine"] = engine(function, repeats)
+        found[f"{function.__name__} engine"] = engine(function, y)
     found["cast_float_to_half swath"] = lambda: swath.cast_float_to_half(x, out=half,
                                                                           threads=threads)
-    found["cast_float_to_half engine"] = engine(swath.cast_float_to_half, repeats)
+    found["cast_float_to_half engine"] = engine(swath.cast_float_to_half, half)
     # NumPy runs on one thread whatever `threads` is; it is measured beside each case anyway.
     found["exp numpy"] = lambda: np.exp(x, out=y)
     found["gelu numpy"] = lambda: numpy_gelu(x)
@@ -141,7 +145,7 @@ def main():
         small = {
             "swath.exp(x, out=y)": lambda: swath.exp(x, out=y, threads=threads),
             "swath.exp(x)": lambda: swath.exp(x, threads=threads),
-            "exp engine": lambda: swath._swath._engine_seconds(index, (x,), (), threads, 200000),
+            "exp engine": lambda: swath._swath._engine_seconds(index, (x,), (), y, threads, 200000),
             "np.exp(x, out=y)": lambda: np.exp(x, out=y),
         }
         t = measure(small, args.rounds)

@@ -56,9 +56,7 @@ void print_json(const Library& library) {
     nlohmann::ordered_json arrays = nlohmann::ordered_json::array();
     for (const ArrayInfo& a : k.arrays)
       arrays.push_back({{"name", a.name},
-                        {"role", a.role == ArrayRole::in    ? "in"
-                                 : a.role == ArrayRole::out ? "out"
-                                                            : "inout"},
+                        {"role", array_role_name(a.role)},
                         {"type", elem_type_name(a.type)},
                         {"checked", a.checked}});
     rows.push_back({{"id", k.id},

@@ -125,18 +125,4 @@ CheckedBuffer whole_array_buffer(void* elements, int32_t length) {
   return buffer;
 }
 
-std::string_view param_type_name(ParamType type) {
-  switch (type) {
-    case ParamType::f32:
-      return "f32";
-    case ParamType::i32:
-      return "i32";
-    case ParamType::u8:
-      return "u8";
-    case ParamType::b8:
-      return "b8";
-  }
-  return "?";
-}
-
 }  // namespace swath::tools

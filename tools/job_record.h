@@ -30,8 +30,6 @@ class JobRecord {
   std::vector<uint64_t> storage_;  // 8-byte aligned, like every record of abi.h
 };
 
-std::string_view param_type_name(ParamType type);  // "f32", "i32", "u8", "b8"
-
 // A checked buffer over a whole array: the window [0, length - 1] and a safety handle whose
 // version word grants every access.
 CheckedBuffer whole_array_buffer(void* elements, int32_t length);

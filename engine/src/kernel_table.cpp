@@ -151,6 +151,32 @@ std::string_view elem_type_name(ElemType t) {
   return "unknown";
 }
 
+std::string_view param_type_name(ParamType t) {
+  switch (t) {
+    case ParamType::f32:
+      return "f32";
+    case ParamType::i32:
+      return "i32";
+    case ParamType::u8:
+      return "u8";
+    case ParamType::b8:
+      return "b8";
+  }
+  return "unknown";
+}
+
+std::string_view array_role_name(ArrayRole r) {
+  switch (r) {
+    case ArrayRole::in:
+      return "in";
+    case ArrayRole::out:
+      return "out";
+    case ArrayRole::inout:
+      return "inout";
+  }
+  return "unknown";
+}
+
 std::size_t elem_type_size(ElemType t) {
   switch (t) {
     case ElemType::none:

@@ -15,32 +15,6 @@
 namespace swath::python {
 namespace {
 
-const char* role_name(ArrayRole role) {
-  switch (role) {
-    case ArrayRole::in:
-      return "in";
-    case ArrayRole::out:
-      return "out";
-    case ArrayRole::inout:
-      return "inout";
-  }
-  return "?";
-}
-
-const char* param_type_name(ParamType type) {
-  switch (type) {
-    case ParamType::f32:
-      return "f32";
-    case ParamType::i32:
-      return "i32";
-    case ParamType::u8:
-      return "u8";
-    case ParamType::b8:
-      return "b8";
-  }
-  return "?";
-}
-
 // A parameter's usual value as the Python value its keyword takes.
 py::object usual_value(const ParamInfo& p) {
   switch (p.type) {
@@ -63,7 +37,7 @@ py::list table() {
     py::list arrays, params;
     for (const ArrayInfo& a : k.arrays) {
       arrays.append(py::dict(py::arg("name") = keyword_name(a.name), py::arg("field") = a.name,
-                             py::arg("role") = role_name(a.role),
+                             py::arg("role") = array_role_name(a.role),
                              py::arg("dtype") = numpy_dtype(a.type),
                              py::arg("checked") = a.checked));
     }
@@ -121,11 +95,12 @@ one engine run one at a time; an engine made before a fork cannot be used in the
     call.run();
     return call.result();
   });
+  // The benchmark's C++ side: seconds per job of the same job run `repeats` times in a loop.
   m.def("_engine_seconds", [](std::size_t kernel, py::tuple arrays, py::tuple params,
-                              py::object threads, int64_t repeats) {
+                              py::object out, py::object threads, int64_t repeats) {
     py::tuple windows(8);
     for (std::size_t i = 0; i < 8; ++i) windows[i] = py::none();
-    KernelCall call({kernel, arrays, params, windows, py::none(), threads, py::none(), py::none()});
+    KernelCall call({kernel, arrays, params, windows, out, threads, py::none(), py::none()});
     return call.engine_seconds(repeats);
   });
   m.def("default_engine", &module_engine,

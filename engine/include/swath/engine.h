@@ -46,6 +46,7 @@ enum class ExtraHost { none, half_to_float, float_to_half, check_write, check_re
 
 SWATH_ENGINE_API std::string_view elem_type_name(ElemType t);  // "f32", "none", ...
 SWATH_ENGINE_API std::size_t elem_type_size(ElemType t);       // bytes per element; 0 for none
+SWATH_ENGINE_API std::string_view param_type_name(ParamType t);  // "f32", "i32", "u8", "b8"
 
 struct ParamInfo {
   std::string_view name;  // JobData field name, e.g. "alpha"
@@ -55,6 +56,7 @@ struct ParamInfo {
 };
 
 enum class ArrayRole { in, out, inout };
+SWATH_ENGINE_API std::string_view array_role_name(ArrayRole r);  // "in", "out", "inout"
 
 struct ArrayInfo {
   std::string_view name;  // "input", "output", "lowOutput", ...
