@@ -392,6 +392,7 @@ void KernelCall::run() {
       result = engine.run(kernel_, record_, count, options_);
     }
     if (result.aborted()) {
+      if (!abort_exception()) throw std::runtime_error(result.describe());  // _swath alone
       const py::object error = abort_exception()(result.exceptionType, result.message);
       PyErr_SetObject(abort_exception().ptr(), error.ptr());
       throw py::error_already_set();
