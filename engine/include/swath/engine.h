@@ -44,8 +44,8 @@ enum class ElemType {
 enum class ParamType { f32, i32, u8, b8 };
 enum class ExtraHost { none, half_to_float, float_to_half, check_write, check_read };
 
-SWATH_ENGINE_API std::string_view elem_type_name(ElemType t);  // "f32", "none", ...
-SWATH_ENGINE_API std::size_t elem_type_size(ElemType t);       // bytes per element; 0 for none
+SWATH_ENGINE_API std::string_view elem_type_name(ElemType t);    // "f32", "none", ...
+SWATH_ENGINE_API std::size_t elem_type_size(ElemType t);         // bytes per element; 0 for none
 SWATH_ENGINE_API std::string_view param_type_name(ParamType t);  // "f32", "i32", "u8", "b8"
 
 struct ParamInfo {
