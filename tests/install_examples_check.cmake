@@ -2,8 +2,11 @@
 # user would: builds examples/c_host (with find_package, then with pkg-config) and
 # examples/engine against it and runs them, then runs the installed swath command.
 #
+# With PYTHON (the interpreter the Python package was built for) and PYTHON_DIR (where it is
+# installed, relative to the prefix), it also imports the installed package and runs a kernel.
+#
 #   cmake -DBUILD=<build dir> -DSOURCE=<source dir> -DWORK=<scratch dir> [-DSANITIZE=<kinds>]
-#         -P install_examples_check.cmake
+#         [-DPYTHON=<python3> -DPYTHON_DIR=<dir>] -P install_examples_check.cmake
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
@@ -68,5 +71,15 @@ if(EXISTS ${prefix}/bin/swath)
   if(NOT output MATCHES "PackFloatPairToUInt32Kernel")
     message(FATAL_ERROR "the installed swath list shows no kernels:\n${output}")
   endif()
+endif()
+if(PYTHON)
+  # The installed package finds the kernel library relative to itself.
+  unset(ENV{SWATH_LIBRARY})
+  set(ENV{PYTHONPATH} ${prefix}/${PYTHON_DIR})
+  run(${PYTHON} -c "import swath\nprint(swath.default_engine().library)\nprint(swath.range_int(4, start=1).tolist())")
+  if(NOT output STREQUAL "${prefix}/lib/libswath.so\n[1, 4, 7, 10]\n")
+    message(FATAL_ERROR "the installed Python package did not run from ${prefix}:\n${output}")
+  endif()
+  message(STATUS "installed Python package:\n${output}")
 endif()
 file(REMOVE_RECURSE ${WORK})
