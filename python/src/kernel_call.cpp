@@ -238,7 +238,9 @@ void KernelCall::take_outputs(const CallArgs& args) {
   for (const ArrayInfo& info : kernel_.arrays) {
     const std::size_t readIndex = info.read() ? r++ : r;
     if (!info.written()) {
-      bound_.push_back({&info, static_cast<std::byte*>(keep_[readIndex].mutable_data())});
+      // Read only, so a read-only array serves as it is.
+      bound_.push_back(
+          {&info, const_cast<std::byte*>(static_cast<const std::byte*>(keep_[readIndex].data()))});
       continue;
     }
     const std::string name = "out" + (written > 1 ? "[" + std::to_string(w) + "]" : std::string());

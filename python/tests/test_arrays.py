@@ -28,18 +28,21 @@ def test_a_wrong_dtype_is_a_type_error_naming_kernel_array_and_dtypes(function, 
 
 
 def layouts(x):
-    """x (float32, 64 elements) in layouts the kernel cannot read in place."""
+    """x (float32, 64 elements) in layouts the kernel cannot read in place, and read-only."""
     buffer = np.zeros(x.nbytes + 1, np.uint8)
     misaligned = buffer[1:].view(np.float32)
     misaligned[:] = x
     wide = np.zeros((x.size, 2), np.float32)
     wide[:, 0] = x
+    read_only = x.copy()
+    read_only.flags.writeable = False
     return {"strided": wide[:, 0], "fortran": np.asfortranarray(x.reshape(8, 8)),
             "byteswapped": x.astype(">f4"), "misaligned": misaligned,
-            "reversed": x[::-1].copy()[::-1]}
+            "reversed": x[::-1].copy()[::-1], "read-only": read_only}
 
 
-@pytest.mark.parametrize("layout", ["strided", "fortran", "byteswapped", "misaligned", "reversed"])
+@pytest.mark.parametrize("layout", ["strided", "fortran", "byteswapped", "misaligned", "reversed",
+                                    "read-only"])
 def test_any_layout_is_copied_and_computed(layout, rng):
     x = random_array(np.float32, (64,), rng)
     given = layouts(x)[layout]
