@@ -73,10 +73,6 @@ EngineBox::EngineBox(const Library& library, int threads)
       pid_(getpid()),
       libraryPath_(library.path()) {}
 
-EngineBox::~EngineBox() {
-  if (!current()) (void)engine_.release();  // its threads are the parent's
-}
-
 bool EngineBox::current() const {
   return forkGeneration_ == forkGeneration.load(std::memory_order_relaxed);
 }

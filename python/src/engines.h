@@ -11,13 +11,12 @@
 
 namespace swath::python {
 
-// An engine and the process it was made in. Worker threads do not survive a fork, so an engine
-// made before a fork is unusable in the child: it is never used there and never destroyed there
-// (destroying it would join threads the child does not have).
+// An engine and the process it was made in. Worker threads do not survive a fork, so the
+// module replaces its engines in a child forked after they were made (an engine made before a
+// fork refuses every job in the child).
 class EngineBox {
  public:
   EngineBox(const Library& library, int threads);
-  ~EngineBox();
   EngineBox(const EngineBox&) = delete;
   EngineBox& operator=(const EngineBox&) = delete;
 

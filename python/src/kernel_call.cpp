@@ -161,11 +161,7 @@ KernelCall::KernelCall(const CallArgs& args) : kernel_(kernel_table()[args.kerne
         PyLong_CheckExact(args.threads.ptr()) && PyLong_AsLong(args.threads.ptr()) == 1;
     box_ = oneThread ? thread_engine() : module_engine();
   } else {
-    box_ = args.engine.cast<std::shared_ptr<EngineBox>>();
-    if (!box_->current()) {
-      throw py::value_error("this swath.Engine was made in process " + std::to_string(box_->pid()) +
-                            ", before a fork; its threads are not in this one: make a new one");
-    }
+    box_ = args.engine.cast<std::shared_ptr<EngineBox>>();  // refuses jobs after a fork
   }
   take_inputs(args);
   take_outputs(args);

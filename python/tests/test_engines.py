@@ -101,8 +101,8 @@ def test_a_forked_child_gets_a_fresh_engine():
                 try:
                     swath.neg(x, engine=own)
                     ok = False
-                except ValueError as e:
-                    ok = ok and "before a fork" in str(e)
+                except RuntimeError as e:
+                    ok = ok and "made before the process forked" in str(e)
                 del own, parent  # destroyed here without joining the parent's threads
             finally:
                 os._exit(0 if ok else 3)
