@@ -15,7 +15,8 @@ def negated(x):
 
 @pytest.mark.parametrize("function, args, message", [
     (swath.exp, [np.zeros(3, np.float64)], "input has dtype float64, but the kernel reads float32"),
-    (swath.cast_uint8_to_int, [np.zeros(3, np.int8)], "input has dtype int8, but the kernel reads uint8"),
+    (swath.cast_uint8_to_int, [np.zeros(3, np.int8)],
+     "input has dtype int8, but the kernel reads uint8"),
     (swath.cast_bool_to_int, [np.zeros(3, np.uint8)], "has dtype uint8, but the kernel reads bool"),
     (swath.pack_float_pair_to_uint32, [np.zeros(3, np.float32), np.zeros(3, np.int32)],
      "high_input has dtype int32"),
