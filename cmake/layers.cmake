@@ -7,7 +7,8 @@
 #   binding    binding/ and what kernels/ sees
 #   library    exports/ and what binding/ sees: the whole of libswath.so
 #   accuracy   accuracy/ and the SLEEF list; nothing of kernels/, binding/ or exports/
-# The engine sees include/ and its own engine/ only; the command (tools/), the benchmarks and the
+# The engine sees include/ and its own engine/ only; the Python module (python/) sees include/ and
+# engine/include/ (through swath-engine); the command (tools/), the benchmarks and the
 # black-box tests see include/, engine/include/ and the accuracy layer (through swath-accuracy's
 # include directories, or SWATH_LAYER_accuracy for header-only use); the white-box tests see the
 # binding layer. Nothing sees tests/ but the tests.
