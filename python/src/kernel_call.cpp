@@ -103,19 +103,21 @@ bool has_checked(const KernelInfo& kernel) {
                      [](const ArrayInfo& a) { return a.checked; });
 }
 
-// A Python int in [low, high], for `what`; `why` explains the bounds.
-int64_t int_in(const py::handle& value, int64_t low, int64_t high, const std::string& what,
+// A Python int in [low, high]; what() names it in a message (made only for one), `why` explains
+// the bounds.
+template <typename What>
+int64_t int_in(const py::handle& value, int64_t low, int64_t high, const What& what,
                const std::string& why = "") {
   py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) {
     PyErr_Clear();
-    throw py::type_error(what + " must be an int, not " +
+    throw py::type_error(what() + " must be an int, not " +
                          std::string(py::str(value.get_type().attr("__name__"))));
   }
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
   if (overflow || v < low || v > high) {
-    throw py::value_error(what + "=" + std::string(py::str(index)) + " is outside [" +
+    throw py::value_error(what() + "=" + std::string(py::str(index)) + " is outside [" +
                           std::to_string(low) + ", " + std::to_string(high) + "]" + why);
   }
   return v;
@@ -175,7 +177,7 @@ void KernelCall::take_inputs(const CallArgs& args) {
   static const py::object& asarray = *new py::object(py::module_::import("numpy").attr("asarray"));
   static const py::object& array = *new py::object(py::module_::import("numpy").attr("array"));
   if (is_generator(kernel_)) {
-    length_ = int_in(args.arrays[0], 0, kMaxJobLength, who(kernel_) + ": n");
+    length_ = int_in(args.arrays[0], 0, kMaxJobLength, [&] { return who(kernel_) + ": n"; });
     shape_ = {static_cast<py::ssize_t>(length_)};
     return;
   }
@@ -292,17 +294,17 @@ void KernelCall::take_params(const py::tuple& params) {
   for (std::size_t i = 0; i < kernel_.params.size(); ++i) {
     const ParamInfo& p = kernel_.params[i];
     const py::handle value = params[i];
-    const std::string what = who(kernel_) + ": " + keyword_name(p.name);
+    const auto what = [&] { return who(kernel_) + ": " + keyword_name(p.name); };
     switch (p.type) {
       case ParamType::f32: {
         const double d = PyFloat_AsDouble(value.ptr());
         if (d == -1.0 && PyErr_Occurred()) {
           PyErr_Clear();
-          throw py::type_error(what + " must be a real number");
+          throw py::type_error(what() + " must be a real number");
         }
         const auto f = static_cast<float>(d);
         if (std::isfinite(d) && std::isinf(f)) {
-          throw py::value_error(what + "=" + std::string(py::repr(value)) +
+          throw py::value_error(what() + "=" + std::string(py::repr(value)) +
                                 " is beyond the float32 range");
         }
         store(record_, p.offset, f);
@@ -346,8 +348,8 @@ void KernelCall::take_windows(const py::tuple& windows) {
       const std::string what = who(kernel_) + ": " + keyword_name(b.info->name) + "_window";
       if (!py::isinstance<py::sequence>(window) || py::len(window) != 2)
         throw py::value_error(what + " must be a pair (min_index, max_index)");
-      low = int_in(window[py::int_(0)], 0, length_ - 1, what + " min_index");
-      high = int_in(window[py::int_(1)], low, length_ - 1, what + " max_index");
+      low = int_in(window[py::int_(0)], 0, length_ - 1, [&] { return what + " min_index"; });
+      high = int_in(window[py::int_(1)], low, length_ - 1, [&] { return what + " max_index"; });
     }
     store(record_, b.info->offset,
           checked_buffer(b.base, length_, static_cast<int32_t>(low), static_cast<int32_t>(high)));
@@ -358,11 +360,12 @@ void KernelCall::set_options(const CallArgs& args) {
   const int engineThreads = box_->engine().threads();
   if (!args.threads.is_none()) {
     options_.threads = static_cast<int>(int_in(
-        args.threads, 1, engineThreads, who(kernel_) + ": threads", ", the engine's thread count"));
+        args.threads, 1, engineThreads, [&] { return who(kernel_) + ": threads"; },
+        ", the engine's thread count"));
   }
   if (!args.rangeSize.is_none()) {
     options_.rangeSize = static_cast<int32_t>(
-        int_in(args.rangeSize, 1, kMaxJobLength, who(kernel_) + ": range_size"));
+        int_in(args.rangeSize, 1, kMaxJobLength, [&] { return who(kernel_) + ": range_size"; }));
   }
 }
 
