@@ -195,7 +195,7 @@ static int run_pack_past_the_end(void* library) {
   }
   const char* expectedFailure = "IndexOutOfRange: Index 10 is out of range for length 10.";
   printf("PackFloatPairToUInt32Kernel: %s\n", failed ? g_failure : "completed");
-  printf("  elements 0 to 9 %s, elements 10 on untouched\n", wrong ? "WRONG" : "packed");
+  printf("  elements 0 to 9 %s, elements 10 onwards untouched\n", wrong ? "WRONG" : "packed");
   return !failed || strcmp(g_failure, expectedFailure) != 0 || wrong;
 }
 
