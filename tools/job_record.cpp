@@ -115,13 +115,12 @@ void JobRecord::set_usual_params(const KernelInfo& kernel) {
 }
 
 CheckedBuffer whole_array_buffer(void* elements, int32_t length) {
-  static constexpr uint32_t kGrantsEverything = 8;  // generation 1, every permission granted
   CheckedBuffer buffer{};
   buffer.elements = elements;
   buffer.length = length;
   buffer.minIndex = 0;
   buffer.maxIndex = length - 1;
-  buffer.safety = {&kGrantsEverything, kGrantsEverything, 0};
+  buffer.safety = {&kSafetyGrantsAll, kSafetyGrantsAll, 0};
   return buffer;
 }
 

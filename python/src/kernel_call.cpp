@@ -83,13 +83,12 @@ Extent extent_of(const py::array& a) {
 // The whole array as a checked buffer over the window [low, high], with a safety handle whose
 // version word grants every access.
 CheckedBuffer checked_buffer(std::byte* elements, int64_t length, int32_t low, int32_t high) {
-  static constexpr uint32_t kGrantsEverything = 8;  // generation 1, every permission granted
   CheckedBuffer buffer{};
   buffer.elements = elements;
   buffer.length = static_cast<int32_t>(length);
   buffer.minIndex = low;
   buffer.maxIndex = high;
-  buffer.safety = {&kGrantsEverything, kGrantsEverything, 0};
+  buffer.safety = {&kSafetyGrantsAll, kSafetyGrantsAll, 0};
   return buffer;
 }
 

@@ -143,6 +143,9 @@ SWATH_ENGINE_API bool half_conversions_use_f16c();
 inline constexpr uint32_t kSafetyNoRead = 1u << 0;
 inline constexpr uint32_t kSafetyNoWrite = 1u << 1;
 inline constexpr uint32_t kSafetyMark = 1u << 2;
+// Generation 1 with no permission taken away: a version word (and the version a handle
+// expects of it) that grants every access.
+inline constexpr uint32_t kSafetyGrantsAll = 1u << 3;
 
 // ---- Library --------------------------------------------------------------------------------
 
