@@ -22,7 +22,6 @@ std::string function_name(std::string_view kernelName) {
       end = i + 4;
     } else if (stem.substr(i).starts_with("NaN")) {
       end = i + 3;
-    } else {
     }
     while (end < stem.size() && !is_upper(stem[end])) ++end;
     if (!name.empty()) name += '_';
