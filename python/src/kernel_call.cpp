@@ -141,13 +141,15 @@ void set_abort_exception(py::object type) { abort_exception() = std::move(type);
 
 py::dtype numpy_dtype(ElemType type) {
   static const auto* dtypes = [] {
-    auto* all = new std::array<py::object, 13>();
-    static constexpr std::pair<ElemType, const char*> kNames[] = {
-        {ElemType::f16, "float16"}, {ElemType::f32, "float32"}, {ElemType::f64, "float64"},
-        {ElemType::i8, "int8"},     {ElemType::u8, "uint8"},    {ElemType::i16, "int16"},
-        {ElemType::u16, "uint16"},  {ElemType::i32, "int32"},   {ElemType::u32, "uint32"},
-        {ElemType::i64, "int64"},   {ElemType::u64, "uint64"},  {ElemType::b8, "bool"}};
-    for (const auto& [t, name] : kNames) (*all)[static_cast<int>(t)] = py::dtype(name);
+    // The element list's NumPy type strings ("<f4", "|b1"): the native dtypes on this
+    // little-endian platform. Index 0, ElemType::none, has none.
+    static constexpr std::pair<ElemType, const char*> kTypes[] = {
+#define SWATH_ELEMENT(name, type, kind, bits, npy) {ElemType::name, npy},
+#include "swath/element_types.def"
+#undef SWATH_ELEMENT
+    };
+    auto* all = new std::array<py::object, std::size(kTypes) + 1>();
+    for (const auto& [t, npy] : kTypes) (*all)[static_cast<int>(t)] = py::dtype(npy);
     return all;
   }();
   const py::object& d = (*dtypes)[static_cast<int>(type)];
