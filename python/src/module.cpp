@@ -88,6 +88,7 @@ one engine run one at a time; an engine made before a fork cannot be used in the
                b.library_path() + "')";
       });
 
+  m.attr("__version__") = swath::swath_version();  // the engine's, which is the project's
   m.def("_table", &table);
   m.def("_run", [](std::size_t kernel, py::tuple arrays, py::tuple params, py::tuple windows,
                    py::object out, py::object threads, py::object rangeSize, py::object engine) {

@@ -9,7 +9,7 @@ Dask arrays.
 import collections as _collections
 
 from . import _swath
-from ._swath import Engine, Error
+from ._swath import Engine, Error, __version__
 
 __all__ = ["Engine", "Error", "KernelAbort", "default_engine", "kernels", "set_threads"]
 

@@ -1,4 +1,5 @@
-"""Every kernel of the table gives the same bits as `swath run` on the same data."""
+"""Every kernel of the table gives the same bits as `swath run` on the same data, and the
+package reports the command's version."""
 
 import os
 import subprocess
@@ -44,3 +45,9 @@ def test_matches_swath_run(kernel, tmp_path, rng):
         want = np.load(tmp_path / f"{array.field}.out.npy")
         assert got.dtype == array.dtype and got.shape == want.shape
         assert np.array_equal(bits(got), bits(want)), f"{kernel.name}: {array.field} differs"
+
+
+def test_version_is_the_commands():
+    shown = subprocess.run([os.environ["SWATH_COMMAND"], "--version"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    assert shown == ["swath", swath.__version__]
