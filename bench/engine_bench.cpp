@@ -1,6 +1,7 @@
 // What the engine adds to a kernel: per-job cost against the kernel's entry called directly,
-// the cost of a job spread over N workers, Neg's throughput by length and worker count, and a
-// range-size sweep against the engine's own choice. One timed iteration is one job.
+// the cost of a job spread over N workers, how Neg and Exp scale with the worker count, and a
+// range-size sweep against the engine's own choice. One timed iteration is one job, except in
+// the paired benchmarks, which alternate the cases they compare within each iteration.
 //
 //   swath-bench-engine [--benchmark_filter=...] [--benchmark_format=json]
 //   SWATH_BENCH_LIBRARY, SWATH_BENCH_THREADS   as for swath-bench-kernels
@@ -62,6 +63,12 @@ const KernelInfo* prepare(benchmark::State& state, std::string_view kernel, int6
 void count(benchmark::State& state, int64_t length) {
   state.SetItemsProcessed(state.iterations() * length);
   state.SetBytesProcessed(state.iterations() * length * int64_t{2 * sizeof(float)});
+}
+
+// The median of `v`, which is not empty.
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
 }
 
 enum class By { info, name };
@@ -139,10 +146,6 @@ void paired_job(benchmark::State& state, std::string_view kernel, int64_t length
     directTimes.push_back(directFirst ? first : second);
     engineTimes.push_back(directFirst ? second : first);
   }
-  const auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-  };
   const double direct = median(directTimes), viaEngine = median(engineTimes);
   state.counters["direct_ns"] = direct;
   state.counters["engine_ns"] = viaEngine;
@@ -210,8 +213,7 @@ std::vector<int> worker_counts() {
   return counts;
 }
 
-// A job of one 16-element range per worker: what starting and finishing N workers costs. Then
-// Neg's throughput by length and worker count, with the engine's range size.
+// A job of one 16-element range per worker: what starting and finishing N workers costs.
 void register_worker_costs() {
   for (int w : worker_counts()) {
     add(
@@ -221,31 +223,118 @@ void register_worker_costs() {
         },
         true);
   }
-  for (int64_t length : {int64_t{64} << 10, int64_t{1} << 20, int64_t{16} << 20}) {
-    std::vector<int> counts = worker_counts();
-    counts.insert(counts.begin(), 1);
-    for (int w : counts) {
-      const std::string name =
-          "Scaling/Neg/" + size_name(length) + "/" + std::to_string(w) + "threads";
+}
+
+// The wall time of one job in milliseconds, or a negative value when it did not complete.
+double timed_ms(Engine& engine, const KernelInfo& info, std::byte* record, int64_t length,
+                const RunOptions& options) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!engine.run(info, record, length, options).ok()) return -1;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// `kernel` over `length` elements on `workers` workers and on one, alternating within each
+// iteration on the same buffers, so that both see the same machine. Reports the median time of
+// each, the speedup (one worker's time over the workers') and the efficiency per thread (the
+// speedup over the worker count).
+void scaling_job(benchmark::State& state, std::string_view kernel, int64_t length, int workers) {
+  alignas(64) std::byte record[256];
+  const KernelInfo* info = prepare(state, kernel, length, record);
+  if (!info) return;
+  Engine& engine = *harness().engine;
+  std::vector<double> one, several;
+  bool oneFirst = false;
+  for (auto _ : state) {
+    oneFirst = !oneFirst;
+    for (bool single : {oneFirst, !oneFirst}) {
+      const double ms = timed_ms(engine, *info, record, length, {.threads = single ? 1 : workers});
+      if (ms < 0) {
+        state.SkipWithError("job did not complete");
+        return;
+      }
+      (single ? one : several).push_back(ms);
+    }
+  }
+  const double oneMs = median(one), ms = median(several);
+  state.counters["one_thread_ms"] = oneMs;
+  state.counters["ms"] = ms;
+  state.counters["speedup"] = oneMs / ms;
+  state.counters["efficiency"] = oneMs / ms / workers;
+  count(state, 2 * length);
+  state.SetLabel(std::to_string(workers) + " threads");
+}
+
+// Neg (memory-bound) by length, and Exp (compute-bound) at 16M, on 2, 4, 8 and all threads.
+void register_scaling() {
+  struct Case {
+    const char* kernel;
+    int64_t length;
+  } cases[] = {{"NegKernel", int64_t{64} << 10},
+               {"NegKernel", int64_t{1} << 20},
+               {"NegKernel", int64_t{16} << 20},
+               {"ExpKernel", int64_t{16} << 20}};
+  for (const Case& c : cases) {
+    const std::string_view kernel = c.kernel;
+    for (int w : worker_counts()) {
+      const std::string name = "Scaling/" + std::string(kernel.substr(0, kernel.size() - 6)) + "/" +
+                               size_name(c.length) + "/" + std::to_string(w) + "threads";
       add(
-          name, [=](benchmark::State& s) { engine_job(s, "NegKernel", length, {.threads = w}); },
-          w > 1)
-          ->Unit(benchmark::kMicrosecond);
+          name, [=](benchmark::State& s) { scaling_job(s, kernel, c.length, w); }, true)
+          ->Unit(benchmark::kMillisecond);
     }
   }
 }
 
-// Neg at 64M on all cores: fixed range sizes, and the engine's choice.
+// `kernel` at 64M on all threads with each fixed range size and with the engine's own choice
+// (size 0), every size once per iteration in an order that rotates, on the same buffers. Reports
+// each size's median time (`<size>_ms`), the best fixed size, and `ratio`: the best fixed time
+// over the engine's choice, so 1.0 means the engine's choice is as fast as the best fixed size.
+void range_sweep(benchmark::State& state, std::string_view kernel) {
+  const std::vector<int32_t> sizes = {16 << 10,  32 << 10, 64 << 10, 128 << 10, 256 << 10,
+                                      512 << 10, 1 << 20,  4 << 20,  0};
+  alignas(64) std::byte record[256];
+  const KernelInfo* info = prepare(state, kernel, kLarge, record);
+  if (!info) return;
+  Engine& engine = *harness().engine;
+  std::vector<std::vector<double>> times(sizes.size());
+  std::size_t first = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+      const std::size_t i = (first + k) % sizes.size();
+      const double ms = timed_ms(engine, *info, record, kLarge,
+                                 {.threads = all_threads(), .rangeSize = sizes[i]});
+      if (ms < 0) {
+        state.SkipWithError("job did not complete");
+        return;
+      }
+      times[i].push_back(ms);
+    }
+    first = (first + 1) % sizes.size();
+  }
+  double best = 0, chosen = 0;
+  int32_t bestSize = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const double ms = median(times[i]);
+    if (sizes[i] == 0) {
+      chosen = ms;
+      state.counters["default_ms"] = ms;
+      continue;
+    }
+    state.counters[size_name(sizes[i]) + "_ms"] = ms;
+    if (best == 0 || ms < best) best = ms, bestSize = sizes[i];
+  }
+  state.counters["best_fixed"] = bestSize;
+  state.counters["ratio"] = best / chosen;
+  count(state, static_cast<int64_t>(sizes.size()) * kLarge);
+}
+
 void register_range_sweep() {
-  for (int32_t size :
-       {16 << 10, 32 << 10, 64 << 10, 128 << 10, 256 << 10, 512 << 10, 1 << 20, 4 << 20, 0}) {
+  for (std::string_view kernel : {"NegKernel", "ExpKernel"}) {
     add(
-        "RangeSweep/Neg/64M/" + (size ? size_name(size) : std::string("default")),
-        [=](benchmark::State& s) {
-          engine_job(s, "NegKernel", kLarge, {.threads = all_threads(), .rangeSize = size});
-        },
-        true)
-        ->MinTime(0.5)
+        "RangeSweep/" + std::string(kernel.substr(0, kernel.size() - 6)) + "/64M/paired",
+        [kernel](benchmark::State& s) { range_sweep(s, kernel); }, true)
+        ->MinTime(2)
         ->Unit(benchmark::kMillisecond);
   }
 }
@@ -256,6 +345,7 @@ void register_range_sweep() {
 int main(int argc, char** argv) {
   swath::bench::register_job_costs();
   swath::bench::register_worker_costs();
+  swath::bench::register_scaling();
   swath::bench::register_range_sweep();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

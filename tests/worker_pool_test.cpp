@@ -146,6 +146,18 @@ TEST(WorkerPool, AnExplicitScheduleKeepsItsWorkerCount) {
   EXPECT_EQ(log.callThreads.size(), 4u);
 }
 
+TEST(WorkerPool, WorkersArePersistentThreads) {
+  Engine engine({.threads = 3});
+  RunOptions options;
+  options.schedule = {{{0, 1}}, {{1, 2}}, {{2, 3}}};
+  std::map<int32_t, std::thread::id> first, second;
+  for (const test::Handed& h : test::record_run(engine, 3, options)) first[h.worker] = h.thread;
+  for (const test::Handed& h : test::record_run(engine, 3, options)) second[h.worker] = h.thread;
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first[0], std::this_thread::get_id());  // worker 0 is the calling thread
+  EXPECT_EQ(std::set<std::thread::id>({first[0], first[1], first[2]}).size(), 3u);
+}
+
 // ---- Range sizes chosen by the engine --------------------------------------------------------
 
 // Lengths around the steps of the engine's choice for `threads` workers of 4-byte elements: a
@@ -195,6 +207,24 @@ TEST(ChosenRangeSize, AnExplicitSizeWins) {
 }
 
 // ---- Thread counts ---------------------------------------------------------------------------
+
+TEST(ThreadCount, OnlyOneTo1024ThreadsAreAccepted) {
+  EXPECT_THROW(Engine({.threads = -1}), swath::Error);
+  EXPECT_THROW(Engine({.threads = 0}), swath::Error);
+  EXPECT_EQ(Engine({.threads = 3}).threads(), 3);
+  EXPECT_EQ(Engine().threads(), swath::hardware_threads());
+  // Refused before any thread starts, however large.
+  for (int threads : {swath::kMaxEngineThreads + 1, 100000, std::numeric_limits<int>::max()}) {
+    try {
+      Engine engine({.threads = threads});
+      ADD_FAILURE() << threads << " threads were accepted";
+    } catch (const swath::Error& e) {
+      EXPECT_STREQ(
+          e.what(),
+          ("an engine may have at most 1024 threads, not " + std::to_string(threads)).c_str());
+    }
+  }
+}
 
 TEST(ThreadCount, FollowsTheAffinityMask) {
   cpu_set_t allowed;

@@ -61,11 +61,6 @@ std::string check_request(int64_t length, const RunOptions& options, int engineT
   return internal::check_length_and_options(length, options, engineThreads);
 }
 
-// The range size of a job on one worker: the caller's, or the whole job.
-int64_t one_range(int64_t length, const RunOptions& options) {
-  return options.rangeSize ? options.rangeSize : std::max<int64_t>(length, 1);
-}
-
 // Every live engine, so that a forked child can mark them all as the parent's. The lock is held
 // across fork() (prepare and parent/child handlers), so the child never inherits it taken.
 struct EngineRegistry {
@@ -83,13 +78,12 @@ constexpr const char* kForkedMessage =
 
 internal::JobRequest request_for(KernelEntry entry, const KernelInfo& kernel, void* job,
                                  int64_t length) {
-  return {entry,
-          &kernel,
-          job,
-          kernel.jobSize,
-          length,
-          internal::narrows_windows(kernel),
-          std::max(elem_type_size(kernel.input), elem_type_size(kernel.output))};
+  return {.entry = entry,
+          .kernel = &kernel,
+          .record = job,
+          .recordSize = kernel.jobSize,
+          .length = length,
+          .hasCheckedWindows = internal::has_checked_windows(kernel)};
 }
 
 }  // namespace
@@ -100,53 +94,24 @@ int hardware_threads() {
       std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kMaxEngineThreads}));
 }
 
-// Runs a checked request. A job of one worker with no hooks and no windows to narrow runs
-// alone, on the caller's record. A job started from inside an entry call (from a hook) runs on
-// the calling thread, one worker after another; it must not wait for the pool, which is busy
-// with the job that started it.
-JobResult Engine::Pool::run(const internal::JobRequest& request, const RunOptions& options) {
-  const bool nested = internal::inside_entry_call();
-  if (nested && internal::nesting_too_deep()) [[unlikely]]
-    return rejected(internal::nesting_message());
-  const int wanted = nested ? 1 : options.threads ? options.threads : threads_;
-  if (wanted == 1 && options.schedule.empty() && !options.onClaim && !options.onPatch &&
-      !request.narrows) {
-    return internal::alone_result(internal::run_alone(
-        request.entry, request.job, request.length, one_range(request.length, options), runLock_));
+// Starts a request that passed its checks: the one place that tells a solo job from a general
+// one (job.h).
+inline JobResult Engine::start(internal::JobRequest request, const RunOptions& options) {
+  const int workers = options.threads ? options.threads : threads_;
+  if (internal::runs_solo(request, options, workers)) {
+    const int64_t rangeSize = internal::range_size(request.length, options.rangeSize, 0, 1);
+    return internal::solo_result(internal::run_solo(request.entry, request.record, request.length,
+                                                    rangeSize, pool_->run_lock()));
   }
-  JobResult result;
-  alignas(internal::kJobStateAlignment)
-      internal::JobState state(request.entry, request.length, 1, request.job, &result);
-  run_spread(state, request, options, wanted, nested);
-  if (state.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
-  return result;
-}
-
-void Engine::Pool::run_spread(internal::JobState& state, const internal::JobRequest& request,
-                              const RunOptions& options, int wanted, bool nested) {
-  state.rangeSize = wanted == 1 || options.rangeSize
-                        ? one_range(request.length, options)
-                        : internal::chosen_range_size(request.length, request.elementBytes, wanted);
-  state.scheduled = !options.schedule.empty();
-  if (state.scheduled) {
-    state.workers = static_cast<int32_t>(options.schedule.size());
-  } else {
-    // No more workers than there are ranges: the rest would only wake up to find nothing.
-    const int64_t ranges = (request.length + state.rangeSize - 1) / state.rangeSize;
-    state.workers = static_cast<int32_t>(std::max<int64_t>(1, std::min<int64_t>(wanted, ranges)));
-  }
-  internal::JobStorage storage;
-  state.prepare(request, options, storage);
-  if (nested) {
-    for (int32_t w = 0; w < state.workers; ++w) internal::run_entry_call(state, w);
-  } else {
-    internal::RunLock::Held held(runLock_);
-    if (state.workers == 1) {
-      internal::run_entry_call(state, 0);
-    } else {
-      execute(state);
-    }
-  }
+  // A copy made field by field: copying the whole request would keep it in memory, and make a
+  // solo job store it for nothing.
+  return pool_->run({.entry = request.entry,
+                     .kernel = request.kernel,
+                     .record = request.record,
+                     .recordSize = request.recordSize,
+                     .length = request.length,
+                     .hasCheckedWindows = request.hasCheckedWindows},
+                    options, workers);
 }
 
 Engine::Engine(const Library& library, EngineOptions options)
@@ -182,7 +147,7 @@ void Engine::enlist() {
 void Engine::disown_after_fork() {
   for (Engine* engine : registry().engines) {
     engine->forkedAway_ = true;
-    engine->plans_ = nullptr;  // so that no job takes the path that runs alone
+    engine->plans_ = nullptr;  // so that every request takes the checks, which refuse it
   }
 }
 
@@ -218,19 +183,21 @@ JobResult Engine::run(std::string_view kernel, void* job, int64_t length,
   return run(*info, job, length, options);
 }
 
-// A one-worker request for a row of the table that its plan shows to be well formed goes
-// straight to its entry call; anything else takes the checks that say what is wrong, then the
-// pool.
+// A request for a row of the table that its plan shows to be well formed starts at once;
+// anything else takes the checks that say what is wrong.
 JobResult Engine::run(const KernelInfo& kernel, void* job, int64_t length,
                       const RunOptions& options) {
   const std::size_t row = internal::row_index(table_, kernel);
   if (row < table_.size() && plans_ && job &&
-      internal::plainly_well_formed(length, options, threads_) &&
-      (options.threads == 1 || threads_ == 1) && !options.onClaim && !options.onPatch) {
+      internal::plainly_well_formed(length, options, threads_)) {
     const internal::KernelPlan& plan = plans_[row];
-    if (plan.aloneEntry && plan.arrays_present(job, length)) {
-      return internal::alone_result(internal::run_alone(
-          plan.aloneEntry, job, length, one_range(length, options), pool_->run_lock()));
+    if (plan.checksRequests && plan.arrays_present(job, length)) {
+      return start({.entry = plan.entry,
+                    .kernel = &kernel,
+                    .record = job,
+                    .recordSize = kernel.jobSize,
+                    .length = length},
+                   options);
     }
   }
   return run_checked(kernel, job, length, options);
@@ -252,7 +219,7 @@ JobResult Engine::run_checked(const KernelInfo& kernel, void* job, int64_t lengt
     return rejected(std::string(kernel.name) + " (" + std::string(kernel.id) +
                     ") is not built in " + library_->path);
   }
-  return pool_->run(request_for(entry, kernel, job, length), options);
+  return start(request_for(entry, kernel, job, length), options);
 }
 
 JobResult Engine::run_entry(KernelEntry entry, void* job, std::size_t jobSize, int64_t length,
@@ -262,7 +229,7 @@ JobResult Engine::run_entry(KernelEntry entry, void* job, std::size_t jobSize, i
   if (!job && jobSize > 0) return rejected("the job record is null");
   if (std::string e = check_request(length, options, threads_); !e.empty())
     return rejected(std::move(e));
-  return pool_->run({entry, nullptr, job, jobSize, length, false, 4}, options);
+  return start({.entry = entry, .record = job, .recordSize = jobSize, .length = length}, options);
 }
 
 JobResult Engine::run_entry(KernelEntry entry, const KernelInfo& kernel, void* job, int64_t length,
@@ -276,7 +243,7 @@ JobResult Engine::run_entry(KernelEntry entry, const KernelInfo& kernel, void* j
     return rejected(internal::null_array_message(kernel, *array));
   if (std::string e = internal::check_windows(kernel, job, length); !e.empty())
     return rejected(std::move(e));
-  return pool_->run(request_for(entry, kernel, job, length), options);
+  return start(request_for(entry, kernel, job, length), options);
 }
 
 }  // namespace swath

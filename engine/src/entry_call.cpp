@@ -47,10 +47,11 @@ struct EntryCall {
 
 SWATH_FAST_TLS thread_local EntryCall* t_entryCall = nullptr;
 
-// Where a job run alone records its failure. The job's result is built only once its entry call
-// has returned, since work done just before a kernel runs delays it more than the same work done
-// after it; a job run alone never runs another one inside it, so one slot per thread is enough.
-JobResult& alone_failure() {
+// Where a solo job records its failure. The job's result is built only once its entry call has
+// returned, since work done just before a kernel runs delays it more than the same work done
+// after it; a solo job has no hooks to run another job inside it, so one slot per thread is
+// enough.
+JobResult& solo_failure() {
   static thread_local JobResult failure;
   return failure;
 }
@@ -61,15 +62,17 @@ AbortFrame** frame_chain_slot() { return &t_frameHead; }
 
 namespace internal {
 
-void JobState::prepare(const JobRequest& request, const RunOptions& runOptions,
+void JobState::prepare(const JobRequest& request, const RunOptions& runOptions, int32_t workerCount,
                        JobStorage& storage) {
+  workers = workerCount;
+  scheduled = !runOptions.schedule.empty();
   claimHook = static_cast<bool>(runOptions.onClaim);
   patchHook = static_cast<bool>(runOptions.onPatch);
-  narrows = request.narrows;
-  plain = workers == 1 && !scheduled && !claimHook && !patchHook && !narrows;
+  hasCheckedWindows = request.hasCheckedWindows;
+  handOutOnly = workers == 1 && !scheduled && !claimHook && !patchHook && !hasCheckedWindows;
   options = &runOptions;
   kernel = request.kernel;
-  callerRecord = request.job;
+  callerRecord = request.record;
   cursors = nullptr;
   sharedNext = &storage.next;
   if (scheduled) {
@@ -78,9 +81,9 @@ void JobState::prepare(const JobRequest& request, const RunOptions& runOptions,
   }
   base = nullptr;
   stride = 0;
-  firstRecord = request.job;
-  if (request.jobSize == 0) return;
-  stride = (request.jobSize + 63) / 64 * 64;
+  firstRecord = request.record;
+  if (request.recordSize == 0) return;
+  stride = (request.recordSize + 63) / 64 * 64;
   const std::size_t total = stride * static_cast<std::size_t>(workers);
   if (total <= sizeof storage.inlineCopies) {
     base = storage.inlineCopies;
@@ -89,13 +92,13 @@ void JobState::prepare(const JobRequest& request, const RunOptions& runOptions,
     base = storage.copies.get();
   }
   for (int32_t w = 0; w < workers; ++w)
-    std::memcpy(base + stride * w, request.job, request.jobSize);
+    std::memcpy(base + stride * w, request.record, request.recordSize);
   firstRecord = base;
 }
 
 bool JobState::record_abort(const char* type, const char* text) {
   if (aborted.exchange(true, std::memory_order_acq_rel)) return false;
-  JobResult& failure = result ? *result : alone_failure();
+  JobResult& failure = result ? *result : solo_failure();
   failure.exceptionType = type ? type : "";
   failure.message = text ? text : "";
   return true;
@@ -115,16 +118,16 @@ void run_entry_call(JobState& job, int32_t worker) {
   t_entryCall = call.outer;
 }
 
-// Leaves the refusal of a job nested too deep where a failure of a job run alone goes.
-[[gnu::noinline, gnu::cold]] bool refuse_nested_alone() {
-  JobResult& refusal = alone_failure();
+// Leaves the refusal of a job nested too deep where a solo job's failure goes.
+[[gnu::noinline, gnu::cold]] bool refuse_nested_solo() {
+  JobResult& refusal = solo_failure();
   refusal.status = JobResult::Status::rejected;
   refusal.message = nesting_message();
   return false;
 }
 
-bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
-               RunLock& lock) noexcept {
+bool run_solo(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
+              RunLock& lock) noexcept {
   JobState job(entry, length, rangeSize, record, nullptr);
   EntryCall call;
   call.job = &job;
@@ -132,7 +135,7 @@ bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSiz
   call.headBefore = t_frameHead;
   call.outer = t_entryCall;
   if (call.outer && nesting_too_deep()) [[unlikely]]
-    return refuse_nested_alone();
+    return refuse_nested_solo();
   // How the lock was taken, in memory: the sanitizer builds' sigsetjmp may not keep a register's
   // value for after it. A job started from inside an entry call already runs under it.
   enum class Taken : uint8_t { byOuterJob, fast, slow };
@@ -150,15 +153,15 @@ bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSiz
 }
 
 // The failure's slot says rejected for a refusal; anything else there is an abort.
-[[gnu::noinline, gnu::cold]] JobResult aborted_alone_result() {
-  JobResult result = std::exchange(alone_failure(), {});
+[[gnu::noinline, gnu::cold]] JobResult aborted_solo_result() {
+  JobResult result = std::exchange(solo_failure(), {});
   if (result.status == JobResult::Status::completed) result.status = JobResult::Status::aborted;
   return result;
 }
 
-JobResult alone_result(bool completed) {
+JobResult solo_result(bool completed) {
   if (!completed) [[unlikely]]
-    return aborted_alone_result();
+    return aborted_solo_result();
   return {};
 }
 

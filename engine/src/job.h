@@ -1,4 +1,10 @@
 // The shared state of one running job and the entry calls that work on it.
+//
+// A job is one of two kinds. A solo job asks for one worker, and has the default hand-out, no
+// hooks and no checked windows: it runs on the calling thread, on the caller's own record (the
+// library only reads it), from one frame (run_solo). Every other job is a general job: the pool
+// splits it among workers (worker_pool.h), each with its own copy of the record, whose checked
+// windows are narrowed to each range.
 #pragma once
 
 #include <atomic>
@@ -18,16 +24,22 @@ namespace swath::internal {
 // A run request that passed its checks.
 struct JobRequest {
   KernelEntry entry;
-  const KernelInfo* kernel;  // nullptr: a bare entry, whose record has no windows
-  void* job;
-  std::size_t jobSize;
+  const KernelInfo* kernel = nullptr;  // nullptr: a bare entry, whose record has no known arrays
+  void* record;
+  std::size_t recordSize;
   int64_t length;
-  bool narrows;              // the kernel has checked windows
-  std::size_t elementBytes;  // of the widest array, for the range size
+  bool hasCheckedWindows = false;
 };
 
-// What a job with record copies or a schedule owns besides its JobState: the copies, inline
-// while they fit (so that small jobs allocate nothing), and the schedule cursors.
+// True when a request that passed its checks runs as a solo job, given the `workers` it asks
+// for (its own thread count, else the engine's).
+inline bool runs_solo(const JobRequest& request, const RunOptions& options, int workers) {
+  return workers == 1 && options.schedule.empty() && !options.onClaim && !options.onPatch &&
+         !request.hasCheckedWindows;
+}
+
+// What a general job owns besides its JobState: the record copies, inline while they fit (so
+// that small jobs allocate nothing), and the schedule cursors.
 struct JobStorage {
   struct FreeAligned {
     void operator()(std::byte* p) const { ::operator delete[](p, std::align_val_t{64}); }
@@ -42,18 +54,17 @@ struct JobStorage {
 
 // One job, shared by all its workers. Its address is both the `ranges` and the `patchData`
 // argument of every entry call of the job. Everything a claim, a patch or worker 0's entry call
-// reads is in its first 64 bytes. A job of several workers puts its state on a cache line of
-// its own (kJobStateAlignment); a one-worker job does not, because realigning the stack costs
-// such a job more than the line it might save.
+// reads is in its first 64 bytes. A general job puts its state on a cache line of its own
+// (kJobStateAlignment); a solo job does not, because realigning the stack costs such a job more
+// than the line it might save.
 inline constexpr std::size_t kJobStateAlignment = 64;
 struct JobState {
-  // Sets up the first line, for a job of one worker with no hooks and nothing to narrow; `prepare`
-  // sets up the rest for any other job.
+  // Sets up the first line, for a solo job; `prepare` sets up the rest of a general job.
   JobState(KernelEntry entry, int64_t length, int64_t rangeSize, void* record, JobResult* result)
       : length(length), rangeSize(rangeSize), entry(entry), firstRecord(record), result(result) {}
 
-  // Default hand-out of a one-worker job: the next index not yet handed out (several workers
-  // share `sharedNext` instead).
+  // Default hand-out of one worker: the next index not yet handed out (several workers share
+  // `sharedNext` instead).
   std::atomic<int64_t> next{0};
   int64_t length;
   int64_t rangeSize;
@@ -64,15 +75,16 @@ struct JobState {
   int32_t workers = 1;
   bool scheduled = false;  // options->schedule hands out the ranges
   bool claimHook = false, patchHook = false;
-  bool narrows = false;  // the kernel has checked windows
-  // One worker, the default hand-out, no hooks and nothing to narrow: then a claim reads only
-  // this and the hand-out, and a patch only this.
-  bool plain = true;
+  bool hasCheckedWindows = false;
+  // One worker, the default hand-out, no hooks and no checked windows: every solo job, and a
+  // general job that got one worker. Then a claim reads only this and the hand-out, a patch only
+  // this.
+  bool handOutOnly = true;
   // Set by the first abort; from then on no range is handed out to anyone.
   std::atomic<bool> aborted{false};
 
   // Where the first abort (the one that set `aborted`) writes its type and message; nullptr: in
-  // the thread's own slot, for a job run alone (see run_alone).
+  // the thread's own slot, for a solo job (see run_solo).
   JobResult* result;
   const RunOptions* options;
   const KernelInfo* kernel;  // its checked windows are narrowed; nullptr: none
@@ -81,10 +93,11 @@ struct JobState {
   std::size_t stride;
   const void* callerRecord;  // the record as the caller gave it; only read
 
-  // Gives each of `workers` its copy of `record` (size bytes), and sets up the hand-out and the
-  // rest of the state, with `storage` holding what does not fit in it. An empty record is
-  // handed out as is.
-  void prepare(const JobRequest& request, const RunOptions& options, JobStorage& storage);
+  // Makes this a general job of `workers` workers: gives each its copy of the request's record,
+  // and sets up the hand-out and the rest of the state, with `storage` holding what does not
+  // fit in it. An empty record is handed out as is.
+  void prepare(const JobRequest& request, const RunOptions& options, int32_t workers,
+               JobStorage& storage);
   void* record_for(int32_t worker) const {
     if (worker == 0) return firstRecord;
     return stride ? base + stride * static_cast<std::size_t>(worker) : firstRecord;
@@ -95,15 +108,14 @@ struct JobState {
 static_assert(offsetof(JobState, aborted) < kJobStateAlignment, "a claim reads one line of state");
 
 class RunLock;
-// Runs a job of one worker that has no hooks and nothing to narrow on the calling thread, on the
-// caller's own record (which the library only reads), under `lock` unless it is started from
-// inside an entry call. Its state, its entry call and the jump back all live in this one frame.
-// True when the job completed; the caller makes the result with alone_result, after the job. A
-// job nested too deep (see nesting_too_deep) does not run, and its result is rejected.
-[[nodiscard]] bool run_alone(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
-                             RunLock& lock) noexcept;
-// The result of a job run alone, from what run_alone returned.
-JobResult alone_result(bool completed);
+// Runs a solo job on the calling thread, under `lock` unless it is started from inside an entry
+// call. Its state, its entry call and the jump back all live in this one frame. True when the
+// job completed; the caller makes the result with solo_result, after the job. A job nested too
+// deep (see nesting_too_deep) does not run, and its result is rejected.
+[[nodiscard]] bool run_solo(KernelEntry entry, void* record, int64_t length, int64_t rangeSize,
+                            RunLock& lock) noexcept;
+// The result of a solo job, from what run_solo returned.
+JobResult solo_result(bool completed);
 // Runs worker `worker`'s entry call on the calling thread; an abort inside it ends only that
 // call (after which the job hands out no more ranges).
 void run_entry_call(JobState& job, int32_t worker);

@@ -29,13 +29,14 @@ namespace internal {
 KernelPlan KernelPlan::of(const KernelInfo& kernel, KernelEntry entry) {
   KernelPlan plan;
   plan.entry = entry;
-  // A row this plan cannot describe takes the general path.
-  if (narrows_windows(kernel) || kernel.jobSize > 0xFF || kernel.arrays.size() > kMaxArrays)
+  // Requests for a row this plan cannot check take the checks that say what is wrong.
+  if (!entry || has_checked_windows(kernel) || kernel.jobSize > 0xFF ||
+      kernel.arrays.size() > kMaxArrays)
     return plan;
   plan.arrayCount = static_cast<uint8_t>(kernel.arrays.size());
   for (std::size_t i = 0; i < kernel.arrays.size(); ++i)
     plan.arrayOffsets[i] = static_cast<uint8_t>(kernel.arrays[i].offset);
-  plan.aloneEntry = entry;
+  plan.checksRequests = true;
   return plan;
 }
 

@@ -21,24 +21,24 @@ inline std::size_t row_index(std::span<const KernelInfo> table, const KernelInfo
   return at < table.size_bytes() ? static_cast<std::size_t>(&kernel - table.data()) : table.size();
 }
 
-// True when the kernel has checked windows, which each range narrows.
-inline bool narrows_windows(const KernelInfo& kernel) {
+// True when the kernel has checked windows, which a general job narrows to each range (job.h).
+inline bool has_checked_windows(const KernelInfo& kernel) {
   for (const ArrayInfo& array : kernel.arrays) {
     if (array.checked) return true;
   }
   return false;
 }
 
-// What a one-worker job of a kernel needs from its table row and the library, in one place, so
-// that running it reads this small record instead of the row, its arrays and the export table.
+// What a request for a kernel needs from its table row and the library, in one place, so that
+// checking and starting it reads this small record instead of the row, its arrays and the export
+// table.
 struct alignas(32) KernelPlan {
   static constexpr std::size_t kMaxArrays = 4;
 
   KernelEntry entry = nullptr;  // nullptr when the library does not build the kernel
-  // The entry again when a one-worker job of the kernel may run on the caller's record, with
-  // its arrays checked from this plan: it has no windows to narrow and its arrays fit the plan.
-  // Else nullptr.
-  KernelEntry aloneEntry = nullptr;
+  // True when the plan alone checks a request of the kernel: the kernel is built, has no checked
+  // windows, and every array is in arrayOffsets. Else requests take the checks of the table row.
+  bool checksRequests = false;
   // Where each array's address sits in the record.
   uint8_t arrayCount = 0;
   uint8_t arrayOffsets[kMaxArrays] = {};

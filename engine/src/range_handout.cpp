@@ -25,7 +25,8 @@ void call_hook(JobState& job, Hook&& hook) {
   if (failed) leave_entry_call();
 }
 
-// The hooks and the schedule are kept out of line, so that a plain claim or patch is a leaf
+// The hooks and the schedule are kept out of line, so that a claim or patch of a hand-out-only
+// job is a leaf
 // that needs no stack frame.
 [[gnu::noinline, gnu::cold]] void run_claim_hook(JobState& job, int32_t jobIndex) {
   call_hook(job, [&] { job.options->onClaim(jobIndex); });
@@ -56,7 +57,8 @@ uint8_t hand_out(int64_t first, int64_t after, int64_t length, int32_t* begin, i
   return 1;
 }
 
-// A claim of any job but a plain one; out of line, so that a plain claim needs no stack frame.
+// A claim of any job but a hand-out-only one (job.h); out of line, so that the quick claim needs
+// no stack frame.
 [[gnu::noinline]] uint8_t claim_otherwise(JobState& job, int32_t jobIndex, int32_t* begin,
                                           int32_t* end) {
   if (job.claimHook) [[unlikely]]
@@ -79,7 +81,7 @@ uint8_t hand_out(int64_t first, int64_t after, int64_t length, int32_t* begin, i
 
 uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t* end) {
   JobState& job = *static_cast<JobState*>(ranges);
-  if (!job.plain) [[unlikely]]
+  if (!job.handOutOnly) [[unlikely]]
     return claim_otherwise(job, jobIndex, begin, end);
   // The job's only entry call ends as soon as it aborts, so no claim follows an abort.
   if (jobIndex != 0) return 0;
@@ -91,10 +93,10 @@ uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t
 
 void host_patch_range_windows(void* patchData, void* record, int32_t begin, int32_t count) {
   JobState& job = *static_cast<JobState*>(patchData);
-  if (job.plain) return;
+  if (job.handOutOnly) return;
   if (job.patchHook) [[unlikely]]
     run_patch_hook(job, begin, count);
-  if (!job.narrows || count <= 0 || !record) return;
+  if (!job.hasCheckedWindows || count <= 0 || !record) return;
   // `record` is the calling worker's own copy, so narrowing it races with no one. The window is
   // the range within the window the caller gave: a buffer shorter than the job, or a caller's
   // narrower window, stays out of reach and the kernel reports the index.

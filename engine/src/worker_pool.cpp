@@ -13,11 +13,13 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <system_error>
 
 #include "futex.h"
+#include "range_size.h"
 
 namespace swath {
 namespace {
@@ -70,7 +72,7 @@ class AsyncSignalsBlocked {
 
 }  // namespace
 
-Engine::Pool::Pool(int threads) : threads_(threads) {
+Engine::Pool::Pool(int threads) {
   const int helpers = threads - 1;
   helpers_ = std::make_unique<Helper[]>(static_cast<std::size_t>(std::max(helpers, 0)));
   for (int h = 0; h < helpers; ++h) helpers_[h].wakeBit = wake_bit(h, helpers);
@@ -88,6 +90,46 @@ Engine::Pool::Pool(int threads) : threads_(threads) {
 }
 
 Engine::Pool::~Pool() { stop_helpers(); }
+
+// A job started from inside an entry call (from a hook) has one worker, or its schedule's, run
+// on the calling thread one after another under the lock its outermost job already holds: the
+// pool is busy with that job. No more workers start than there are ranges: the rest would only
+// wake up to find nothing.
+JobResult Engine::Pool::run(internal::JobRequest request, const RunOptions& options, int workers) {
+  const bool nested = internal::inside_entry_call();
+  if (nested && internal::nesting_too_deep()) [[unlikely]] {
+    JobResult refusal;
+    refusal.status = JobResult::Status::rejected;
+    refusal.message = internal::nesting_message();
+    return refusal;
+  }
+  if (nested) workers = 1;
+  // The widest array's elements; a bare entry's record counts as 4-byte elements.
+  const std::size_t elementBytes = request.kernel ? std::max(elem_type_size(request.kernel->input),
+                                                             elem_type_size(request.kernel->output))
+                                                  : 4;
+  const int64_t rangeSize =
+      internal::range_size(request.length, options.rangeSize, elementBytes, workers);
+  if (!options.schedule.empty()) {
+    workers = static_cast<int>(options.schedule.size());
+  } else {
+    const int64_t ranges = (request.length + rangeSize - 1) / rangeSize;
+    workers = static_cast<int>(std::clamp<int64_t>(ranges, 1, workers));
+  }
+  JobResult result;
+  alignas(internal::kJobStateAlignment)
+      internal::JobState state(request.entry, request.length, rangeSize, request.record, &result);
+  internal::JobStorage storage;
+  state.prepare(request, options, workers, storage);
+  if (nested) {
+    for (int32_t w = 0; w < state.workers; ++w) internal::run_entry_call(state, w);
+  } else {
+    internal::RunLock::Held held(runLock_);
+    execute(state);
+  }
+  if (state.aborted.load(std::memory_order_acquire)) result.status = JobResult::Status::aborted;
+  return result;
+}
 
 void Engine::Pool::stop_helpers() {
   stopping_.store(true);

@@ -1,4 +1,4 @@
-// The engine's persistent worker threads.
+// The engine's persistent worker threads, and the general jobs they run (job.h).
 #pragma once
 
 #include <atomic>
@@ -21,18 +21,15 @@ struct Engine::Pool {
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
 
-  int threads() const { return threads_; }
-  // Runs a request that passed its checks (defined with the engine).
-  JobResult run(const internal::JobRequest& request, const RunOptions& options);
+  // Runs a request that passed its checks as a general job of up to `workers` workers. The
+  // request is taken by value, so that the engine builds it only for a general job.
+  JobResult run(internal::JobRequest request, const RunOptions& options, int workers);
   // Held while a top-level job runs.
   internal::RunLock& run_lock() { return runLock_; }
 
  private:
-  // Any job not run alone: several workers, a schedule, hooks or windows to narrow.
-  void run_spread(internal::JobState& state, const internal::JobRequest& request,
-                  const RunOptions& options, int wanted, bool nested);
-  // Runs every worker of `job` (at most threads()) and returns when all have finished. Only
-  // one job runs at a time; callers hold runLock_.
+  // Runs every worker of `job` (at most the pool's threads) and returns when all have finished.
+  // Only one job runs at a time; callers hold runLock_.
   void execute(internal::JobState& job);
 
   struct alignas(64) Helper {
@@ -48,7 +45,6 @@ struct Engine::Pool {
   void wait_for_helpers();
   void stop_helpers();
 
-  int threads_;
   int helperCount_ = 0;  // helpers started
   std::unique_ptr<Helper[]> helpers_;
   internal::RunLock runLock_;  // serializes the engine's top-level jobs

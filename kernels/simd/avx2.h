@@ -244,10 +244,6 @@ inline Int32x8<L> operator|(Int32x8<L> a, Int32x8<L> b) {
   return _mm256_or_si256(a.v, b.v);
 }
 template <class L>
-inline Int32x8<L> operator^(Int32x8<L> a, Int32x8<L> b) {
-  return _mm256_xor_si256(a.v, b.v);
-}
-template <class L>
 inline Int32x8<L> operator~(Int32x8<L> a) {
   return _mm256_xor_si256(a.v, _mm256_set1_epi32(-1));
 }
@@ -282,14 +278,6 @@ inline Int32x8<L> select(Mask32x8<L> take_first, Int32x8<L> first, Int32x8<L> se
 template <class L>
 inline Mask32x8<L> operator|(Mask32x8<L> a, Mask32x8<L> b) {
   return {_mm256_or_si256(a.v, b.v)};
-}
-template <class L>
-inline Mask32x8<L> operator&(Mask32x8<L> a, Mask32x8<L> b) {
-  return {_mm256_and_si256(a.v, b.v)};
-}
-template <class L>
-inline Mask32x8<L> operator!(Mask32x8<L> a) {
-  return {_mm256_xor_si256(a.v, _mm256_set1_epi32(-1))};
 }
 template <class L>
 inline bool any_lane(Mask32x8<L> m) {
@@ -342,14 +330,12 @@ inline F64x8 select(Mask64x8<double> take_first, F64x8 first, F64x8 second) {
 inline Mask64x8<int64_t> operator<(I64x8 a, I64x8 b) {
   return {_mm256_cmpgt_epi64(b.lo, a.lo), _mm256_cmpgt_epi64(b.hi, a.hi)};
 }
-inline Mask64x8<int64_t> operator>(I64x8 a, I64x8 b) { return b < a; }
 // Unsigned order: flipping the top bit of both operands turns it into the signed order.
 inline Mask64x8<uint64_t> operator<(U64x8 a, U64x8 b) {
   const __m256i top = _mm256_set1_epi64x(INT64_MIN);
   const auto flip = [&](__m256i x) { return _mm256_xor_si256(x, top); };
   return {_mm256_cmpgt_epi64(flip(b.lo), flip(a.lo)), _mm256_cmpgt_epi64(flip(b.hi), flip(a.hi))};
 }
-inline Mask64x8<uint64_t> operator>(U64x8 a, U64x8 b) { return b < a; }
 template <class L>
 inline Int64x8<L> select(Mask64x8<L> take_first, Int64x8<L> first, Int64x8<L> second) {
   return {_mm256_blendv_epi8(second.lo, first.lo, take_first.lo),

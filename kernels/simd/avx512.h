@@ -230,10 +230,6 @@ inline Int32x16<L> operator|(Int32x16<L> a, Int32x16<L> b) {
   return _mm512_or_si512(a.v, b.v);
 }
 template <class L>
-inline Int32x16<L> operator^(Int32x16<L> a, Int32x16<L> b) {
-  return _mm512_xor_si512(a.v, b.v);
-}
-template <class L>
 inline Int32x16<L> operator~(Int32x16<L> a) {
   return _mm512_xor_si512(a.v, _mm512_set1_epi32(-1));
 }
@@ -272,14 +268,6 @@ inline Int32x16<L> select(Mask32x16<L> take_first, Int32x16<L> first, Int32x16<L
 template <class L>
 inline Mask32x16<L> operator|(Mask32x16<L> a, Mask32x16<L> b) {
   return {static_cast<__mmask16>(a.k | b.k)};
-}
-template <class L>
-inline Mask32x16<L> operator&(Mask32x16<L> a, Mask32x16<L> b) {
-  return {static_cast<__mmask16>(a.k & b.k)};
-}
-template <class L>
-inline Mask32x16<L> operator!(Mask32x16<L> a) {
-  return {static_cast<__mmask16>(~a.k)};
 }
 template <class L>
 inline bool any_lane(Mask32x16<L> m) {
@@ -337,11 +325,9 @@ inline F64x16 select(Mask64x16<double> take_first, F64x16 first, F64x16 second) 
 inline Mask64x16<int64_t> operator<(I64x16 a, I64x16 b) {
   return {_mm512_cmplt_epi64_mask(a.lo, b.lo), _mm512_cmplt_epi64_mask(a.hi, b.hi)};
 }
-inline Mask64x16<int64_t> operator>(I64x16 a, I64x16 b) { return b < a; }
 inline Mask64x16<uint64_t> operator<(U64x16 a, U64x16 b) {
   return {_mm512_cmplt_epu64_mask(a.lo, b.lo), _mm512_cmplt_epu64_mask(a.hi, b.hi)};
 }
-inline Mask64x16<uint64_t> operator>(U64x16 a, U64x16 b) { return b < a; }
 template <class L>
 inline Int64x16<L> select(Mask64x16<L> take_first, Int64x16<L> first, Int64x16<L> second) {
   return {_mm512_mask_blend_epi64(take_first.lo, second.lo, first.lo),

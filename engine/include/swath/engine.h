@@ -27,6 +27,7 @@
 namespace swath {
 namespace internal {
 struct KernelPlan;
+struct JobRequest;
 }  // namespace internal
 
 // The engine's version, SWATH_VERSION_STRING of the headers it was built with ("0.1.0").
@@ -284,6 +285,8 @@ class Engine {
   void enlist();
   // Marks every engine of the process as made before a fork; run in the child.
   static void disown_after_fork();
+  // Runs a request that passed its checks, as a solo or a general job.
+  JobResult start(internal::JobRequest request, const RunOptions& options);
   // What a job reads of the engine is here, together: the kernel table, the kernels' plans (by
   // table index; in the library's state, which the engine shares) and the thread count.
   std::shared_ptr<const Library::State> library_;
