@@ -67,10 +67,8 @@ template <class Field>
 [[gnu::always_inline]] inline auto read_checked(const void* job, int32_t i) {
   using Elem = typename Field::Elem;
   if constexpr (Field::kChecked) {
-    const CheckedBuffer b = Field::buffer(job);
-    host::detail::test_window(b, i);
-    host::detail::test_safety(b.safety, host::kReadVersionMask, host::hostFunctions.checkRead);
-    return Scalar::load(static_cast<const Elem*>(b.elements) + i);
+    const Elem value = host::CheckedRead<Elem>(Field::buffer(job), i);
+    return Scalar::load(&value);
   } else {
     return Scalar::load(Field::base(job) + i);
   }
@@ -80,10 +78,9 @@ template <class Field, class V>
 [[gnu::always_inline]] inline void write_checked(const void* job, int32_t i, V value) {
   using Elem = typename Field::Elem;
   if constexpr (Field::kChecked) {
-    const CheckedBuffer b = Field::buffer(job);
-    host::detail::test_window(b, i);
-    host::detail::test_safety(b.safety, host::kWriteVersionMask, host::hostFunctions.checkWrite);
-    Scalar::store(value, static_cast<Elem*>(b.elements) + i);
+    Elem element;
+    Scalar::store(value, &element);
+    host::CheckedWrite<Elem>(Field::buffer(job), i, element);
   } else {
     Scalar::store(value, Field::base(job) + i);
   }
