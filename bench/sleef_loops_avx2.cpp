@@ -1,35 +1,27 @@
-// The 8-lane bare SLEEF loops. Compiled with AVX2 and FMA enabled; called only where the CPU
+// The 8-lane reference loops. Compiled with AVX2 and FMA enabled; called only where the CPU
 // has them.
 #include <immintrin.h>
 #include <sleef.h>
 
+#include "lane_loop.h"
+#include "lanes_avx2.h"
 #include "lists/sleef_names.h"
 #include "sleef_loops.h"
 
 namespace swath::bench {
 namespace {
 
-// Four vectors per step, then single vectors, then a masked tail, like the copy loop.
 template <auto kFn>
 void range(const float* in, float* out, int64_t n) {
-  int64_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
-    const __m256 c = _mm256_loadu_ps(in + i + 16), d = _mm256_loadu_ps(in + i + 24);
-    _mm256_storeu_ps(out + i, kFn(a));
-    _mm256_storeu_ps(out + i + 8, kFn(b));
-    _mm256_storeu_ps(out + i + 16, kFn(c));
-    _mm256_storeu_ps(out + i + 24, kFn(d));
-  }
-  for (; i + 8 <= n; i += 8) _mm256_storeu_ps(out + i, kFn(_mm256_loadu_ps(in + i)));
-  if (i < n) {
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n - i)), lane);
-    _mm256_maskstore_ps(out + i, m, kFn(_mm256_maskload_ps(in + i, m)));
-  }
+  map_lanes<Avx2>(in, out, n, kFn);
 }
 
+__m256 same(__m256 x) { return x; }
+__m256 root(__m256 x) { return _mm256_sqrt_ps(x); }
+
 }  // namespace
+
+RangeFn plain_range_avx2(Plain fn) { return fn == Plain::copy ? range<same> : range<root>; }
 
 RangeFn sleef_range_avx2(SleefLoop fn) {
   switch (fn) {
