@@ -1,5 +1,5 @@
-// Sixteen float lanes for the reference loops (lane_loop.h). Only for units compiled with
-// AVX-512 enabled.
+// Sixteen float (or int32) lanes for the reference loops (lane_loop.h). Only for units compiled
+// with AVX-512 enabled.
 #pragma once
 
 #include <immintrin.h>
@@ -18,6 +18,10 @@ struct Avx512 {
   static void store(float* p, __m512 v) { _mm512_storeu_ps(p, v); }
   static void store_some(float* p, __m512 v, int64_t count) {
     _mm512_mask_storeu_ps(p, first(count), v);
+  }
+  static void store(int32_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
+  static void store_some(int32_t* p, __m512i v, int64_t count) {
+    _mm512_mask_storeu_epi32(p, first(count), v);
   }
   // int32 lanes narrowed to bytes, for outputs of uint8_t.
   static void store(uint8_t* p, __m512i v) {

@@ -175,8 +175,9 @@ constexpr SleefLoop kSleefLoops[] = {
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
 };
-constexpr StepLoop kStepLoops[] = {StepLoop::gelu, StepLoop::erf, StepLoop::softplus, StepLoop::elu,
-                                   StepLoop::quantize};
+constexpr StepLoop kStepLoops[] = {StepLoop::gelu,     StepLoop::erf,      StepLoop::softplus,
+                                   StepLoop::elu,      StepLoop::quantize, StepLoop::range,
+                                   StepLoop::range_int};
 
 }  // namespace
 
@@ -233,6 +234,10 @@ const char* step_loop_kernel(StepLoop fn) {
       return "EluKernel";
     case StepLoop::quantize:
       return "QuantizeToUInt8Kernel";
+    case StepLoop::range:
+      return "RangeKernel";
+    case StepLoop::range_int:
+      return "RangeIntKernel";
   }
   return "";
 }

@@ -9,7 +9,7 @@
 
 namespace swath::bench {
 
-enum class StepLoop { gelu, erf, softplus, elu, quantize };
+enum class StepLoop { gelu, erf, softplus, elu, quantize, range, range_int };
 
 // The kernel whose steps the loop runs.
 const char* step_loop_kernel(StepLoop fn);

@@ -69,6 +69,31 @@ __m512i quantize(const QuantizeU8Job& job, __m512 x) {
       _mm512_min_ps(_mm512_max_ps(sum, _mm512_setzero_ps()), _mm512_set1_ps(255.0f)));
 }
 
+// The indices of a vector's sixteen lanes, from the first one's.
+__m512i indices(int64_t first) {
+  return _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(first)),
+                          _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+// start + delta * i, the index converted to float first, then a multiply and an add.
+__m512 range_steps(const RangeF32Job& job, int64_t first) {
+  return _mm512_add_ps(_mm512_set1_ps(job.start), _mm512_mul_ps(_mm512_cvtepi32_ps(indices(first)),
+                                                                _mm512_set1_ps(job.delta)));
+}
+
+// start + delta * i modulo 2^32.
+__m512i range_int_steps(const RangeI32Job& job, int64_t first) {
+  return _mm512_add_epi32(_mm512_set1_epi32(job.start),
+                          _mm512_mullo_epi32(_mm512_set1_epi32(job.delta), indices(first)));
+}
+
+template <class Job, auto kFn>
+void generator(const void* record, int64_t begin, int64_t end) {
+  const Job job = *static_cast<const Job*>(record);
+  generate_lanes<Avx512>(job.output + begin, begin, end - begin,
+                         [&](int64_t first) { return kFn(job, first); });
+}
+
 template <class Job, auto kFn>
 void range(const void* record, int64_t begin, int64_t end) {
   const Job job = *static_cast<const Job*>(record);
@@ -90,6 +115,10 @@ JobRangeFn step_range_avx512(StepLoop fn) {
       return range<AlphaF32Job, elu>;
     case StepLoop::quantize:
       return range<QuantizeU8Job, quantize>;
+    case StepLoop::range:
+      return generator<RangeF32Job, range_steps>;
+    case StepLoop::range_int:
+      return generator<RangeI32Job, range_int_steps>;
   }
   return nullptr;
 }
