@@ -28,12 +28,15 @@
 #if SWATH_BENCH_DNNL
 #include "dnnl_eltwise.h"
 #endif
+#include "kernel_yardsticks.h"
 #include "reference_loops.h"
 #include "step_loops.h"
 #include "swath/engine.h"
 
 namespace swath::bench {
 namespace {
+
+using namespace swath::yardsticks;  // the reference loops, shared with `swath bench`
 
 constexpr int64_t kSmall = int64_t{16} << 10;  // fits in L2 with its output
 constexpr int64_t kLarge = int64_t{64} << 20;  // 256 MiB per array: memory bound
@@ -59,20 +62,6 @@ RunOptions run_options(const Shape& shape) {
 }
 
 // ---- Benchmark bodies -----------------------------------------------------------------------
-
-// Bytes read and written per element by each array of a kernel.
-CopyShape copy_shape(const KernelInfo& info) {
-  CopyShape shape;
-  int reads = 0, writes = 0;
-  for (const ArrayInfo& array : info.arrays) {
-    const auto size = static_cast<int>(elem_type_size(array.type));
-    if (array.read()) (reads++ ? shape.in1 : shape.in0) = size;
-    if (array.written()) (writes++ ? shape.out1 : shape.out0) = size;
-  }
-  return shape;
-}
-
-int bytes_per_element(const CopyShape& s) { return s.in0 + s.in1 + s.out0 + s.out1; }
 
 constexpr CopyShape kFloatCopy{4, 0, 4, 0};
 
@@ -262,14 +251,6 @@ void bench_paired(benchmark::State& state, const KernelInfo& info, const Shape& 
   state.SetLabel(reference_width());
 }
 
-// The kernels that are one SLEEF call, with the SLEEF function each calls.
-constexpr std::pair<std::string_view, SleefLoop> kSleefKernels[] = {
-    {"ExpKernel", SleefLoop::exp_u10},   {"LogKernel", SleefLoop::log_u35},
-    {"Log2Kernel", SleefLoop::log2_u35}, {"Log10Kernel", SleefLoop::log10_u10},
-    {"SinKernel", SleefLoop::sin_u35},   {"CosKernel", SleefLoop::cos_u35},
-    {"TanKernel", SleefLoop::tan_u35},   {"AsinKernel", SleefLoop::asin_u35},
-    {"AcosKernel", SleefLoop::acos_u35}, {"AtanKernel", SleefLoop::atan_u35}};
-
 // ---- Registration ---------------------------------------------------------------------------
 
 template <class Fn>
@@ -375,7 +356,11 @@ void register_all() {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   };
-  for (const auto& [name, fn] : kSleefKernels) {
+  // The kernels that are one SLEEF call.
+  for (std::string_view name :
+       {"ExpKernel", "LogKernel", "Log2Kernel", "Log10Kernel", "SinKernel", "CosKernel",
+        "TanKernel", "AsinKernel", "AcosKernel", "AtanKernel"}) {
+    const SleefLoop fn = *yardsticks_of(name).sleef;
     add_paired(name, [fn] { return Yardstick{sleef_entry(fn)}; });
   }
   for (StepLoop fn : {StepLoop::range, StepLoop::range_int}) {

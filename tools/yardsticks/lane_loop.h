@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
 // out[i] = fn(in[i]) for i in [0, n), fn taking and returning the width's vectors.
 template <class W, class Out, class Fn>
@@ -28,4 +28,4 @@ template <class W, class Out, class Fn>
   if (i < n) W::store_some(out + i, fn(first + i), n - i);
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
 struct Avx2 {
   static constexpr int64_t kLanes = 8;
@@ -24,4 +24,4 @@ struct Avx2 {
   }
 };
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
 struct Avx512 {
   static constexpr int64_t kLanes = 16;
@@ -32,4 +32,4 @@ struct Avx512 {
   }
 };
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -10,13 +10,14 @@
 #include <utility>
 
 #include "byte_copy.h"
+#include "kernel_yardsticks.h"
 #include "lane_loop.h"
 #include "lists/sleef_names.h"
 #include "sleef_loops.h"
 #include "step_loops.h"
 #include "swath/engine.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
 using Bytes16 = long long __attribute__((vector_size(16)));  // baseline SSE2
@@ -181,6 +182,19 @@ constexpr StepLoop kStepLoops[] = {StepLoop::gelu,     StepLoop::erf,      StepL
 
 }  // namespace
 
+const char* sleef_loop_name(SleefLoop fn) {
+  switch (fn) {
+#define SWATH_SLEEF_BOUND(fn, bound, form) \
+  case SleefLoop::fn##_##bound:            \
+    return "Sleef_" #fn "_" #bound;
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
+  }
+  return "";
+}
+
 const char* reference_width() {
   switch (widest()) {
     case Width::avx512:
@@ -252,4 +266,4 @@ void sqrt_loop(const float* in, float* out, int64_t n) {
   fn(in, out, n);
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

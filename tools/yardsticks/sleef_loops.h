@@ -8,7 +8,7 @@
 
 #include "reference_loops.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
 using RangeFn = void (*)(const float* in, float* out, int64_t n);
 
@@ -19,4 +19,4 @@ RangeFn plain_range_avx2(Plain fn);
 RangeFn sleef_range_avx512(SleefLoop fn);  // the forms libswath's AVX-512 path calls
 RangeFn sleef_range_avx2(SleefLoop fn);    // the forms libswath's AVX2 path calls
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -8,7 +8,7 @@
 #include "lists/sleef_names.h"
 #include "sleef_loops.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
 template <auto kFn>
@@ -36,4 +36,4 @@ RangeFn sleef_range_avx2(SleefLoop fn) {
   return nullptr;
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -7,7 +7,7 @@
 #include "lists/sleef_names.h"
 #include "sleef_loops.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
 template <auto kFn>
@@ -35,4 +35,4 @@ RangeFn sleef_range_avx512(SleefLoop fn) {
   return nullptr;
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -10,7 +10,7 @@
 #include "lanes_avx512.h"
 #include "step_loops.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
 __m512 splat(uint32_t bits) { return _mm512_set1_ps(std::bit_cast<float>(bits)); }
@@ -123,4 +123,4 @@ JobRangeFn step_range_avx512(StepLoop fn) {
   return nullptr;
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks
