@@ -112,7 +112,7 @@ def main():
         sys.exit("no benchmark results with items_per_second in " + ", ".join(args.files))
 
     kernels = sorted({s for (s, _, _) in rate} - REFERENCES - {"RangeSize"}
-                     - {s for (s, _, _) in rate if s.startswith("CopyBytes")})
+                     - {s for (s, _, _) in rate if s.startswith(("CopyBytes", "Sleef_"))})
     matched = {k[len("matched_copy."):]: v for k, v in context.items()
                if k.startswith("matched_copy.")}
     print(f"reference width: {context.get('reference_width', '?')}, "
@@ -121,7 +121,8 @@ def main():
     print(f"items/s and bytes/s (read + write): {args.stat} over all repetitions given\n")
 
     print("references:")
-    for key in sorted(k for k in rate if k[0] in REFERENCES or k[0].startswith("CopyBytes")):
+    for key in sorted(k for k in rate
+                      if k[0] in REFERENCES or k[0].startswith(("CopyBytes", "Sleef_"))):
         print(f"  {'/'.join(key):28s} {fmt_rate(rate[key], key)}")
     print()
 
