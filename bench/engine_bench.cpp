@@ -8,13 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_data.h"
 #include "direct_call.h"
+#include "paired.h"
 #include "swath/engine.h"
 
 namespace swath::bench {
@@ -106,10 +106,8 @@ void direct_job(benchmark::State& state, std::string_view kernel, int64_t length
   count(state, length);
 }
 
-// Engine jobs and direct calls of the same kernel, alternating in batches on the same buffers,
-// so that both see the same machine: on a busy one, separate benchmarks of the two differ by
-// more than the engine's cost. Reports each one's median time per call over the batches and
-// `ratio`, direct time over engine time.
+// Engine jobs and direct calls of the same kernel, paired (paired.h). Reports each one's median
+// time per call over the batches and `ratio`, direct time over engine time.
 void paired_job(benchmark::State& state, std::string_view kernel, int64_t length) {
   // Batches of a few microseconds at least, so that reading the clock costs little beside them.
   const int batchSize = length >= 1024 ? 16 : 256;
@@ -120,33 +118,16 @@ void paired_job(benchmark::State& state, std::string_view kernel, int64_t length
   const KernelEntry entry = calls->entry(*info);
   Engine& engine = *harness().engine;
   const RunOptions options{.threads = 1};
-  using Clock = std::chrono::steady_clock;
-  const auto batch = [&](bool direct) {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < batchSize; ++i) {
-      if (direct) {
+  const PairedTimes times = time_paired(
+      state, batchSize,
+      [&] {
         DirectCalls::run(entry, record, length);
         benchmark::ClobberMemory();
-      } else if (!engine.run(*info, record, length, options).ok()) {
-        return -1.0;
-      }
-    }
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / batchSize;
-  };
-  std::vector<double> directTimes, engineTimes;
-  bool directFirst = false;
-  for (auto _ : state) {
-    directFirst = !directFirst;  // neither always runs right after the other
-    const double first = batch(directFirst);
-    const double second = batch(!directFirst);
-    if (first < 0 || second < 0) {
-      state.SkipWithError("job did not complete");
-      return;
-    }
-    directTimes.push_back(directFirst ? first : second);
-    engineTimes.push_back(directFirst ? second : first);
-  }
-  const double direct = median(directTimes), viaEngine = median(engineTimes);
+        return true;
+      },
+      [&] { return engine.run(*info, record, length, options).ok(); });
+  if (times.first == 0) return;
+  const double direct = times.first, viaEngine = times.second;
   state.counters["direct_ns"] = direct;
   state.counters["engine_ns"] = viaEngine;
   state.counters["ratio"] = direct / viaEngine;

@@ -1,7 +1,10 @@
 // Kernel throughput as engine jobs, beside a plain vector copy (and, for kernels whose element
 // sizes are not 4 -> 4, a copy moving the same bytes), a bare square-root loop, bare loops of the
 // SLEEF functions some kernels call and of some kernels' own steps, run through the same engine
-// and range hand-out. One timed iteration is one job.
+// and range hand-out. One timed iteration is one job. Paired/<kernel>/... time the SLEEF kernels
+// and Range and RangeInt against their yardsticks side by side in one benchmark (paired.h): in
+// cache against the bare loop of their SLEEF function or steps, from memory against the copy
+// moving their bytes; bench/ratios.py prints their `ratio` counters.
 //
 //   swath-bench-kernels [--benchmark_filter=...] [--benchmark_format=json]
 //   SWATH_BENCH_LIBRARY=path/libswath.so   measure another build of the library
@@ -21,15 +24,19 @@
 
 #include "bench_data.h"
 #include "byte_copy.h"
+#include "paired.h"
 #if SWATH_BENCH_DNNL
 #include "dnnl_eltwise.h"
 #endif
+#include "kernel_yardsticks.h"
 #include "reference_loops.h"
 #include "step_loops.h"
 #include "swath/engine.h"
 
 namespace swath::bench {
 namespace {
+
+using namespace swath::yardsticks;  // the reference loops, shared with `swath bench`
 
 constexpr int64_t kSmall = int64_t{16} << 10;  // fits in L2 with its output
 constexpr int64_t kLarge = int64_t{64} << 20;  // 256 MiB per array: memory bound
@@ -55,20 +62,6 @@ RunOptions run_options(const Shape& shape) {
 }
 
 // ---- Benchmark bodies -----------------------------------------------------------------------
-
-// Bytes read and written per element by each array of a kernel.
-CopyShape copy_shape(const KernelInfo& info) {
-  CopyShape shape;
-  int reads = 0, writes = 0;
-  for (const ArrayInfo& array : info.arrays) {
-    const auto size = static_cast<int>(elem_type_size(array.type));
-    if (array.read()) (reads++ ? shape.in1 : shape.in0) = size;
-    if (array.written()) (writes++ ? shape.out1 : shape.out0) = size;
-  }
-  return shape;
-}
-
-int bytes_per_element(const CopyShape& s) { return s.in0 + s.in1 + s.out0 + s.out1; }
 
 constexpr CopyShape kFloatCopy{4, 0, 4, 0};
 
@@ -146,26 +139,36 @@ void bench_steps(benchmark::State& state, StepLoop fn, const Shape& shape) {
   state.SetLabel("avx512f");
 }
 
-// The copy moving the bytes of a kernel of copy shape `s`, over the same kinds of buffers.
-void bench_byte_copy(benchmark::State& state, CopyShape s, const Shape& shape) {
-  if (!have_engine(state)) return;
-  const KernelEntry entry = byte_copy_entry(s);
-  if (!entry) {
-    state.SkipWithError("no copy of this shape");
-    return;
+// The copy moving the bytes of a kernel of copy shape `s`, over the same kinds of buffers: its
+// entry (null for a shape without one) and its record.
+struct CopyJob {
+  KernelEntry entry;
+  ByteCopyJob job;
+  JobResult run(const Shape& shape, const RunOptions& options) {
+    return harness().engine->run_entry(entry, &job, sizeof job, shape.length, options);
   }
+};
+
+CopyJob copy_job(CopyShape s, const Shape& shape) {
   const ElemType firstInput[] = {ElemType::none, ElemType::u8,   ElemType::u16,
                                  ElemType::none, ElemType::u32,  ElemType::none,
                                  ElemType::none, ElemType::none, ElemType::u64};
-  ByteCopyJob job{
-      {s.in0 ? input(shape.length, firstInput[s.in0], Inputs::mixed) : nullptr,
-       s.in1 ? output_bytes(shape.length, 2) : nullptr},
-      {output_bytes(shape.length, 0), s.out1 ? output_bytes(shape.length, 1) : nullptr}};
+  return {byte_copy_entry(s),
+          {{s.in0 ? input(shape.length, firstInput[s.in0], Inputs::mixed) : nullptr,
+            s.in1 ? output_bytes(shape.length, 2) : nullptr},
+           {output_bytes(shape.length, 0), s.out1 ? output_bytes(shape.length, 1) : nullptr}}};
+}
+
+void bench_byte_copy(benchmark::State& state, CopyShape s, const Shape& shape) {
+  if (!have_engine(state)) return;
+  CopyJob copy = copy_job(s, shape);
+  if (!copy.entry) {
+    state.SkipWithError("no copy of this shape");
+    return;
+  }
   const RunOptions options = run_options(shape);
   time_jobs(
-      state, shape,
-      [&] { return harness().engine->run_entry(entry, &job, sizeof job, shape.length, options); },
-      bytes_per_element(s));
+      state, shape, [&] { return copy.run(shape, options); }, bytes_per_element(s));
   state.SetLabel(reference_width());
 }
 
@@ -190,6 +193,61 @@ void bench_plain(benchmark::State& state, void (*loop)(const float*, float*, int
     benchmark::ClobberMemory();
   }
   count(state, shape.length);
+  state.SetLabel(reference_width());
+}
+
+// A kernel against the bare loop of the SLEEF function it calls or of its steps (in cache), or
+// against the copy moving its bytes (from memory), paired (paired.h). Reports each one's median
+// time per job and `ratio`, the yardstick's time over the kernel's: the kernel's speed as a
+// fraction of its yardstick's. The yardstick a kernel is paired with: a loop over a UnaryF32Job of
+// the kernel's first input and output, a loop of its steps over the kernel's own record, or (no
+// entry) the copy moving its bytes.
+struct Yardstick {
+  KernelEntry entry = nullptr;
+  bool onKernelRecord = false;
+};
+
+void bench_paired(benchmark::State& state, const KernelInfo& info, const Shape& shape,
+                  Yardstick yardstick) {
+  if (!have_engine(state)) return;
+  alignas(64) std::byte record[256];
+  if (std::string e = fill_record(info, shape.length, record); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  // The kernel's first input and output are the buffers the yardstick reads and writes.
+  UnaryF32Job job{input(shape.length, inputs_for(info)), output(shape.length)};
+  CopyJob copy = copy_job(copy_shape(info), shape);
+  if (!yardstick.entry && !copy.entry && copy_shape(info) != kFloatCopy) {
+    state.SkipWithError("no copy of this shape");
+    return;
+  }
+  if (yardstick.onKernelRecord && !yardstick.entry) {
+    state.SkipWithError("no 16-lane loop of these steps on this CPU");
+    return;
+  }
+  const RunOptions options = run_options(shape);
+  Engine& engine = *harness().engine;
+  // Batches of a few hundred microseconds in cache; one job each from memory.
+  const int batchSize = shape.length >= kLarge ? 1 : 32;
+  const PairedTimes times = time_paired(
+      state, batchSize, [&] { return engine.run(info, record, shape.length, options).ok(); },
+      [&] {
+        if (yardstick.onKernelRecord) {
+          return engine.run_entry(yardstick.entry, info, record, shape.length, options).ok();
+        }
+        if (yardstick.entry) {
+          return engine.run_entry(yardstick.entry, &job, sizeof job, shape.length, options).ok();
+        }
+        if (copy.entry) return copy.run(shape, options).ok();
+        return engine.run_entry(copy_entry(), &job, sizeof job, shape.length, options).ok();
+      });
+  if (times.first == 0) return;
+  state.counters["kernel_ns"] = times.first;
+  state.counters["yardstick_ns"] = times.second;
+  state.counters["ratio"] = times.second / times.first;
+  state.counters["kernel_items_per_second"] = static_cast<double>(shape.length) / times.first * 1e9;
+  state.SetItemsProcessed(state.iterations() * 2 * batchSize * shape.length);
   state.SetLabel(reference_width());
 }
 
@@ -254,11 +312,11 @@ void register_all() {
       });
     }
   }
-  const std::pair<const char*, StepLoop> stepLoops[] = {{"GeluSteps", StepLoop::gelu},
-                                                        {"ErfSteps", StepLoop::erf},
-                                                        {"SoftplusSteps", StepLoop::softplus},
-                                                        {"EluSteps", StepLoop::elu},
-                                                        {"QuantizeSteps", StepLoop::quantize}};
+  const std::pair<const char*, StepLoop> stepLoops[] = {
+      {"GeluSteps", StepLoop::gelu},         {"ErfSteps", StepLoop::erf},
+      {"SoftplusSteps", StepLoop::softplus}, {"EluSteps", StepLoop::elu},
+      {"QuantizeSteps", StepLoop::quantize}, {"RangeSteps", StepLoop::range},
+      {"RangeIntSteps", StepLoop::range_int}};
   for (const auto& [name, fn] : stepLoops) {
     for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
       add(name, *shape, [fn, shape](benchmark::State& s) { bench_steps(s, fn, *shape); });
@@ -281,6 +339,33 @@ void register_all() {
     }
   }
 #endif
+  // Paired/<kernel>/16K/1thread against the bare loop of its SLEEF function or of its steps,
+  // and Paired/<kernel>/64M/allcores against the copy moving its bytes.
+  const auto add_paired = [&](std::string_view name, auto yardstick) {
+    const KernelInfo* k = find_kernel(name);
+    if (!k || !built(*k)) return;
+    const std::string tag = "Paired/" + std::string(name) + "/";
+    benchmark::RegisterBenchmark(
+        (tag + kSmallOne.tag).c_str(),
+        [k, yardstick](benchmark::State& s) { bench_paired(s, *k, kSmallOne, yardstick()); })
+        ->Iterations(200)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((tag + kShapes[2].tag).c_str(),
+                                 [k](benchmark::State& s) { bench_paired(s, *k, kShapes[2], {}); })
+        ->Iterations(15)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+  };
+  // The kernels that are one SLEEF call.
+  for (std::string_view name :
+       {"ExpKernel", "LogKernel", "Log2Kernel", "Log10Kernel", "SinKernel", "CosKernel",
+        "TanKernel", "AsinKernel", "AcosKernel", "AtanKernel"}) {
+    const SleefLoop fn = *yardsticks_of(name).sleef;
+    add_paired(name, [fn] { return Yardstick{sleef_entry(fn)}; });
+  }
+  for (StepLoop fn : {StepLoop::range, StepLoop::range_int}) {
+    add_paired(step_loop_kernel(fn), [fn] { return Yardstick{step_entry(fn), true}; });
+  }
   add("SqrtLoop", kSmallOne,
       [](benchmark::State& s) { bench_reference(s, sqrt_entry(), Inputs::positive, kSmallOne); });
   add("CopyPlain", kSmallOne,

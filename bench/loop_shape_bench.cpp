@@ -1,7 +1,8 @@
 // The shape of the element loop, measured on Neg written out directly: four loads, then four
-// ops and stores per block of four vectors ("block4", the library's shape) against one vector
-// loaded, negated and stored per step ("single"), and four such steps per iteration
-// ("unrolled4"). At 64M on one thread (memory bound) and 16K in cache, at AVX-512 and AVX2.
+// ops and stores per block of four vectors ("block4", the library's former shape) against one
+// vector loaded, negated and stored per step ("single", the shape of the library's loop and of
+// the reference loops) and four such steps per iteration ("unrolled4"). At 64M on one thread
+// (memory bound) and 16K in cache, at AVX-512 and AVX2.
 //
 //   swath-bench-loop-shape [--benchmark_filter=...] [--benchmark_format=json]
 #include <benchmark/benchmark.h>

@@ -15,7 +15,9 @@ QuantizeToUInt8 beside a bare 16-lane loop of their own steps) against it at 16K
 cache those are bound by their arithmetic and are judged against that loop rather than the
 copy. Then the oneDNN eltwise comparison where the run has it, and the range-size costs: each
 RangeSize case against the whole-length range of its kernel, and with --before, against the same
-case measured on another library.
+case measured on another library. Last, the paired benchmarks (Paired/<kernel>/...: the kernel and
+its yardstick alternating in one benchmark), whose ratios are the medians of each file's
+`ratio` counter, targeted at --paired-target.
 Exit status 1 when a targeted ratio is below the target.
 """
 import argparse
@@ -27,20 +29,38 @@ from collections import defaultdict
 
 # Kernels measured against a bare loop of the function they compute (for the SLEEF-based ones,
 # of the SLEEF function they call).
-BARE_LOOPS = {"SqrtKernel": "SqrtLoop", "SinKernel": "Sleef_sin_u35", "AtanKernel": "Sleef_atan_u35",
+BARE_LOOPS = {"SqrtKernel": "SqrtLoop", "SinKernel": "Sleef_sin_u35", "CosKernel": "Sleef_cos_u35",
+              "TanKernel": "Sleef_tan_u35", "AsinKernel": "Sleef_asin_u35",
+              "AcosKernel": "Sleef_acos_u35", "AtanKernel": "Sleef_atan_u35",
               "SinhKernel": "Sleef_sinh_u10", "AsinhKernel": "Sleef_asinh_u10",
               "ExpKernel": "Sleef_exp_u10", "LogKernel": "Sleef_log_u35",
               "Log2Kernel": "Sleef_log2_u35", "Log10Kernel": "Sleef_log10_u10",
               "GeluKernel": "GeluSteps", "ErfKernel": "ErfSteps",
               "SoftplusKernel": "SoftplusSteps", "EluKernel": "EluSteps",
-              "QuantizeToUInt8Kernel": "QuantizeSteps"}
+              "QuantizeToUInt8Kernel": "QuantizeSteps",
+              "RangeKernel": "RangeSteps", "RangeIntKernel": "RangeIntSteps"}
 # oneDNN's eltwise primitive for the same operation, where the run has it (information).
 DNNL = {"ExpKernel": "DnnlExp", "LogKernel": "DnnlLog", "GeluKernel": "DnnlGeluErf",
         "SoftplusKernel": "DnnlSoftRelu", "EluKernel": "DnnlElu", "HardSwishKernel": "DnnlHardSwish"}
 STEP_LOOPS = [v for v in BARE_LOOPS.values() if v.endswith("Steps")]
 REFERENCES = {"Copy", "CopyPlain", "SqrtLoopPlain", *BARE_LOOPS.values(), *DNNL.values()}
+PAIRED = re.compile(r"^Paired/(?P<kernel>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
 
 NAME = re.compile(r"^(?P<subject>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
+
+
+def load_paired(paths):
+    """The `ratio` counters of the paired benchmarks, by (kernel, size, threads), one per file
+    and repetition."""
+    ratios = defaultdict(list)
+    for path in paths:
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            m = PAIRED.match(b.get("run_name", b["name"]))
+            if m and "ratio" in b and not b.get("error_occurred") and b.get("run_type") != "aggregate":
+                ratios[(m["kernel"], m["size"], m["threads"])].append(b["ratio"])
+    return ratios
 
 
 def load(paths, stat):
@@ -54,7 +74,7 @@ def load(paths, stat):
         context = context or data.get("context", {})
         for b in data.get("benchmarks", []):
             m = NAME.match(b.get("run_name", b["name"]))
-            if not m or "items_per_second" not in b or b.get("error_occurred"):
+            if not m or m["subject"] == "Paired" or "items_per_second" not in b or b.get("error_occurred"):
                 continue
             key = (m["subject"], m["size"], m["threads"])
             if b.get("run_type") == "aggregate":
@@ -82,15 +102,17 @@ def main():
     ap.add_argument("--target", type=float, default=0.9)
     ap.add_argument("--before", nargs="+", default=[],
                     help="runs of the same binary on another library, for the range-size costs")
+    ap.add_argument("--paired-target", type=float, default=0.95)
     ap.add_argument("--stat", choices=("median", "max"), default="median",
                     help="how repetitions are combined; max (best of) resists a busy machine")
     args = ap.parse_args()
     rate, context = load(args.files, args.stat)
-    if not rate:
+    paired = load_paired(args.files)
+    if not rate and not paired:
         sys.exit("no benchmark results with items_per_second in " + ", ".join(args.files))
 
     kernels = sorted({s for (s, _, _) in rate} - REFERENCES - {"RangeSize"}
-                     - {s for (s, _, _) in rate if s.startswith("CopyBytes")})
+                     - {s for (s, _, _) in rate if s.startswith(("CopyBytes", "Sleef_"))})
     matched = {k[len("matched_copy."):]: v for k, v in context.items()
                if k.startswith("matched_copy.")}
     print(f"reference width: {context.get('reference_width', '?')}, "
@@ -99,7 +121,8 @@ def main():
     print(f"items/s and bytes/s (read + write): {args.stat} over all repetitions given\n")
 
     print("references:")
-    for key in sorted(k for k in rate if k[0] in REFERENCES or k[0].startswith("CopyBytes")):
+    for key in sorted(k for k in rate
+                      if k[0] in REFERENCES or k[0].startswith(("CopyBytes", "Sleef_"))):
         print(f"  {'/'.join(key):28s} {fmt_rate(rate[key], key)}")
     print()
 
@@ -171,6 +194,21 @@ def main():
                 line += (f"   before {before[key] / before[whole]:5.2f} vs whole;"
                          f" after/before {rate[key] / before[key]:5.2f}")
             print(line)
+
+    if paired:
+        print("\npaired: kernel vs yardstick in one benchmark, the median (min-max, count) of the"
+              f" ratios over files and repetitions; target {args.paired_target:.2f}:")
+        for key in sorted(paired):
+            kernel, size, threads = key
+            values = paired[key]
+            ratio = statistics.median(values)
+            yardstick = (BARE_LOOPS.get(kernel, "bare loop") if size == "16K"
+                         else matched.get(kernel, "Copy"))
+            miss = ratio < args.paired_target
+            misses += miss
+            print(f"  {kernel:16s} {size}/{threads:9s} vs {yardstick:16s} ratio {ratio:5.2f}"
+                  f" ({min(values):4.2f}-{max(values):4.2f}, {len(values)})"
+                  + ("   below target" if miss else ""))
 
     print(f"\ntarget {args.target:.2f}: {misses} ratio(s) below")
     return 1 if misses else 0

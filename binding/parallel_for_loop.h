@@ -125,6 +125,16 @@ template <class Isa, class Op, class RowT>
   }
 }
 
+// One claimed range, out of line from the claiming loop below: the element loop then has the
+// callee-saved registers to itself, so that its pointers, index and bound stay in registers
+// across an op's out-of-line calls (SLEEF's vector forms). Inlined into the claiming loop, whose
+// own values hold those registers, they were stored and reloaded around every call. The record
+// comes by value: a copy that no output store can alias, so its fields stay in registers too.
+template <class Isa, class Op, class RowT>
+[[gnu::noinline]] void run_claimed_range(const typename Op::Job job, int32_t begin, int32_t end) {
+  run_range<Isa, Op, RowT>(job, begin, end);
+}
+
 template <class Isa, class Op, class RowT>
 inline void parallel_for_loop(void* job, void* patchData, void* ranges, int32_t jobIndex) {
   using Job = typename Op::Job;
@@ -136,12 +146,8 @@ inline void parallel_for_loop(void* job, void* patchData, void* ranges, int32_t 
     const auto count =
         static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(begin));
     host.patchRangeWindows(patchData, job, begin, count);
-    if (begin < end) {
-      // A local copy, read after the patch call, that no output store can alias: the compiler
-      // keeps the parameters in registers for the whole range.
-      const Job local = *static_cast<const Job*>(job);
-      run_range<Isa, Op, RowT>(local, begin, end);
-    }
+    // The record is read after the patch call, which may have changed it.
+    if (begin < end) run_claimed_range<Isa, Op, RowT>(*static_cast<const Job*>(job), begin, end);
   }
 }
 

@@ -1,5 +1,5 @@
-// The built swath command: run, list, demo and verify as a user calls them, and the conventions
-// of its command line.
+// The built swath command: run, list, demo, verify and bench as a user calls them, and the
+// conventions of its command line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "memory_budget.h"
@@ -264,7 +265,7 @@ TEST_F(ToolsTest, CommandLineMistakesNameThemselvesAndTheNearestValidWord) {
     std::string args, error;
   } cases[] = {
       {"lst", "unknown subcommand 'lst' (did you mean list?); swath --help lists them"},
-      {"", "a subcommand is required: list, run, demo or verify; swath --help says more"},
+      {"", "a subcommand is required: list, run, demo, verify or bench; swath --help says more"},
       {"run SqrtKernel --thread 4 --in x.npy --out y.npy",
        "unknown option --thread for swath run (did you mean --threads?); swath run --help lists "
        "them"},
@@ -278,6 +279,8 @@ TEST_F(ToolsTest, CommandLineMistakesNameThemselvesAndTheNearestValidWord) {
        "unknown kernel 'SqrtKernal' (did you mean SqrtKernel?); swath list shows them all"},
       {"run rsqtr --in x.npy --out y.npy", "unknown kernel 'rsqtr' (did you mean RsqrtKernel?)"},
       {"verify Lgo", "unknown kernel 'Lgo' (did you mean LogKernel?)"},
+      {"bench ExpKernel Sinkernal", "unknown kernel 'Sinkernal' (did you mean SinKernel?)"},
+      {"bench --n 0", "--n: Value 0 not in range"},
       {"run AffineKernel --in x.npy --out y.npy --set alpa=1 --set beta=0",
        "AffineKernel has no parameter 'alpa' (did you mean alpha?) (parameters: alpha, beta)"},
       {"run PackFloatPairToUInt32Kernel --in lowInput=x.npy --in hihgInput=x.npy --out y.npy",
@@ -296,7 +299,7 @@ TEST_F(ToolsTest, CommandLineMistakesNameThemselvesAndTheNearestValidWord) {
 }
 
 TEST_F(ToolsTest, EverySubcommandsHelpEndsWithExamplesAndExitStatuses) {
-  for (const std::string command : {"list", "run", "demo", "verify"}) {
+  for (const std::string command : {"list", "run", "demo", "verify", "bench"}) {
     SCOPED_TRACE(command);
     const Outcome o = swath(command + " --help");
     EXPECT_EQ(o.status, 0);
@@ -430,9 +433,58 @@ TEST_F(ToolsTest, DemoMatchesTheScalarPathForEveryBuiltKernel) {
   }
 }
 
+// A tiny run's report: every kernel named, in cache on one thread and at --n on --threads, each
+// with its rates and the ratios of the yardsticks it has (the copy always; the bare loop of its
+// SLEEF function and of its steps where it has them); the chart beside it. No timing is judged.
+TEST_F(ToolsTest, BenchReportsEachKernelsRatesAndYardsticks) {
+  const Outcome o = swath(
+      "bench ExpKernel RangeKernel NegKernel CastDoubleToFloatKernel --n 3000 --threads 2 "
+      "--json bench.json --svg bench.svg");
+  ASSERT_EQ(o.status, 0) << o.out << o.err;
+  const auto report = nlohmann::json::parse(read_text(path("bench.json")));
+  EXPECT_EQ(report.at("library"), SWATH_LIBRARY_DIR "/libswath.so");
+  EXPECT_TRUE(report.at("loadAverage").contains("before"));
+  const struct {
+    std::string name, family;
+    std::set<std::string> ratios;
+  } expected[] = {{"ExpKernel", "exp_log", {"copy", "Sleef_exp_u10"}},
+                  {"RangeKernel", "sequence", {"copy", "steps"}},
+                  {"NegKernel", "arith", {"copy"}},
+                  {"CastDoubleToFloatKernel", "convert", {"copy"}}};
+  const auto& kernels = report.at("kernels");
+  ASSERT_EQ(kernels.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    const auto& k = kernels[i];
+    EXPECT_EQ(k.at("name"), expected[i].name);
+    EXPECT_EQ(k.at("family"), expected[i].family);
+    for (const auto& [where, length, threads] :
+         {std::tuple{"inCache", 16384, 1}, std::tuple{"memory", 3000, 2}}) {
+      const auto& f = k.at(where);
+      EXPECT_EQ(f.at("length"), length);
+      EXPECT_EQ(f.at("threads"), threads);
+      EXPECT_GT(f.at("elementsPerSecond").get<double>(), 0);
+      EXPECT_GT(f.at("bytesPerSecond").get<double>(), f.at("elementsPerSecond").get<double>());
+      std::set<std::string> ratios;
+      for (const auto& [name, value] : f.at("ratios").items()) {
+        ratios.insert(name);
+        EXPECT_GT(value.get<double>(), 0);
+      }
+      EXPECT_EQ(ratios, expected[i].ratios);
+    }
+    EXPECT_NE(o.out.find(expected[i].name), std::string::npos);
+  }
+  const std::string svg = read_text(path("bench.svg"));
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_NE(svg.find(">Exp<"), std::string::npos);
+  EXPECT_NE(svg.find(">sequence<"), std::string::npos);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
 // With --json -, standard output carries the JSON alone; the table goes to standard error.
 TEST_F(ToolsTest, JsonToStandardOutputIsAloneThere) {
-  for (const std::string args : {"demo --length 2000 --threads 2", "verify SqrtKernel"}) {
+  for (const std::string args : {"demo --length 2000 --threads 2", "verify SqrtKernel",
+                                 "bench SqrtKernel --n 2000 --threads 2"}) {
     SCOPED_TRACE(args);
     const Outcome o = swath(args + " --json -");
     ASSERT_EQ(o.status, 0) << o.err;

@@ -29,5 +29,6 @@ Command add_list_command(CLI::App& parent, const GlobalOptions& global);
 Command add_run_command(CLI::App& parent, const GlobalOptions& global);
 Command add_demo_command(CLI::App& parent, const GlobalOptions& global);
 Command add_verify_command(CLI::App& parent, const GlobalOptions& global);
+Command add_bench_command(CLI::App& parent, const GlobalOptions& global);
 
 }  // namespace swath::tools

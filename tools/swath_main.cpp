@@ -92,7 +92,7 @@ void add_json_option(CLI::App& app, std::string& path) {
 }
 
 int swath_main(int argc, char** argv) {
-  CLI::App app{"List, run and check the element-wise kernels of libswath.so.", "swath"};
+  CLI::App app{"List, run, check and measure the element-wise kernels of libswath.so.", "swath"};
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("swath ") + SWATH_VERSION_STRING);
   app.fallthrough();  // --library is accepted after the subcommand too
@@ -101,18 +101,19 @@ int swath_main(int argc, char** argv) {
                  "The libswath.so to load (default: the one beside this executable, or in the "
                  "lib directory of an installed one)")
       ->type_name("PATH");
-  const std::vector<Command> commands{add_list_command(app, global), add_run_command(app, global),
-                                      add_demo_command(app, global),
-                                      add_verify_command(app, global)};
+  const std::vector<Command> commands{
+      add_list_command(app, global), add_run_command(app, global), add_demo_command(app, global),
+      add_verify_command(app, global), add_bench_command(app, global)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
     const std::string explained = explain_parse_error(app, argc, argv);
-    report(!explained.empty() ? explained
-           : app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError*>(&e)
-               ? "a subcommand is required: list, run, demo or verify; swath --help says more"
-               : e.what());
+    report(
+        !explained.empty() ? explained
+        : app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError*>(&e)
+            ? "a subcommand is required: list, run, demo, verify or bench; swath --help says more"
+            : e.what());
     return 2;
   }
   try {

@@ -7,9 +7,9 @@
 
 #include "reference_loops.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
-enum class StepLoop { gelu, erf, softplus, elu, quantize };
+enum class StepLoop { gelu, erf, softplus, elu, quantize, range, range_int };
 
 // The kernel whose steps the loop runs.
 const char* step_loop_kernel(StepLoop fn);
@@ -19,4 +19,4 @@ KernelEntry step_entry(StepLoop fn);
 
 JobRangeFn step_range_avx512(StepLoop fn);
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

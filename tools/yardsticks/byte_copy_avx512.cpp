@@ -2,10 +2,10 @@
 // the CPU has it.
 #include "byte_copy.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
 using Bytes64 = long long __attribute__((vector_size(64)));
 
 JobRangeFn byte_copy_avx512(CopyShape shape) { return pick_copy_bytes<Bytes64>(shape); }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -5,7 +5,7 @@
 
 #include "swath/abi.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
 // "avx512f", "avx2" or "sse2": the width the reference loops below run at.
 const char* reference_width();
@@ -34,4 +34,4 @@ KernelEntry sleef_entry(SleefLoop fn);
 void copy_loop(const float* in, float* out, int64_t n);
 void sqrt_loop(const float* in, float* out, int64_t n);
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -6,9 +6,11 @@
 
 #include <bit>
 
+#include "lane_loop.h"
+#include "lanes_avx512.h"
 #include "step_loops.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
 __m512 splat(uint32_t bits) { return _mm512_set1_ps(std::bit_cast<float>(bits)); }
@@ -67,35 +69,36 @@ __m512i quantize(const QuantizeU8Job& job, __m512 x) {
       _mm512_min_ps(_mm512_max_ps(sum, _mm512_setzero_ps()), _mm512_set1_ps(255.0f)));
 }
 
-void store(float* p, __m512 v) { _mm512_storeu_ps(p, v); }
-void store(uint8_t* p, __m512i v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm512_cvtepi32_epi8(v));
+// The indices of a vector's sixteen lanes, from the first one's.
+__m512i indices(int64_t first) {
+  return _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(first)),
+                          _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
 }
-void store_some(float* p, __m512 v, __mmask16 m) { _mm512_mask_storeu_ps(p, m, v); }
-void store_some(uint8_t* p, __m512i v, __mmask16 m) { _mm512_mask_cvtepi32_storeu_epi8(p, m, v); }
 
-// Four vectors per step (all loads first), then single vectors, then a masked tail, like the
-// library's blocked loop.
+// start + delta * i, the index converted to float first, then a multiply and an add.
+__m512 range_steps(const RangeF32Job& job, int64_t first) {
+  return _mm512_add_ps(_mm512_set1_ps(job.start), _mm512_mul_ps(_mm512_cvtepi32_ps(indices(first)),
+                                                                _mm512_set1_ps(job.delta)));
+}
+
+// start + delta * i modulo 2^32.
+__m512i range_int_steps(const RangeI32Job& job, int64_t first) {
+  return _mm512_add_epi32(_mm512_set1_epi32(job.start),
+                          _mm512_mullo_epi32(_mm512_set1_epi32(job.delta), indices(first)));
+}
+
+template <class Job, auto kFn>
+void generator(const void* record, int64_t begin, int64_t end) {
+  const Job job = *static_cast<const Job*>(record);
+  generate_lanes<Avx512>(job.output + begin, begin, end - begin,
+                         [&](int64_t first) { return kFn(job, first); });
+}
+
 template <class Job, auto kFn>
 void range(const void* record, int64_t begin, int64_t end) {
   const Job job = *static_cast<const Job*>(record);
-  const float* in = job.input + begin;
-  auto* out = job.output + begin;
-  const int64_t n = end - begin;
-  int64_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m512 a = _mm512_loadu_ps(in + i), b = _mm512_loadu_ps(in + i + 16);
-    const __m512 c = _mm512_loadu_ps(in + i + 32), d = _mm512_loadu_ps(in + i + 48);
-    store(out + i, kFn(job, a));
-    store(out + i + 16, kFn(job, b));
-    store(out + i + 32, kFn(job, c));
-    store(out + i + 48, kFn(job, d));
-  }
-  for (; i + 16 <= n; i += 16) store(out + i, kFn(job, _mm512_loadu_ps(in + i)));
-  if (i < n) {
-    const __mmask16 m = static_cast<__mmask16>((1u << (n - i)) - 1);
-    store_some(out + i, kFn(job, _mm512_maskz_loadu_ps(m, in + i)), m);
-  }
+  map_lanes<Avx512>(job.input + begin, job.output + begin, end - begin,
+                    [&](__m512 x) { return kFn(job, x); });
 }
 
 }  // namespace
@@ -112,8 +115,12 @@ JobRangeFn step_range_avx512(StepLoop fn) {
       return range<AlphaF32Job, elu>;
     case StepLoop::quantize:
       return range<QuantizeU8Job, quantize>;
+    case StepLoop::range:
+      return generator<RangeF32Job, range_steps>;
+    case StepLoop::range_int:
+      return generator<RangeI32Job, range_int_steps>;
   }
   return nullptr;
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

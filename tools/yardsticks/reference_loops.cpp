@@ -1,5 +1,6 @@
-// The reference loops: one range function per instruction set (per-function target attributes),
-// picked once at run time, and the range-claiming entries that drive them.
+// The reference loops: one range function per instruction set (the wider ones in units of
+// their own, sleef_loops_*.cpp), picked once at run time, and the range-claiming entries that
+// drive them.
 #include "reference_loops.h"
 
 #include <immintrin.h>
@@ -9,125 +10,53 @@
 #include <utility>
 
 #include "byte_copy.h"
+#include "kernel_yardsticks.h"
+#include "lane_loop.h"
 #include "lists/sleef_names.h"
 #include "sleef_loops.h"
 #include "step_loops.h"
 #include "swath/engine.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
 using Bytes16 = long long __attribute__((vector_size(16)));  // baseline SSE2
 
-// Four vectors per step, all loads before the stores, then single vectors, then a masked (or
-// scalar) tail: the shape of the library's blocked loop, with nothing but the data movement.
+// Baseline x86-64: four SSE2 lanes, the last few one at a time; and one lane, for the SLEEF
+// functions' scalar forms.
+struct Sse2 {
+  static constexpr int64_t kLanes = 4;
+  static __m128 load(const float* p) { return _mm_loadu_ps(p); }
+  static __m128 load_some(const float* p, int64_t count) {
+    float lanes[kLanes] = {};
+    for (int64_t j = 0; j < count; ++j) lanes[j] = p[j];
+    return _mm_loadu_ps(lanes);
+  }
+  static void store(float* p, __m128 v) { _mm_storeu_ps(p, v); }
+  static void store_some(float* p, __m128 v, int64_t count) {
+    float lanes[kLanes];
+    _mm_storeu_ps(lanes, v);
+    for (int64_t j = 0; j < count; ++j) p[j] = lanes[j];
+  }
+};
+struct Scalar {
+  static constexpr int64_t kLanes = 1;
+  static float load(const float* p) { return *p; }
+  static float load_some(const float* p, int64_t) { return *p; }
+  static void store(float* p, float v) { *p = v; }
+  static void store_some(float* p, float v, int64_t) { *p = v; }
+};
 
-__attribute__((target("avx512f"))) void copy_avx512(const float* in, float* out, int64_t n) {
-  int64_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m512 a = _mm512_loadu_ps(in + i), b = _mm512_loadu_ps(in + i + 16);
-    const __m512 c = _mm512_loadu_ps(in + i + 32), d = _mm512_loadu_ps(in + i + 48);
-    _mm512_storeu_ps(out + i, a);
-    _mm512_storeu_ps(out + i + 16, b);
-    _mm512_storeu_ps(out + i + 32, c);
-    _mm512_storeu_ps(out + i + 48, d);
-  }
-  for (; i + 16 <= n; i += 16) _mm512_storeu_ps(out + i, _mm512_loadu_ps(in + i));
-  if (i < n) {
-    const __mmask16 m = static_cast<__mmask16>((1u << (n - i)) - 1);
-    _mm512_mask_storeu_ps(out + i, m, _mm512_maskz_loadu_ps(m, in + i));
-  }
+__m128 same(__m128 x) { return x; }
+__m128 root(__m128 x) { return _mm_sqrt_ps(x); }
+
+template <class W, auto kFn>
+void range(const float* in, float* out, int64_t n) {
+  map_lanes<W>(in, out, n, kFn);
 }
 
-__attribute__((target("avx512f"))) void sqrt_avx512(const float* in, float* out, int64_t n) {
-  int64_t i = 0;
-  for (; i + 64 <= n; i += 64) {
-    const __m512 a = _mm512_loadu_ps(in + i), b = _mm512_loadu_ps(in + i + 16);
-    const __m512 c = _mm512_loadu_ps(in + i + 32), d = _mm512_loadu_ps(in + i + 48);
-    _mm512_storeu_ps(out + i, _mm512_sqrt_ps(a));
-    _mm512_storeu_ps(out + i + 16, _mm512_sqrt_ps(b));
-    _mm512_storeu_ps(out + i + 32, _mm512_sqrt_ps(c));
-    _mm512_storeu_ps(out + i + 48, _mm512_sqrt_ps(d));
-  }
-  for (; i + 16 <= n; i += 16) _mm512_storeu_ps(out + i, _mm512_sqrt_ps(_mm512_loadu_ps(in + i)));
-  if (i < n) {
-    const __mmask16 m = static_cast<__mmask16>((1u << (n - i)) - 1);
-    _mm512_mask_storeu_ps(out + i, m, _mm512_sqrt_ps(_mm512_maskz_loadu_ps(m, in + i)));
-  }
-}
-
-__attribute__((target("avx2"))) __m256i tail_mask8(int64_t count) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  return _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count)), lane);
-}
-
-__attribute__((target("avx2"))) void copy_avx2(const float* in, float* out, int64_t n) {
-  int64_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
-    const __m256 c = _mm256_loadu_ps(in + i + 16), d = _mm256_loadu_ps(in + i + 24);
-    _mm256_storeu_ps(out + i, a);
-    _mm256_storeu_ps(out + i + 8, b);
-    _mm256_storeu_ps(out + i + 16, c);
-    _mm256_storeu_ps(out + i + 24, d);
-  }
-  for (; i + 8 <= n; i += 8) _mm256_storeu_ps(out + i, _mm256_loadu_ps(in + i));
-  if (i < n) {
-    const __m256i m = tail_mask8(n - i);
-    _mm256_maskstore_ps(out + i, m, _mm256_maskload_ps(in + i, m));
-  }
-}
-
-__attribute__((target("avx2"))) void sqrt_avx2(const float* in, float* out, int64_t n) {
-  int64_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256 a = _mm256_loadu_ps(in + i), b = _mm256_loadu_ps(in + i + 8);
-    const __m256 c = _mm256_loadu_ps(in + i + 16), d = _mm256_loadu_ps(in + i + 24);
-    _mm256_storeu_ps(out + i, _mm256_sqrt_ps(a));
-    _mm256_storeu_ps(out + i + 8, _mm256_sqrt_ps(b));
-    _mm256_storeu_ps(out + i + 16, _mm256_sqrt_ps(c));
-    _mm256_storeu_ps(out + i + 24, _mm256_sqrt_ps(d));
-  }
-  for (; i + 8 <= n; i += 8) _mm256_storeu_ps(out + i, _mm256_sqrt_ps(_mm256_loadu_ps(in + i)));
-  if (i < n) {
-    const __m256i m = tail_mask8(n - i);
-    _mm256_maskstore_ps(out + i, m, _mm256_sqrt_ps(_mm256_maskload_ps(in + i, m)));
-  }
-}
-
-// Baseline x86-64: SSE2 vectors and a scalar tail.
-void copy_sse2(const float* in, float* out, int64_t n) {
-  int64_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128 a = _mm_loadu_ps(in + i), b = _mm_loadu_ps(in + i + 4);
-    const __m128 c = _mm_loadu_ps(in + i + 8), d = _mm_loadu_ps(in + i + 12);
-    _mm_storeu_ps(out + i, a);
-    _mm_storeu_ps(out + i + 4, b);
-    _mm_storeu_ps(out + i + 8, c);
-    _mm_storeu_ps(out + i + 12, d);
-  }
-  for (; i + 4 <= n; i += 4) _mm_storeu_ps(out + i, _mm_loadu_ps(in + i));
-  for (; i < n; ++i) out[i] = in[i];
-}
-
-void sqrt_sse2(const float* in, float* out, int64_t n) {
-  int64_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128 a = _mm_loadu_ps(in + i), b = _mm_loadu_ps(in + i + 4);
-    const __m128 c = _mm_loadu_ps(in + i + 8), d = _mm_loadu_ps(in + i + 12);
-    _mm_storeu_ps(out + i, _mm_sqrt_ps(a));
-    _mm_storeu_ps(out + i + 4, _mm_sqrt_ps(b));
-    _mm_storeu_ps(out + i + 8, _mm_sqrt_ps(c));
-    _mm_storeu_ps(out + i + 12, _mm_sqrt_ps(d));
-  }
-  for (; i + 4 <= n; i += 4) _mm_storeu_ps(out + i, _mm_sqrt_ps(_mm_loadu_ps(in + i)));
-  for (; i < n; ++i) _mm_store_ss(out + i, _mm_sqrt_ss(_mm_load_ss(in + i)));
-}
-
-// One SLEEF function over the range, in its scalar form.
-template <auto kFn>
-void sleef_scalar(const float* in, float* out, int64_t n) {
-  for (int64_t i = 0; i < n; ++i) out[i] = kFn(in[i]);
+RangeFn plain_range_sse2(Plain fn) {
+  return fn == Plain::copy ? range<Sse2, same> : range<Sse2, root>;
 }
 
 enum class Width { sse2, avx2, avx512 };
@@ -159,6 +88,10 @@ struct HostCalls {
   ClaimRangeFn claim;
   PatchRangeWindowsFn patch;
 };
+
+RangeFn plain_range(Plain fn) {
+  return pick(plain_range_avx512(fn), plain_range_avx2(fn), plain_range_sse2(fn));
+}
 
 const HostCalls& host_calls() {
   static const HostCalls calls{
@@ -227,7 +160,7 @@ RangeFn sleef_scalar_range(SleefLoop fn) {
   switch (fn) {
 #define SWATH_SLEEF_BOUND(fn, bound, form) \
   case SleefLoop::fn##_##bound:            \
-    return sleef_scalar<SWATH_SLEEF_SCALAR_NAME(fn, bound)>;
+    return range<Scalar, SWATH_SLEEF_SCALAR_NAME(fn, bound)>;
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
 #include "lists/sleef_functions.def"
 #undef SWATH_SLEEF_FUNCTION
@@ -243,12 +176,24 @@ constexpr SleefLoop kSleefLoops[] = {
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
 };
-constexpr StepLoop kStepLoops[] = {StepLoop::gelu, StepLoop::erf, StepLoop::softplus, StepLoop::elu,
-                                   StepLoop::quantize};
-
-enum class Plain { copy, sqrt };
+constexpr StepLoop kStepLoops[] = {StepLoop::gelu,     StepLoop::erf,      StepLoop::softplus,
+                                   StepLoop::elu,      StepLoop::quantize, StepLoop::range,
+                                   StepLoop::range_int};
 
 }  // namespace
+
+const char* sleef_loop_name(SleefLoop fn) {
+  switch (fn) {
+#define SWATH_SLEEF_BOUND(fn, bound, form) \
+  case SleefLoop::fn##_##bound:            \
+    return "Sleef_" #fn "_" #bound;
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
+  }
+  return "";
+}
 
 const char* reference_width() {
   switch (widest()) {
@@ -261,13 +206,9 @@ const char* reference_width() {
   }
 }
 
-KernelEntry copy_entry() {
-  return unary_entry<Plain::copy>(pick(copy_avx512, copy_avx2, copy_sse2));
-}
+KernelEntry copy_entry() { return unary_entry<Plain::copy>(plain_range(Plain::copy)); }
 
-KernelEntry sqrt_entry() {
-  return unary_entry<Plain::sqrt>(pick(sqrt_avx512, sqrt_avx2, sqrt_sse2));
-}
+KernelEntry sqrt_entry() { return unary_entry<Plain::sqrt>(plain_range(Plain::sqrt)); }
 
 // In the forms of the SLEEF list, as the library calls them.
 KernelEntry sleef_entry(SleefLoop fn) {
@@ -307,18 +248,22 @@ const char* step_loop_kernel(StepLoop fn) {
       return "EluKernel";
     case StepLoop::quantize:
       return "QuantizeToUInt8Kernel";
+    case StepLoop::range:
+      return "RangeKernel";
+    case StepLoop::range_int:
+      return "RangeIntKernel";
   }
   return "";
 }
 
 void copy_loop(const float* in, float* out, int64_t n) {
-  static const RangeFn fn = pick(copy_avx512, copy_avx2, copy_sse2);
+  static const RangeFn fn = plain_range(Plain::copy);
   fn(in, out, n);
 }
 
 void sqrt_loop(const float* in, float* out, int64_t n) {
-  static const RangeFn fn = pick(sqrt_avx512, sqrt_avx2, sqrt_sse2);
+  static const RangeFn fn = plain_range(Plain::sqrt);
   fn(in, out, n);
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

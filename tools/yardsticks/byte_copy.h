@@ -10,8 +10,9 @@
 #include <utility>
 
 #include "reference_loops.h"
+#include "swath/engine.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
 // Bytes per element of each array; 0 for an array the kernel does not have.
 struct CopyShape {
@@ -24,6 +25,21 @@ inline constexpr CopyShape kCopyShapes[] = {
     {0, 0, 4, 0}, {1, 0, 4, 0}, {2, 0, 4, 0}, {8, 0, 4, 0},
     {4, 0, 1, 0}, {4, 0, 2, 0}, {4, 4, 4, 0}, {4, 0, 4, 4},
 };
+
+// The bytes a kernel reads and writes per element: its first two read arrays and its first two
+// written arrays, by element size.
+inline CopyShape copy_shape(const KernelInfo& info) {
+  CopyShape shape;
+  int reads = 0, writes = 0;
+  for (const ArrayInfo& array : info.arrays) {
+    const auto size = static_cast<int>(elem_type_size(array.type));
+    if (array.read()) (reads++ ? shape.in1 : shape.in0) = size;
+    if (array.written()) (writes++ ? shape.out1 : shape.out0) = size;
+  }
+  return shape;
+}
+
+inline int bytes_per_element(const CopyShape& s) { return s.in0 + s.in1 + s.out0 + s.out1; }
 
 // The record of a byte-matched copy (unused arrays stay null).
 struct ByteCopyJob {
@@ -97,4 +113,4 @@ JobRangeFn pick_copy_bytes(CopyShape shape) {
 }
 
 }  // namespace
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -1,0 +1,431 @@
+// swath bench: each kernel's throughput through the engine, in cache on one thread and from
+// memory on all threads, beside its yardsticks run in the same process, interleaved with it on
+// the same buffers: the copy moving the same bytes (the memory limit), the bare 16-lane loop of
+// the SLEEF function that dominates it (the compute limit) and the bare loop of its own steps,
+// where it has them. Each figure is the median over several rounds; in each round every subject
+// runs one batch, in an order that rotates, so a busy machine disturbs all of them alike.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "accuracy/split_mix64.h"
+#include "bench_chart.h"
+#include "byte_copy.h"
+#include "cli_error.h"
+#include "commands.h"
+#include "job_record.h"
+#include "kernel_yardsticks.h"
+#include "library_paths.h"
+#include "memory_budget.h"
+#include "output_file.h"
+#include "reference_loops.h"
+#include "suggestion.h"
+#include "swath/engine.h"
+#include "verify/progress.h"
+
+namespace swath::tools {
+
+namespace {
+
+using namespace swath::yardsticks;
+
+constexpr int64_t kInCache = int64_t{16} << 10;  // fits in L2 with its output
+constexpr int kRounds = 11;                      // batches per subject; the median counts
+constexpr double kBatchSeconds = 2e-3;           // in cache, a batch lasts about this long
+
+struct BenchOptions {
+  std::vector<std::string> kernels;  // empty: every built kernel
+  int64_t length = int64_t{64} << 20;
+  int threads = 0;  // 0: all hardware threads
+  std::string json, svg;
+};
+
+// One measured configuration of a kernel: its rate and each yardstick's ratio (the kernel's
+// speed over the yardstick's); a ratio is absent where the kernel has no such yardstick.
+struct Figures {
+  double elementsPerSecond = 0;
+  double bytesPerSecond = 0;
+  std::optional<double> vsCopy, vsSleef, vsSteps;
+};
+
+struct Row {
+  const KernelInfo* kernel = nullptr;
+  KernelYardsticks yardsticks;
+  Figures inCache, memory;
+  std::string failure;  // why it was not measured; empty when it was
+};
+
+// Benchmark inputs: finite floats, mixed-sign in [-8, 8) or, for the kernels defined only
+// there, positive in [2^-10, 1024 + 2^-10); other types random bits. Ordinary values, unlike the
+// demo's: SLEEF's slow paths for huge arguments would otherwise dominate the trigonometry.
+std::vector<std::byte> bench_data(ElemType type, std::size_t count, bool positive) {
+  const std::size_t size = elem_type_size(type);
+  std::vector<std::byte> data = allocate_bytes(count * size, "a benchmark input");
+  test::SplitMix64 random(1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint64_t state = random.next();
+    if (type == ElemType::f32) {
+      const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
+      const float x = positive ? 0x1p-10f + u * 1024.0f : (u - 0.5f) * 16.0f;
+      std::memcpy(data.data() + i * 4, &x, 4);
+    } else {
+      const uint64_t bits = state >> 11;
+      std::memcpy(data.data() + i * size, &bits, size);
+    }
+  }
+  return data;
+}
+
+bool positive_inputs(const KernelInfo& k) {
+  return k.name == "SqrtKernel" || k.name == "RsqrtKernel" || k.name == "LogKernel" ||
+         k.name == "Log2Kernel" || k.name == "Log10Kernel";
+}
+
+// The arrays of one length: generated inputs by type and sign, and output slots large enough
+// for any element type, all allocated once and shared by every kernel.
+class Buffers {
+ public:
+  explicit Buffers(int64_t length) : length_(static_cast<std::size_t>(length)) {}
+  std::byte* input(ElemType type, bool positive) {
+    auto [it, added] = inputs_.try_emplace({type, positive});
+    if (added) it->second = bench_data(type, length_, positive);
+    return it->second.data();
+  }
+  std::byte* output(int slot) {
+    auto [it, added] = outputs_.try_emplace(slot);
+    if (added) it->second = allocate_bytes(length_ * 8, "a benchmark output");
+    return it->second.data();
+  }
+
+ private:
+  std::size_t length_;
+  std::map<std::pair<ElemType, bool>, std::vector<std::byte>> inputs_;
+  std::map<int, std::vector<std::byte>> outputs_;
+};
+
+// What one configuration runs: the kernel's record over the buffers, and its yardsticks over
+// the same first input and output.
+struct Subjects {
+  JobRecord record;
+  const std::byte* in[2] = {nullptr, nullptr};
+  std::byte* out[2] = {nullptr, nullptr};
+  explicit Subjects(const KernelInfo& k) : record(k) {}
+};
+
+Subjects bind(const KernelInfo& kernel, Buffers& buffers, int64_t length) {
+  Subjects s(kernel);
+  s.record.set_usual_params(kernel);
+  int reads = 0, writes = 0, slot = 0;
+  const bool positive = positive_inputs(kernel);
+  for (const ArrayInfo& array : kernel.arrays) {
+    // The first read array comes from the generated data; a second one, or an in-place one,
+    // gets an output slot of its own so that it is read from memory too.
+    std::byte* elements = array.role == ArrayRole::in && reads == 0
+                              ? buffers.input(array.type, positive)
+                              : buffers.output(slot++);
+    if (array.role == ArrayRole::inout)
+      std::copy_n(buffers.input(array.type, positive), length * elem_type_size(array.type),
+                  elements);
+    if (array.read() && reads < 2) s.in[reads++] = elements;
+    if (array.written() && writes < 2) s.out[writes++] = elements;
+    if (array.checked) {
+      s.record.set_checked(array, whole_array_buffer(elements, static_cast<int32_t>(length)));
+    } else {
+      s.record.set_address(array, elements);
+    }
+  }
+  return s;
+}
+
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+// Runs every subject kRounds times, one batch each per round in a rotating order, and returns
+// each one's median seconds per job; throws when a job does not complete.
+std::vector<double> time_interleaved(const std::vector<std::function<JobResult()>>& subjects,
+                                     int64_t length, const std::string& kernelName) {
+  using Clock = std::chrono::steady_clock;
+  const auto once = [&](std::size_t i) {
+    const Clock::time_point start = Clock::now();
+    const JobResult r = subjects[i]();
+    if (!r.ok()) {
+      throw std::runtime_error(kernelName + ": " + (i == 0 ? "the job" : "a yardstick's job") +
+                               " did not complete: " + r.describe());
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  // Batches of about kBatchSeconds of the slowest subject in cache; one job each from memory.
+  int batch = 1;
+  if (length <= kInCache) {
+    double slowest = 0;
+    for (std::size_t i = 0; i < subjects.size(); ++i) slowest = std::max(slowest, once(i));
+    batch = static_cast<int>(std::clamp(kBatchSeconds / std::max(slowest, 1e-9), 1.0, 10000.0));
+  }
+  std::vector<std::vector<double>> times(subjects.size());
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t k = 0; k < subjects.size(); ++k) {
+      const std::size_t i = (k + static_cast<std::size_t>(round)) % subjects.size();
+      const Clock::time_point start = Clock::now();
+      for (int b = 0; b < batch; ++b) once(i);
+      times[i].push_back(std::chrono::duration<double>(Clock::now() - start).count() / batch);
+    }
+  }
+  std::vector<double> medians;
+  for (const std::vector<double>& t : times) medians.push_back(median(t));
+  return medians;
+}
+
+Figures measure(const KernelInfo& kernel, const KernelYardsticks& y, Engine& engine,
+                Buffers& buffers, int64_t length, int threads) {
+  Subjects s = bind(kernel, buffers, length);
+  const CopyShape shape = copy_shape(kernel);
+  RunOptions options{.threads = threads};
+  if (threads == 1) options.rangeSize = static_cast<int32_t>(length);  // one range
+  UnaryF32Job unary{reinterpret_cast<const float*>(s.in[0]), reinterpret_cast<float*>(s.out[0])};
+  ByteCopyJob copyJob{{s.in[0], s.in[1]}, {s.out[0], s.out[1]}};
+
+  std::vector<std::function<JobResult()>> subjects{
+      [&] { return engine.run(kernel, s.record.data(), length, options); }};
+  int copyAt = -1, sleefAt = -1, stepsAt = -1;
+  const KernelEntry floatCopy = copy_entry();
+  const KernelEntry byteCopy = byte_copy_entry(shape);
+  if (shape == CopyShape{4, 0, 4, 0} || byteCopy) {
+    copyAt = static_cast<int>(subjects.size());
+    if (byteCopy) {
+      subjects.push_back(
+          [&] { return engine.run_entry(byteCopy, &copyJob, sizeof copyJob, length, options); });
+    } else {
+      subjects.push_back(
+          [&] { return engine.run_entry(floatCopy, &unary, sizeof unary, length, options); });
+    }
+  }
+  const KernelEntry sleef = y.sleef ? sleef_entry(*y.sleef) : nullptr;
+  if (sleef) {
+    sleefAt = static_cast<int>(subjects.size());
+    subjects.push_back(
+        [&] { return engine.run_entry(sleef, &unary, sizeof unary, length, options); });
+  }
+  const KernelEntry steps = y.steps ? step_entry(*y.steps) : nullptr;
+  if (steps) {
+    stepsAt = static_cast<int>(subjects.size());
+    subjects.push_back(
+        [&] { return engine.run_entry(steps, kernel, s.record.data(), length, options); });
+  }
+  const std::vector<double> t = time_interleaved(subjects, length, std::string(kernel.name));
+  Figures f;
+  f.elementsPerSecond = static_cast<double>(length) / t[0];
+  f.bytesPerSecond = f.elementsPerSecond * bytes_per_element(shape);
+  if (copyAt >= 0) f.vsCopy = t[copyAt] / t[0];
+  if (sleefAt >= 0) f.vsSleef = t[sleefAt] / t[0];
+  if (stepsAt >= 0) f.vsSteps = t[stepsAt] / t[0];
+  return f;
+}
+
+std::vector<const KernelInfo*> select_kernels(const BenchOptions& options, const Library& lib) {
+  std::vector<const KernelInfo*> out;
+  if (options.kernels.empty()) {
+    for (const KernelInfo& k : kernel_table())
+      if (lib.built(k)) out.push_back(&k);
+    if (out.empty()) throw std::runtime_error(lib.path() + " builds no kernels");
+    return out;
+  }
+  for (const std::string& name : options.kernels) {
+    const KernelInfo* k = find_kernel(name);
+    if (!k) throw UsageError("unknown kernel '" + name + "'" + did_you_mean_kernel(name));
+    if (!lib.built(*k)) throw UsageError(std::string(k->name) + " is not built in " + lib.path());
+    if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+  }
+  return out;
+}
+
+// The load average over the last minute, as /proc/loadavg gives it; negative where unknown.
+double load_average() {
+  std::ifstream file("/proc/loadavg");
+  double load = -1;
+  file >> load;
+  return file ? load : -1;
+}
+
+std::string ratio_text(const std::optional<double>& r) {
+  if (!r) return "-";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", *r);
+  return text;
+}
+
+void print_table(std::FILE* out, const std::vector<Row>& rows, int64_t length, int threads) {
+  std::size_t nameWidth = 6;
+  for (const Row& r : rows) nameWidth = std::max(nameWidth, r.kernel->name.size());
+  const int w = static_cast<int>(nameWidth);
+  std::fprintf(
+      out, "%-*s  %-44s  %s\n", w, "", "in cache: 16K elements, 1 thread",
+      (std::to_string(length) + " elements, " + std::to_string(threads) + " threads").c_str());
+  std::fprintf(out, "%-*s  %7s %7s %5s %5s %5s   %7s %7s %5s %5s %5s\n", w, "kernel", "Gelem/s",
+               "GB/s", "copy", "sleef", "steps", "Gelem/s", "GB/s", "copy", "sleef", "steps");
+  for (const Row& r : rows) {
+    const std::string name(r.kernel->name);
+    if (!r.failure.empty()) {
+      std::fprintf(out, "%-*s  %s\n", w, name.c_str(), r.failure.c_str());
+      continue;
+    }
+    const auto figures = [&](const Figures& f) {
+      char text[96];
+      std::snprintf(text, sizeof text, "%7.2f %7.1f %5s %5s %5s", f.elementsPerSecond / 1e9,
+                    f.bytesPerSecond / 1e9, ratio_text(f.vsCopy).c_str(),
+                    ratio_text(f.vsSleef).c_str(), ratio_text(f.vsSteps).c_str());
+      return std::string(text);
+    };
+    std::fprintf(out, "%-*s  %s   %s\n", w, name.c_str(), figures(r.inCache).c_str(),
+                 figures(r.memory).c_str());
+  }
+}
+
+nlohmann::ordered_json figures_json(const Figures& f, const Row& r, int64_t length, int threads) {
+  nlohmann::ordered_json j{{"length", length},
+                           {"threads", threads},
+                           {"elementsPerSecond", f.elementsPerSecond},
+                           {"bytesPerSecond", f.bytesPerSecond}};
+  nlohmann::ordered_json ratios = nlohmann::ordered_json::object();
+  if (f.vsCopy) ratios["copy"] = *f.vsCopy;
+  if (f.vsSleef) ratios[sleef_loop_name(*r.yardsticks.sleef)] = *f.vsSleef;
+  if (f.vsSteps) ratios["steps"] = *f.vsSteps;
+  j["ratios"] = ratios;
+  return j;
+}
+
+void write_json(const std::string& path, const std::vector<Row>& rows, const Library& lib,
+                int64_t length, int threads, double loadBefore, double loadAfter) {
+  nlohmann::ordered_json kernels = nlohmann::ordered_json::array();
+  for (const Row& r : rows) {
+    nlohmann::ordered_json row{{"name", r.kernel->name}, {"family", r.kernel->family}};
+    if (!r.failure.empty()) {
+      row["message"] = r.failure;
+    } else {
+      row["inCache"] = figures_json(r.inCache, r, kInCache, 1);
+      row["memory"] = figures_json(r.memory, r, length, threads);
+    }
+    kernels.push_back(std::move(row));
+  }
+  const nlohmann::ordered_json report{
+      {"library", lib.path()},
+      {"width", reference_width()},
+      {"rounds", kRounds},
+      {"loadAverage", {{"before", loadBefore}, {"after", loadAfter}}},
+      {"kernels", kernels}};
+  write_output_file(path, {report.dump(2), "\n"});
+}
+
+// The in-cache bar is the kernel's tightest yardstick: its steps, else its SLEEF function,
+// else the copy.
+void write_svg(const std::string& path, const std::vector<Row>& rows, int64_t length, int threads,
+               double load) {
+  std::vector<ChartBar> bars;
+  for (const Row& r : rows) {
+    if (!r.failure.empty()) continue;
+    const Figures& c = r.inCache;
+    bars.push_back({std::string(r.kernel->name.substr(0, r.kernel->name.size() - 6)),
+                    std::string(r.kernel->family),
+                    c.vsSteps.value_or(c.vsSleef.value_or(c.vsCopy.value_or(0))),
+                    r.memory.vsCopy.value_or(0)});
+  }
+  std::stable_sort(bars.begin(), bars.end(),
+                   [](const ChartBar& a, const ChartBar& b) { return a.family < b.family; });
+  char title[200];
+  std::snprintf(title, sizeof title,
+                "swath bench: kernel speed over its yardstick's (16K elements on 1 thread; %lld "
+                "elements on %d threads; load average %.1f)",
+                static_cast<long long>(length), threads, load);
+  write_output_file(path, {bench_chart_svg(bars, title)});
+}
+
+int run_bench(const BenchOptions& options, const GlobalOptions& global) {
+  const Library lib = open_kernel_library(kernel_library_path(global.library));
+  const std::vector<const KernelInfo*> kernels = select_kernels(options, lib);
+  const int threads = options.threads > 0 ? options.threads : swath::hardware_threads();
+  // Up to four arrays of up to 8-byte elements, plus the generated inputs.
+  check_fits_in_memory(static_cast<uint64_t>(options.length) * 8 * 6,
+                       "the benchmark's arrays of " + std::to_string(options.length) + " elements");
+  Engine engine(lib, {.threads = threads});
+  Buffers small(kInCache), large(options.length);
+  verify::Progress progress(kernels.size(), false);
+  const double loadBefore = load_average();
+  std::vector<Row> rows;
+  bool ok = true;
+  for (std::size_t i = 0; i < kernels.size(); ++i) {
+    const KernelInfo& k = *kernels[i];
+    progress.start_kernel(i, k.name, 1);
+    Row& row = rows.emplace_back();
+    row.kernel = &k;
+    row.yardsticks = yardsticks_of(k.name);
+    try {
+      row.inCache = measure(k, row.yardsticks, engine, small, kInCache, 1);
+      row.memory = measure(k, row.yardsticks, engine, large, options.length, threads);
+    } catch (const std::runtime_error& e) {
+      row.failure = e.what();
+      ok = false;
+    }
+    progress.finish_kernel(1);
+  }
+  progress.clear();
+  const double loadAfter = load_average();
+  std::FILE* out = !options.json.empty() && names_standard_output(options.json) ? stderr : stdout;
+  std::fprintf(out,
+               "%s, %s yardsticks; medians of %d interleaved rounds; ratios are the kernel's "
+               "speed over the yardstick's; load average %.1f before, %.1f after\n",
+               lib.path().c_str(), reference_width(), kRounds, loadBefore, loadAfter);
+  print_table(out, rows, options.length, threads);
+  std::fflush(out);
+  if (!options.json.empty())
+    write_json(options.json, rows, lib, options.length, threads, loadBefore, loadAfter);
+  if (!options.svg.empty()) write_svg(options.svg, rows, options.length, threads, loadBefore);
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+Command add_bench_command(CLI::App& parent, const GlobalOptions& global) {
+  CLI::App* app = parent.add_subcommand(
+      "bench",
+      "Measure kernels through the engine beside a copy of the same bytes and bare loops of "
+      "their SLEEF functions and steps");
+  auto options = std::make_shared<BenchOptions>();
+  app->add_option("kernels", options->kernels, "Kernels to measure (default: every built one)")
+      ->type_name("KERNEL");
+  app->add_option("--n", options->length, "Elements per job from memory (all threads)")
+      ->type_name("N")
+      ->check(CLI::Range(int64_t{1}, int64_t{std::numeric_limits<int32_t>::max()}))
+      ->capture_default_str();
+  add_threads_option(*app, options->threads);
+  add_json_option(*app, options->json);
+  app->add_option("--svg", options->svg, "Also draw the ratios as a bar chart in FILE (SVG)")
+      ->type_name("FILE");
+  app->footer(
+      "Each kernel runs at 16K elements on one thread and at N elements on all threads (or\n"
+      "--threads T), interleaved with a copy moving the same bytes, the bare 16-lane loop of\n"
+      "its dominant SLEEF function and the bare loop of its own steps where it has them.\n"
+      "\n"
+      "Examples:\n"
+      "  swath bench\n"
+      "  swath bench ExpKernel SinKernel --n 1000000 --threads 4\n"
+      "  swath bench --json - > bench.json      (the table goes to standard error)\n"
+      "  swath bench --svg bench.svg\n"
+      "\n"
+      "Exit status: 0 when every kernel was measured; 1 when a job did not complete or the\n"
+      "library cannot be loaded; 2 for a bad command line (unknown kernel or option).");
+  return {app, [options, &global] { return run_bench(*options, global); }};
+}
+
+}  // namespace swath::tools
