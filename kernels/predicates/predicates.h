@@ -25,16 +25,21 @@ struct IsNaNKernel : MapOp<IsNaNJob, Types<float>, Types<int32_t>> {
 };
 
 // 1 for negative infinity when detectNegative is set, for positive infinity when detectPositive
-// is set, else 0; any nonzero flag byte is set. A cleared flag compares with NaN in place of its
-// infinity, which no input equals, so the test is the same two compares whatever the flags.
+// is set, else 0; any nonzero flag byte is set. One integer test of the bits whatever the flags:
+// with both set the sign is masked off, with one the sign must match, with neither the test asks
+// for a bit the mask has cleared, which nothing passes. No float operation, so no exception.
 struct IsInfKernel : MapOp<IsInfJob, Types<float>, Types<int32_t>> {
   template <class V>
   static Rebind<int32_t, V> apply(const Job& job, V x) {
+    using U = Rebind<uint32_t, V>;
     using I = Rebind<int32_t, V>;
-    constexpr float kInf = __builtin_inff();
-    const V negative(job.detectNegative != 0 ? -kInf : __builtin_nanf(""));
-    const V positive(job.detectPositive != 0 ? kInf : __builtin_nanf(""));
-    return select(rebind_mask<int32_t>((x == negative) | (x == positive)), I(1), I(0));
+    // Without branches, so that the compiler keeps both constants out of the element loop.
+    const uint32_t negative = job.detectNegative != 0, positive = job.detectPositive != 0;
+    const uint32_t either = negative | positive;
+    const uint32_t mask = either * 0x7fffffffu | (negative ^ positive) << 31;
+    const uint32_t wanted = either * 0x7f800000u | (negative & ~positive) << 31 | (1u - either);
+    const U bits = bit_cast_to<uint32_t>(x) & U(mask);
+    return select(rebind_mask<int32_t>(bits == U(wanted)), I(1), I(0));
   }
 };
 
