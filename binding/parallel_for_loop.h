@@ -37,10 +37,11 @@ inline bool output_runs_ahead(const In* in, const Out* out, int64_t block) {
 // job's output arrays hold at least `end` elements. A range streams when that much output is far
 // more than a last-level cache holds (whatever the host does with the output next, it will
 // not find it in the cache), and when the range itself is long enough that the fence after it
-// costs nothing beside it. Only the kernels of class exact stream: a kernel that calls SLEEF
-// computes slower than one core moves its bytes, and there the stores that go straight to
-// memory measured slower than the cached ones (Exp 0.83, Sin 0.85 at 64M elements on one
-// thread), while the exact kernels gained (Neg 1.28, Sqrt 1.22).
+// costs nothing beside it. Only the maps of class exact stream (at 64M elements on one thread,
+// Neg 1.26 times as fast, Sqrt 1.2): a kernel that calls SLEEF computes slower than one core
+// moves its bytes, and there these stores measured slower than the cached ones (Exp 0.83, Sin
+// 0.85), as they did for the generators, which read nothing (Range 0.93 on one thread, 0.92 on
+// four, 1.26 on fifteen).
 inline constexpr int64_t kStreamMinOutputBytes = int64_t{64} << 20;
 inline constexpr int64_t kStreamMinRangeBytes = int64_t{64} << 10;
 
@@ -172,7 +173,7 @@ template <class Isa, class Op, class RowT>
     for (int64_t i = begin; i < end; ++i) Op::apply(job, static_cast<int32_t>(i));
   } else {
     // Decided for the whole range, so that a checked range's blocks stream alike.
-    const bool stream = Isa::kLanes > 1 && RowT::kExactClass &&
+    const bool stream = Isa::kLanes > 1 && RowT::kExactClass && Op::kShape != Shape::generate &&
                         worth_streaming(begin, end, typename RowT::Written{});
     if constexpr (Op::kShape == Shape::checked_map) {
       run_checked_range<Op, RowT>(job, begin, end, [&](int32_t from, int32_t to) {
