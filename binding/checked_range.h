@@ -116,6 +116,8 @@ template <class Op, class RowT, class RunVectors>
     if (handles_pass(&job, Read{}) && handles_pass(&job, Written{})) [[likely]] {
       run_vectors(i, stop);
     } else {
+      // The host's check may end the kernel: the blocks streamed before must be seen first.
+      store_fence();
       run_checked_elements<Op>(job, i, stop, Read{}, Written{});
     }
     i = stop;

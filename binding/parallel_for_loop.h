@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "binding/checked_range.h"
 #include "binding/host_function_table.h"
 #include "kernels/kernel_rows.h"
 #include "kernels/op_shapes.h"
+#include "kernels/simd/lane_types.h"
 
 namespace swath {
 namespace {
@@ -29,15 +31,58 @@ inline bool output_runs_ahead(const In* in, const Out* out, int64_t block) {
   }
 }
 
+// Non-temporal stores (Isa::stream) skip reading each output line into the cache before
+// overwriting it, which saves a third of the memory traffic of a copy, but leave nothing of the
+// output in the cache. The library sees only ranges: a range [begin, end) tells it that the
+// job's output arrays hold at least `end` elements. A range streams when that much output is far
+// more than a last-level cache holds (whatever the host does with the output next, it will
+// not find it in the cache), and when the range itself is long enough that the fence after it
+// costs nothing beside it. Only the maps of class exact stream (at 64M elements on one thread,
+// Neg 1.26 times as fast, Sqrt 1.2): a kernel that calls SLEEF computes slower than one core
+// moves its bytes, and there these stores measured slower than the cached ones (Exp 0.83, Sin
+// 0.85), as they did for the generators, which read nothing (Range 0.93 on one thread, 0.92 on
+// four, 1.26 on fifteen).
+inline constexpr int64_t kStreamMinOutputBytes = int64_t{64} << 20;
+inline constexpr int64_t kStreamMinRangeBytes = int64_t{64} << 10;
+
+template <class... Out>
+inline bool worth_streaming(int32_t begin, int32_t end, Types<Out...>) {
+  constexpr int64_t kWritten = (sizeof(typename Out::Elem) + ... + 0);
+  return (int64_t{end} - begin) * kWritten >= kStreamMinRangeBytes &&
+         int64_t{end} * kWritten >= kStreamMinOutputBytes;
+}
+
+// The number of elements before every output pointer is aligned to its vector store (kLanes
+// elements), when one count does it for all of them; -1 when none does (an output not aligned
+// to its element size, or outputs aligned differently).
+template <int64_t kLanes, class... Elem>
+inline int64_t stream_head(Elem*... p) {
+  int64_t head = -1;
+  bool alike = true;
+  const auto one = [&](const auto* q) {
+    constexpr uintptr_t kSize = sizeof(*q);
+    constexpr uintptr_t kWidth = kLanes * kSize;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(q);
+    const auto h = static_cast<int64_t>((kWidth - at % kWidth) % kWidth / kSize);
+    alike = alike && at % kSize == 0 && (head < 0 || head == h);
+    head = h;
+  };
+  (one(p), ...);
+  return alike ? head : -1;
+}
+
 // One range of a map or generate op: one vector per step (it streams better from memory than
 // four loads followed by four stores, and is as fast in cache), then the last few elements
 // through the same vector form with their lanes filled from a small buffer, so an element's
 // result never depends on where the range it lies in begins or ends. An output that runs ahead
 // of an input by less than four vectors goes one element at a time, still through the vector
-// form: the same layouts as when blocks were four vectors, so callers see one rule.
+// form: the same layouts as when blocks were four vectors, so callers see one rule. With
+// `stream` the vectors are stored non-temporally once every output is aligned to its vector (the
+// elements before that go through the partial form); the caller fences.
 template <class Isa, class Op, class... In, class... Out>
 [[gnu::always_inline]] inline void run_lanes(const typename Op::Job& job, int32_t begin,
-                                             int32_t end, Types<In...>, Types<Out...>) {
+                                             int32_t end, bool stream, Types<In...>,
+                                             Types<Out...>) {
   constexpr int64_t kLanes = Isa::kLanes;
   constexpr int64_t kOverlapBlock = 4 * kLanes;
   const std::tuple<const typename In::Elem*...> in{In::base(&job) + begin...};
@@ -68,9 +113,13 @@ template <class Isa, class Op, class... In, class... Out>
   const auto compute = [&](const auto& args) {
     return as_tuple(std::apply([&](const auto&... x) { return Op::apply(job, x...); }, args));
   };
-  const auto store_at = [&](const auto& results, int64_t i) {
+  const auto store_at = [&]<bool kStream = false>(const auto& results, int64_t i) {
     [&]<std::size_t... k>(std::index_sequence<k...>) {
-      (Isa::store(std::get<k>(results), std::get<k>(out) + i), ...);
+      if constexpr (kStream) {
+        (Isa::stream(std::get<k>(results), std::get<k>(out) + i), ...);
+      } else {
+        (Isa::store(std::get<k>(results), std::get<k>(out) + i), ...);
+      }
     }
     (std::index_sequence_for<Out...>{});
   };
@@ -106,6 +155,12 @@ template <class Isa, class Op, class... In, class... Out>
       return;
     }
     // Each vector is loaded before it is stored (see output_runs_ahead).
+    const int64_t head = stream ? std::apply(stream_head<kLanes, typename Out::Elem...>, out) : -1;
+    if (head >= 0 && head + kLanes <= n) {
+      if (head > 0) store_some(compute(load_some(0, head)), 0, head);
+      for (i = head; i + kLanes <= n; i += kLanes)
+        store_at.template operator()<true>(compute(load_at(i)), i);
+    }
     for (; i + kLanes <= n; i += kLanes) store_at(compute(load_at(i)), i);
     if (i < n) store_some(compute(load_some(i, n - i)), i, n - i);
   }
@@ -116,12 +171,20 @@ template <class Isa, class Op, class RowT>
                                              int32_t end) {
   if constexpr (Op::kShape == Shape::per_element) {
     for (int64_t i = begin; i < end; ++i) Op::apply(job, static_cast<int32_t>(i));
-  } else if constexpr (Op::kShape == Shape::checked_map) {
-    run_checked_range<Op, RowT>(job, begin, end, [&](int32_t from, int32_t to) {
-      run_lanes<Isa, Op>(job, from, to, typename RowT::Read{}, typename RowT::Written{});
-    });
   } else {
-    run_lanes<Isa, Op>(job, begin, end, typename RowT::Read{}, typename RowT::Written{});
+    // Decided for the whole range, so that a checked range's blocks stream alike.
+    const bool stream = Isa::kLanes > 1 && RowT::kExactClass && Op::kShape != Shape::generate &&
+                        worth_streaming(begin, end, typename RowT::Written{});
+    if constexpr (Op::kShape == Shape::checked_map) {
+      run_checked_range<Op, RowT>(job, begin, end, [&](int32_t from, int32_t to) {
+        run_lanes<Isa, Op>(job, from, to, stream, typename RowT::Read{}, typename RowT::Written{});
+      });
+    } else {
+      run_lanes<Isa, Op>(job, begin, end, stream, typename RowT::Read{}, typename RowT::Written{});
+    }
+    // The range's streamed stores are seen by whoever sees what the thread does next: its next
+    // claim, the host's abort, the entry's return.
+    if (stream) store_fence();
   }
 }
 

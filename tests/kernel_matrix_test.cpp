@@ -1,9 +1,10 @@
 // One matrix for every kernel, expanded from the kernel table: every built kernel, on every
 // library variant, over lengths 1 to 129 (every remainder of the widest block, 64 elements, and
 // then some) and a few long ones, with separate arrays, in place and with the output one element
-// ahead of the input where the element sizes allow, and, for a kernel with parameters, every
-// parameter set. Each path is judged on its own against the row's reference in accuracy/,
-// written apart from the kernels:
+// ahead of the input where the element sizes allow, for an exact kernel one long range far into
+// a long job at several alignments, and, for a kernel with parameters, every parameter set. Each
+// path is judged on its own against the row's reference in accuracy/, written apart from the
+// kernels:
 // - exact kernels: the bits of the reference steps (a NaN as any NaN where the row leaves NaN
 //   bits open);
 // - SLEEF and ULP kernels: within the class's bound of the reference's true function (MPFR);
@@ -115,6 +116,57 @@ struct MatrixJob {
   }
 };
 
+// A job whose arrays' element 0 lies `offset` elements before their buffers (nothing there is
+// touched) and whose only range is its last `n` elements, which sit in the buffers, each array's
+// `shift` elements in (each written array one more than the last with splitWritten).
+struct FarPlacement {
+  int64_t offset = 0;
+  int64_t shift = 0;
+  bool splitWritten = false;
+};
+
+int64_t shift_of(const test::GenericJob& job, std::size_t a, const FarPlacement& far) {
+  int64_t shift = far.shift;
+  for (std::size_t b = 0; far.splitWritten && b <= a; ++b) shift += job.kernel->arrays[b].written();
+  return shift;
+}
+
+// Moves every array's elements `shift` in (the buffers' 64 bytes of padding hold them) and
+// points the record `offset` elements before them; returns the job's length.
+int64_t place_far(test::GenericJob& job, const FarPlacement& far) {
+  const KernelInfo& k = *job.kernel;
+  const int64_t length = far.offset + job.length;
+  for (std::size_t a = 0; a < k.arrays.size(); ++a) {
+    const auto size = static_cast<int64_t>(elem_type_size(job.elem_type(a)));
+    std::byte* data = job.arrays[a].data();
+    std::memmove(data + shift_of(job, a, far) * size, data, job.length * size);
+    const uintptr_t zero = reinterpret_cast<uintptr_t>(data) +
+                           static_cast<uintptr_t>((shift_of(job, a, far) - far.offset) * size);
+    std::byte* field = job.record.data() + k.arrays[a].offset;
+    if (k.arrays[a].checked) {
+      CheckedBuffer b;
+      std::memcpy(&b, field, sizeof b);
+      b.elements = reinterpret_cast<void*>(zero);
+      b.length = static_cast<int32_t>(length);
+      b.maxIndex = static_cast<int32_t>(length - 1);
+      std::memcpy(field, &b, sizeof b);
+    } else {
+      std::memcpy(field, &zero, sizeof zero);
+    }
+  }
+  return length;
+}
+
+// Moves the written arrays' elements back to the start of their buffers.
+void bring_back(test::GenericJob& job, const FarPlacement& far) {
+  for (std::size_t a = 0; a < job.kernel->arrays.size(); ++a) {
+    if (!job.kernel->arrays[a].written()) continue;
+    const auto size = static_cast<int64_t>(elem_type_size(job.elem_type(a)));
+    std::byte* data = job.arrays[a].data();
+    std::memmove(data, data + shift_of(job, a, far) * size, job.length * size);
+  }
+}
+
 // One case per library variant and table row.
 class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
  protected:
@@ -126,18 +178,27 @@ class KernelMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
     reference_ = test::reference_for(kernel_->name);
   }
 
-  void check(const KernelInfo& k, int64_t n, Layout layout, int paramSet) {
+  void check(const KernelInfo& k, int64_t n, Layout layout, int paramSet,
+             const FarPlacement& far = {}) {
     MatrixJob candidate(k, n, layout, paramSet, *reference_);
     const MatrixJob before(k, n, layout, paramSet, *reference_);
     // One worker, ranges that end inside blocks for the long lengths.
-    const JobResult r =
-        variant_->engine->run(k, candidate.job.job(), n, {.threads = 1, .rangeSize = 1000});
+    RunOptions options{.threads = 1, .rangeSize = 1000};
+    int64_t length = n;
+    if (far.offset > 0) {
+      length = place_far(candidate.job, far);
+      options.rangeSize = 0;
+      options.schedule = {
+          {ElementRange{static_cast<int32_t>(far.offset), static_cast<int32_t>(length)}}};
+    }
+    const JobResult r = variant_->engine->run(k, candidate.job.job(), length, options);
+    if (far.offset > 0) bring_back(candidate.job, far);
     ASSERT_TRUE(r.ok()) << r.describe();
     const std::vector<std::byte> got = candidate.written();
     int reported = 0;
     if (k.accuracy.cls == AccuracyClass::exact) {
-      const std::vector<std::byte> expected =
-          test::reference_outputs(before.job, *reference_, layout == Layout::outputOneAhead);
+      const std::vector<std::byte> expected = test::reference_outputs(
+          before.job, *reference_, layout == Layout::outputOneAhead, far.offset);
       ASSERT_EQ(got.size(), expected.size());
       std::size_t base = 0;
       for (const ArrayInfo& array : k.arrays) {
@@ -209,6 +270,19 @@ TEST_P(KernelMatrix, EveryLengthEveryLayout) {
       check(k, n, layout, 0);
       if (HasFailure()) return;  // the first failing case says enough
     }
+  }
+  // Far into a long job (64M elements in), one range of more than 64 KiB of every written array:
+  // where the exact kernels write with stores that bypass the cache, whatever the outputs'
+  // alignment: the first vectors', one for every written array, or a different one for each
+  // (which writes through the cache).
+  for (const FarPlacement& far :
+       {FarPlacement{int64_t{1} << 26, 0, false}, FarPlacement{int64_t{1} << 26, 1, false},
+        FarPlacement{(int64_t{1} << 26) + 3, 5, false}, FarPlacement{int64_t{1} << 26, 3, true}}) {
+    if (k.accuracy.cls != AccuracyClass::exact) break;
+    SCOPED_TRACE(testing::Message() << "far into a long job, shift " << far.shift
+                                    << (far.splitWritten ? ", split" : ""));
+    check(k, (int64_t{1} << 16) + 77, Layout::separate, 0, far);
+    if (HasFailure()) return;
   }
   // The other parameter sets (NaNs in each place, swapped bounds, signed zeros, subnormals).
   for (int set = 1; !k.params.empty() && set < test::param_set_count(); ++set) {

@@ -332,6 +332,54 @@ TEST_P(PackingKernels, AHandleFailingItsQuickTestIsCheckedAtEveryAccess) {
   }
 }
 
+// The same far into a long job, where the ranges are long enough to be written with stores that
+// bypass the cache (the arrays' element 0 lies 2^24 elements before their buffers, which only
+// the ranges handed out touch), and the outputs start one element past a 64-byte boundary, so
+// that each range begins with a partial vector: the job still ends at the first index of the
+// range that meets the stale handle, with every earlier element written and nothing after.
+TEST_P(PackingKernels, AStaleHandleEndsAStreamedJobAfterWhatCameBefore) {
+  constexpr int64_t kFar = int64_t{1} << 24;
+  constexpr int32_t kRange = 40000, kN = 3 * kRange;
+  const auto before = [](auto* p) {
+    return reinterpret_cast<decltype(p)>(reinterpret_cast<uintptr_t>(p) - kFar * sizeof(*p));
+  };
+  const auto past_a_line = [](std::vector<uint32_t>& v) {
+    uint32_t* p = v.data();
+    while (reinterpret_cast<uintptr_t>(p) % 64 != 4) ++p;
+    return p;
+  };
+  const std::vector<uint32_t> input(kN, 0x00020001u);
+  for (int32_t staleFrom : {1, 2}) {
+    SCOPED_TRACE("stale from range " + std::to_string(staleFrom));
+    std::vector<uint32_t> lowBuffer(kN + 16, kUntouched), highBuffer(kN + 16, kUntouched);
+    uint32_t* low = past_a_line(lowBuffer);
+    uint32_t* high = past_a_line(highBuffer);
+    const auto length = static_cast<int32_t>(kFar + kN);
+    UnpackJob job{before(input.data()), checked(lowBuffer, length, &word_),
+                  checked(highBuffer, length, &word_)};
+    job.lowOutput.elements = before(low);
+    job.highOutput.elements = before(high);
+    RunOptions options{.threads = 1};
+    options.schedule.assign(1, {});
+    for (int32_t r = 0; r < 3; ++r) {
+      const auto begin = static_cast<int32_t>(kFar + r * kRange);
+      options.schedule[0].push_back({begin, begin + kRange});
+    }
+    std::atomic<int32_t> claims{0};
+    options.onClaim = [&](int32_t) {
+      if (claims++ == staleFrom) word_ = 1u << 3;
+    };
+    const JobResult r = engine()->run("UnpackUInt32ToFloatPairKernel", &job, length, options);
+    word_ = 0;
+    EXPECT_EQ(r.describe(), "AccessViolation: the buffer's safety handle is stale");
+    const auto firstFailing = static_cast<std::size_t>(kRange * staleFrom);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      ASSERT_EQ(low[i], i < firstFailing ? 0x3F800001u : kUntouched) << "low " << i;
+      ASSERT_EQ(high[i], i < firstFailing ? 0x3F800002u : kUntouched) << "high " << i;
+    }
+  }
+}
+
 // Probes, on every worker, that an entry call starts with an empty frame chain.
 std::atomic<int> g_dirtyChains{0};
 void chain_probe_entry(void*, uint64_t, void*, void* ranges, int32_t jobIndex) {

@@ -127,24 +127,43 @@ struct Avx2 {
       _mm256_storeu_ps(p, x.v);
     } else if constexpr (sizeof(Elem) == 4) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x.v);
+    } else if constexpr (sizeof(Elem) == 1) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), narrowed<Elem>(x.v));
     } else {
-      // Gather the low byte (or low two bytes) of every lane into the bottom of each 128-bit
-      // half, then join the halves.
-      const __m256i pick =
-          sizeof(Elem) == 1
-              ? _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4,
-                                 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
-              : _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4,
-                                 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-      const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(x.v, pick),
-                                                         _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-      auto* out = reinterpret_cast<__m128i*>(p);
-      if constexpr (sizeof(Elem) == 1) {
-        _mm_storel_epi64(out, _mm256_castsi256_si128(packed));
-      } else {
-        _mm_storeu_si128(out, _mm256_castsi256_si128(packed));
-      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), narrowed<Elem>(x.v));
     }
+  }
+
+  // As store, but non-temporal: the lines go to memory without being read into the caches
+  // first. p must be aligned to the bytes stored (32 for 4-byte elements); the stores are
+  // ordered with later ones only by store_fence().
+  template <class Elem, class V>
+  static void stream(V x, Elem* p) {
+    if constexpr (std::is_same_v<V, F32x8>) {
+      static_assert(std::is_same_v<Elem, float>);
+      _mm256_stream_ps(p, x.v);
+    } else if constexpr (sizeof(Elem) == 4) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(p), x.v);
+    } else if constexpr (sizeof(Elem) == 1) {
+      _mm_stream_si64(reinterpret_cast<long long*>(p), _mm_cvtsi128_si64(narrowed<Elem>(x.v)));
+    } else {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p), narrowed<Elem>(x.v));
+    }
+  }
+
+  // The low byte (or low two bytes) of every lane, packed into the bottom of a 128-bit register:
+  // each 128-bit half gathers its own lanes, then the halves are joined.
+  template <class Elem>
+  static __m128i narrowed(__m256i x) {
+    static_assert(sizeof(Elem) == 1 || sizeof(Elem) == 2);
+    const __m256i pick =
+        sizeof(Elem) == 1
+            ? _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8,
+                               12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+            : _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 4, 5,
+                               8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+        _mm256_shuffle_epi8(x, pick), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
   }
 
   static I32x8 iota(int32_t first) {

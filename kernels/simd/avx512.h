@@ -134,6 +134,24 @@ struct Avx512 {
     }
   }
 
+  // As store, but non-temporal: the lines go to memory without being read into the caches
+  // first. p must be aligned to the bytes stored (64 for 4-byte elements); the stores are
+  // ordered with later ones only by store_fence().
+  template <class Elem, class V>
+  static void stream(V x, Elem* p) {
+    if constexpr (std::is_same_v<V, F32x16>) {
+      static_assert(std::is_same_v<Elem, float>);
+      _mm512_stream_ps(p, x.v);
+    } else if constexpr (sizeof(Elem) == 4) {
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(p), x.v);
+    } else if constexpr (sizeof(Elem) == 2) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(p), _mm512_cvtepi32_epi16(x.v));
+    } else {
+      static_assert(sizeof(Elem) == 1);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p), _mm512_cvtepi32_epi8(x.v));
+    }
+  }
+
   static I32x16 iota(int32_t first) {
     return _mm512_add_epi32(_mm512_set1_epi32(first), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8,
                                                                         9, 10, 11, 12, 13, 14, 15));

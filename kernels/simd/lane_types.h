@@ -4,6 +4,8 @@
 // written operand order for the vector layers.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <cstdint>
 
 namespace swath {
@@ -76,6 +78,11 @@ inline Raw in_written_order(Raw a, Raw b) {
   }
   return r;
 }
+
+// Orders the thread's earlier non-temporal stores (Isa::stream) before its later stores, so that
+// whoever sees a later store also sees them: needed before the thread hands its work on in any
+// way (returning, claiming, calling the host). Baseline x86-64 (SSE).
+[[gnu::always_inline]] inline void store_fence() { _mm_sfence(); }
 
 }  // namespace
 }  // namespace swath

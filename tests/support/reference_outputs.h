@@ -23,8 +23,10 @@ inline uint64_t element_at(const std::byte* array, std::size_t size, std::size_t
 // array concatenated as GenericJob::outputs() lays them out, evaluated one element at a time in
 // ascending order with correctly rounded SLEEF values. With outputOneAhead (one array read, one
 // written, the output one element after the input), element i reads what element i - 1 wrote.
+// The arrays' element i is the job's element firstIndex + i (for kernels that use the index).
 inline std::vector<std::byte> reference_outputs(const GenericJob& job, const KernelReference& ref,
-                                                bool outputOneAhead = false) {
+                                                bool outputOneAhead = false,
+                                                int64_t firstIndex = 0) {
   const KernelInfo& k = *job.kernel;
   const auto n = static_cast<std::size_t>(job.length);
   std::vector<std::size_t> reads, writes;
@@ -41,8 +43,8 @@ inline std::vector<std::byte> reference_outputs(const GenericJob& job, const Ker
       in[r] = outputOneAhead && i > 0 ? element_at(out.data(), size, i - 1)
                                       : element_at(job.arrays[reads[r]].data(), size, i);
     }
-    ref.steps(job.record.data(), static_cast<int32_t>(i), in.data(), result.data(),
-              correctly_rounded_values());
+    ref.steps(job.record.data(), static_cast<int32_t>(firstIndex + static_cast<int64_t>(i)),
+              in.data(), result.data(), correctly_rounded_values());
     std::size_t base = 0;
     for (std::size_t w = 0; w < writes.size(); ++w) {
       const std::size_t size = elem_type_size(k.arrays[writes[w]].type);
