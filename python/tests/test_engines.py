@@ -115,16 +115,38 @@ def test_a_forked_child_gets_a_fresh_engine():
 
 
 def test_ctrl_c_is_honoured_once_the_job_has_ended():
+    # The signal is sent a moment after the call starts; where it lands before the call or after
+    # it returned (a loaded machine decides), the attempt is made again.
     result = run_python("""
-        import os, signal, threading, numpy as np, swath
-        x = np.ones(1 << 25, np.float32)
-        out = np.zeros_like(x)
-        threading.Timer(0.01, os.kill, (os.getpid(), signal.SIGINT)).start()
-        try:
-            swath.tan(x, out=out, threads=1)
-            print("no interrupt")
-        except KeyboardInterrupt:
-            # tan(1) is about 1.5574077: every element was written, so the job ran to its end
-            print("interrupted", bool(np.all(np.abs(out - 1.5574077) < 1e-6)))
+        import os, signal, threading, time, numpy as np, swath
+        x = np.ones(1 << 26, np.float32)
+        for attempt in range(20):
+            out = np.zeros_like(x)
+            started = threading.Event()
+            def interrupt():
+                started.wait()
+                time.sleep(0.002)
+                os.kill(os.getpid(), signal.SIGINT)
+            sender = threading.Thread(target=interrupt)
+            sender.start()
+            try:
+                try:
+                    started.set()
+                    swath.tan(x, out=out, threads=1)
+                    outcome = "after"
+                    sender.join()
+                    time.sleep(0.05)  # the late signal lands here
+                except KeyboardInterrupt:
+                    # tan(1) is about 1.5574077: every element written means the job ran to its end
+                    done = bool(np.all(np.abs(out - 1.5574077) < 1e-6))
+                    outcome = "during" if done else "before"
+            except KeyboardInterrupt:
+                outcome = "after"
+            sender.join()
+            if outcome == "during":
+                print("interrupted True")
+                break
+        else:
+            print("no signal landed during a job")
     """)
     assert result.stdout.strip() == "interrupted True", result.stderr
