@@ -63,11 +63,11 @@ def test_python_threads_share_the_module_engine_and_have_their_own_for_one_threa
 
 
 def test_the_gil_is_released_while_a_job_runs():
-    x = np.ones(1 << 25, np.float32)  # a job of about 100 ms on one thread
+    x = np.ones(1 << 26, np.float32)  # a job of some 40 ms or more on one thread
     finished = {}
 
     def job():
-        swath.tan(x, out=x, threads=1)
+        swath.gelu(x, out=x, threads=1)
         finished["job"] = time.perf_counter()
 
     runner = threading.Thread(target=job)
