@@ -149,7 +149,12 @@ def _make_function(row, index):
     return function
 
 
+import builtins as _builtins
+
+# Every kernel is swath.<name>; `from swath import *` leaves out the few whose names are Python
+# builtins (abs, round, range), so that it never hides them.
 for _index, _kernel in enumerate(_TABLE):
     globals()[_kernel.function] = _make_function(_kernel, _index)
-    __all__.append(_kernel.function)
+    if not hasattr(_builtins, _kernel.function):
+        __all__.append(_kernel.function)
 del _index, _kernel

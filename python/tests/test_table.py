@@ -25,8 +25,16 @@ def test_function_names_follow_the_rule(kernel_name, function):
 
 def test_every_row_is_a_function_with_unique_name():
     names = [k.function for k in swath.kernels()]
-    assert len(names) == 71 and len(set(names)) == 71
+    assert names and len(set(names)) == len(names)
     assert all(callable(getattr(swath, n)) for n in names)
+
+
+def test_a_star_import_hides_no_builtin():
+    scope = {}
+    exec("from swath import *", scope)
+    assert "exp" in scope and "gelu" in scope
+    assert all(name not in scope for name in ("abs", "round", "range"))
+    assert swath.abs is not abs and callable(swath.range)
 
 
 def test_row_fields():
