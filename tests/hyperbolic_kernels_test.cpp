@@ -1,7 +1,8 @@
 // The hyperbolic kernels on every library variant: special values, NaNs and infinities bit for
-// bit; within their bound of the true function (reference helper) in the regions their own
-// steps are for (near overflow, large magnitudes, tiny and subnormal inputs, large negative
-// asinh); and odd or even bit for bit. Every binary32 input: exhaustive_hyperbolic_test.cpp.
+// bit; within their bound of the true function (reference helper) near overflow, at large
+// magnitudes, for tiny and subnormal inputs and where the algorithms change form; odd or even
+// bit for bit; and the scalar path's bits on every path. Every binary32 input:
+// exhaustive_hyperbolic_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,24 +69,27 @@ void append(std::vector<float>& to, const std::vector<float>& more) {
   to.insert(to.end(), more.begin(), more.end());
 }
 
-// The inputs where SLEEF's hyperbolic functions alone fall short, and around where the
-// kernels' own steps take over, with both signs.
-std::vector<float> mended_regions(const std::string& kernel) {
+// The inputs near overflow, at large and tiny magnitudes, and around every point where the
+// kernels change form (polynomial or exponentials, log1p of the argument or of its fraction,
+// ln|x| + ln 2), with both signs.
+std::vector<float> hard_regions(const std::string& kernel) {
   std::vector<float> in;
   if (kernel == "SinhKernel" || kernel == "CoshKernel") {
-    append(in, floats_between(87.9f, 89.5f, 300000));  // every float: SLEEF overflows from 88.72
+    append(in, floats_between(87.9f, 89.5f, 300000));  // every float up to past overflow
+    append(in, floats_between(0.9f, 1.6f, 100000));    // sinh: polynomial, then exponentials
   }
   if (kernel == "AsinhKernel" || kernel == "AcoshKernel") {
-    append(in, floats_between(0x1p31f, kMax, 200000));  // SLEEF's give infinity from 2^64
+    append(in, floats_between(0x1p11f, 0x1p13f, 100000));  // ln|x| + ln 2 from 2^12
+    append(in, floats_between(0x1p31f, kMax, 200000));
     for (float x : {0x1p64f - 0x1p40f, 0x1p64f, 0x1p100f, kMax, 1000.0f, 4096.0f, 8192.0f, 1e6f}) {
       in.push_back(x);
     }
   }
   if (kernel != "AcoshKernel") {
     append(in, floats_between(0x1p-149f, 0x1p-10f, 200000));  // subnormals and tiny |x|
-    append(in, floats_between(0.5f, 1.0f, 20000));
+    append(in, floats_between(0.25f, 1.0f, 60000));  // asinh and atanh: the argument passes 1
   } else {
-    append(in, floats_between(1.0f, 2.0f, 20000));
+    append(in, floats_between(1.0f, 4.0f, 60000));
   }
   const std::size_t positive = in.size();
   for (std::size_t i = 0; i < positive; ++i) in.push_back(-in[i]);
@@ -98,12 +102,12 @@ TEST_P(HyperbolicKernels, SpecialValuesBitForBit) {
   for (const CaseTable& table : tables()) expect_cases(variant(), table);
 }
 
-TEST_P(HyperbolicKernels, WithinTheirBoundWhereSleefAloneFallsShort) {
+TEST_P(HyperbolicKernels, WithinTheirBoundWhereTheFormChanges) {
   const Variant& v = variant();
   for (const char* kernel :
        {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}) {
     ASSERT_EQ(find_kernel(kernel)->accuracy.cls, AccuracyClass::ulp) << kernel;
-    check_class(v, kernel, 0, 0, mended_regions(kernel), 1 << 12);
+    check_class(v, kernel, 0, 0, hard_regions(kernel), 1 << 12);
   }
 }
 
@@ -125,6 +129,34 @@ TEST_P(HyperbolicKernels, OddAndEvenBitForBit) {
         continue;
       ASSERT_EQ(b[i], a[i] ^ signFlip)
           << v.label << " " << kernel << " at " << describe_bits(static_cast<uint32_t>(in[i]));
+    }
+  }
+}
+
+// The same bits as the scalar library on every path, whatever the range partition: the kernels
+// are single IEEE operations written once over the lane type. Inputs of every kind, plus every
+// float near the points where the algorithms change form.
+TEST_P(HyperbolicKernels, SameBitsAsTheScalarPath) {
+  const Variant& v = variant();
+  const Variant& scalar = library_variants()[0];
+  std::vector<uint64_t> in;
+  for (uint32_t u : mixed_float_bits(40000, 43)) in.push_back(u);
+  for (float edge : {1.0f, 0x1p-12f, 0x1p12f, 88.0f, 89.4f, 0.5f, 2.0f}) {
+    for (int d = -300; d <= 300; ++d) {
+      in.push_back(bits_of(edge) + static_cast<uint32_t>(d));
+      in.push_back((bits_of(edge) + static_cast<uint32_t>(d)) ^ 0x80000000u);
+    }
+  }
+  for (const char* kernel :
+       {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}) {
+    const TypedRun run{kernel_named(kernel), {}};
+    const std::vector<uint64_t> want = run.run(scalar, in, 0, 1 << 12);
+    const std::vector<uint64_t> got = run.run(v, in, 0, 77);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      if (is_nan_bits(static_cast<uint32_t>(want[i])) && is_nan_bits(static_cast<uint32_t>(got[i])))
+        continue;
+      ASSERT_EQ(got[i], want[i]) << v.label << " " << kernel << " at "
+                                 << describe_bits(static_cast<uint32_t>(in[i]));
     }
   }
 }
