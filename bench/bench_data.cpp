@@ -56,7 +56,9 @@ const std::byte* input(int64_t length, ElemType type, Inputs kind) {
       const uint64_t state = random.next();
       if (type == ElemType::f32) {
         const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
-        const float x = kind == Inputs::mixed ? (u - 0.5f) * 16.0f : 0x1p-10f + u * 1024.0f;
+        const float x = kind == Inputs::mixed      ? (u - 0.5f) * 16.0f
+                        : kind == Inputs::positive ? 0x1p-10f + u * 1024.0f
+                                                   : (u - 0.5f) * 2.0f;
         std::memcpy(p + i * 4, &x, 4);
       } else {
         const uint64_t bits = state >> 11;
@@ -81,7 +83,9 @@ std::byte* output_bytes(int64_t length, int slot) {
 float* output(int64_t length) { return reinterpret_cast<float*>(output_bytes(length)); }
 
 Inputs inputs_for(const KernelInfo& info) {
-  return info.name == "SqrtKernel" || info.name == "RsqrtKernel" ? Inputs::positive : Inputs::mixed;
+  if (info.name == "SqrtKernel" || info.name == "RsqrtKernel" || info.name == "AcoshKernel")
+    return Inputs::positive;
+  return info.name == "AtanhKernel" ? Inputs::unit : Inputs::mixed;
 }
 
 const std::vector<std::string_view>& arithmetic_kernels() {

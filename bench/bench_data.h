@@ -25,17 +25,19 @@ struct Harness {
 };
 Harness& harness();
 
-enum class Inputs { mixed, positive };
+enum class Inputs { mixed, positive, unit };
 
 // Elements of `type`, one buffer per length, type and kind, filled on first use: finite floats,
-// mixed-sign in [-8, 8) or positive in [2^-10, 1024 + 2^-10); other types random bits.
+// mixed-sign in [-8, 8), positive in [2^-10, 1024 + 2^-10) or in [-1, 1); other types random
+// bits.
 const std::byte* input(int64_t length, ElemType type, Inputs kind);
 const float* input(int64_t length, Inputs kind);
 // Output buffers, one per length and slot, large enough for any element type.
 std::byte* output_bytes(int64_t length, int slot = 0);
 float* output(int64_t length);
 
-// Sqrt and Rsqrt are measured on positive inputs, everything else on mixed ones.
+// Sqrt, Rsqrt and Acosh are measured on positive inputs, Atanh on [-1, 1), everything else on
+// mixed ones: each kernel mostly inside its domain.
 Inputs inputs_for(const KernelInfo& info);
 
 // The float arithmetic kernels, with which the engine's own costs are measured.

@@ -225,6 +225,8 @@ inline F32x8 copy_sign(F32x8 x, F32x8 s) {
   return _mm256_or_ps(_mm256_andnot_ps(sign, x.v), _mm256_and_ps(sign, s.v));
 }
 inline F32x8 set_sign(F32x8 x) { return _mm256_or_ps(x.v, _mm256_set1_ps(-0.0f)); }
+// a * b + c rounded once (the FMA instruction); the scalar lanes give the same bits.
+inline F32x8 mul_add(F32x8 a, F32x8 b, F32x8 c) { return _mm256_fmadd_ps(a.v, b.v, c.v); }
 inline F32x8 sqrt_rounded(F32x8 x) { return _mm256_sqrt_ps(x.v); }
 inline F32x8 floor_integral(F32x8 x) {
   return _mm256_round_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);

@@ -210,6 +210,8 @@ inline F32x16 copy_sign(F32x16 x, F32x16 s) {
   return _mm512_or_ps(_mm512_andnot_ps(sign, x.v), _mm512_and_ps(sign, s.v));
 }
 inline F32x16 set_sign(F32x16 x) { return _mm512_or_ps(x.v, _mm512_set1_ps(-0.0f)); }
+// a * b + c rounded once (the FMA instruction); the scalar lanes give the same bits.
+inline F32x16 mul_add(F32x16 a, F32x16 b, F32x16 c) { return _mm512_fmadd_ps(a.v, b.v, c.v); }
 inline F32x16 sqrt_rounded(F32x16 x) { return _mm512_sqrt_ps(x.v); }
 inline F32x16 floor_integral(F32x16 x) {
   return _mm512_roundscale_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);

@@ -179,6 +179,21 @@ inline double max_or_second(double a, double b) { return a > b ? a : b; }
 inline double min_or_second(double a, double b) { return a < b ? a : b; }
 inline int64_t max_or_second(int64_t a, int64_t b) { return a > b ? a : b; }
 inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
+// a * b + c rounded once, as the fused multiply-add instruction of the vector paths gives it,
+// without one (baseline x86-64 has none): the product is exact in double, the sum is rounded
+// to odd in double (the nearest double is moved one step toward zero when it was rounded away,
+// then its last bit is set where the sum was inexact), and that rounded once to float is the
+// exact value rounded once, since 53 >= 2 * 24 + 2 bits. Infinities and NaNs pass through.
+inline float mul_add(float a, float b, float c) {
+  const double p = static_cast<double>(a) * static_cast<double>(b);
+  const double s = p + static_cast<double>(c);
+  const double back = s - p;
+  const double error = (p - (s - back)) + (static_cast<double>(c) - back);  // exact: s + error
+  if (error == 0 || !(s - s == 0)) return static_cast<float>(s);
+  uint64_t u = __builtin_bit_cast(uint64_t, s);
+  if ((s > 0) != (error > 0)) u -= 1;  // one step toward zero: the magnitude's bits
+  return static_cast<float>(__builtin_bit_cast(double, u | 1));
+}
 // One correctly rounded square root (sqrtss; -fno-math-errno keeps it a single instruction).
 inline float sqrt_rounded(float x) { return __builtin_sqrtf(x); }
 
