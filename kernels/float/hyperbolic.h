@@ -1,29 +1,31 @@
 // Hyperbolic kernels: our own argument reductions and polynomials, written once over the lane
-// type with nothing but single IEEE operations and the lane layer's exact fused multiply-add
-// (mul_add, emulated exactly on the scalar path), no SLEEF, so the scalar, AVX2 and AVX-512
-// paths give the same bits for every input. Each is within 3 ULP of the true
-// value; Sinh, Asinh and Atanh are odd and Cosh even bit for bit (only |x| reaches the
-// arithmetic), and Sinh, Asinh and Atanh return x itself below 2^-12, where the next term of the
-// series is below half a unit.
+// type with nothing but single IEEE operations and the lane layer's fused multiply-add
+// (mul_add, exact on every path, emulated on the scalar one), no SLEEF: the scalar, AVX2 and
+// AVX-512 paths give the same bits for every input. Each is within 3 ULP of the true value;
+// Sinh, Asinh and Atanh are odd and Cosh even bit for bit (only |x| reaches the arithmetic), and
+// Sinh, Asinh and Atanh give x itself below 2^-12, where the next term of the series is below
+// half a unit.
 //
-//   sinh, cosh   |x| = k ln2 + r, |r| <= ln2/2: e^|x| / 2 = 2^(k-1) (C + S) and e^-|x| / 2 =
-//                2^(-k-1) (C - S), with C = cosh r and S = sinh r as even and odd polynomials.
-//                Both halves are formed a factor 2 low and doubled last, so the result
-//                overflows only where the true value does (|x| about 89.4159). Sinh below 1,
-//                where the difference would cancel, is its own odd polynomial.
-//   asinh, acosh log1p(u) for an argument u formed without cancellation: asinh: u = |x| + x^2 /
-//                (1 + sqrt(x^2 + 1)); acosh: u = (x - 1) + sqrt((x - 1)(x + 1)). From 2^12 they
-//                take ln|x| + ln 2 (the rest is below 2^-26 relative).
-//   atanh        ln((1 + a) / (1 - a)) / 2 = (e ln2 + 2 atanh(s)) / 2, a = |x|, where 2^e is the
-//                power of two that brings the quotient into [1, 2) and s = (m - 1) / (m + 1) for
-//                that quotient m, formed from 1 + a and 1 - a and their rounding errors (s = a
-//                where e = 0), with a single division.
+//   sinh, cosh   a = |x| = k ln2 + r, k = floor(a / ln2), r in [0, ln2): e^a / 2 = 2^(k-1) e^r
+//                and e^-a / 2 = 2^(-k-1) e^-r, with e^+-r = 1 + (cosh r - 1) +- sinh r from an
+//                even and an odd polynomial. Both halves are formed a factor 2 low and doubled
+//                last, so the result overflows only where the true value does (|x| about
+//                89.4159). Where k = 0 sinh is sinh r itself: nothing cancels.
+//   asinh, acosh ln y, y = a + sqrt(a^2 +- 1), as e ln2 + 2 atanh(s) with s = (y - 2^e) /
+//                (y + 2^e) where y >= 2, and below 2, where that would cancel, s = tanh of half
+//                the result: a / (1 + sqrt(a^2 + 1)) and sqrt(x^2 - 1) / (x + 1), carried with
+//                their rounding errors. One square root and one division. From 2^12 y = 2|x|
+//                (the rest is below 2^-26 relative).
+//   atanh        ln((1 + a) / (1 - a)) / 2 = (e ln2 + 2 atanh(s)) / 2, where 2^e is the power
+//                of two that brings the quotient into [1, 2) and s = (m - 1) / (m + 1) for that
+//                quotient m, formed from 1 + a and 1 - a and their rounding errors (s = a where
+//                e = 0), with a single division.
 //
 // Polynomial coefficients: weighted minimax fits in double precision (Lawson's iteration, that
 // is iteratively reweighted least squares, over 4000 Chebyshev nodes, weighted by each term's
 // share of the final result), rounded to float. Largest error of the fitted term, relative to
-// the result: sinh on [0, 1] 5.2e-9; cosh r and sinh r on |r| <= ln2/2 1.0e-9 and 3.4e-9; the
-// log1p tail on s^2 <= 1/9 5.0e-9.
+// the result: cosh r - 1 and sinh r - r on [0, ln2 + 2^-8] 1.0e-9 and 4.2e-9 (of e^-r); the
+// atanh tail on s^2 <= 1/9 5.0e-9.
 #pragma once
 
 #include <cstddef>
@@ -49,19 +51,27 @@ constexpr float kLog2e = 0x1.715476p+0f;
 
 // p(t) = c0 + t (c1 + t (c2 + ...)), each step one fused multiply-add.
 template <class V, std::size_t N>
-inline V horner(V t, const float (&c)[N]) {
+inline V polynomial(V t, const float (&c)[N]) {
   V p(c[N - 1]);
   for (std::size_t i = N - 1; i-- > 0;) p = mul_add(t, p, V(c[i]));
   return p;
+}
+
+// The same for four coefficients in Estrin's order, (c0 + c1 t) + t^2 (c2 + c3 t): one more
+// multiplication, but the two halves run side by side, for the functions whose chain of
+// dependent steps is what limits them (the square root and division ahead of the polynomial).
+template <class V>
+inline V polynomial_estrin(V t, const float (&c)[4]) {
+  return mul_add(t * t, mul_add(t, V(c[3]), V(c[2])), mul_add(t, V(c[1]), V(c[0])));
 }
 
 // cosh(r) = 1 + t P(t) and sinh(r) = r + r t Q(t), t = r^2, for r in [0, ln 2] (and a little
 // beyond on both sides).
 constexpr float kCoshR[] = {5.000000000e-01f, 4.166669026e-02f, 1.388746197e-03f, 2.513864638e-05f};
 constexpr float kSinhR[] = {1.666667610e-01f, 8.332425728e-03f, 2.012434416e-04f};
-// log1p(g) = 2 atanh(s) = 2s + s z R(z), s = g / (2 + g), z = s^2 <= 1/9.
-constexpr float kLog1pTail[] = {6.666641235e-01f, 4.002170563e-01f, 2.799901366e-01f,
-                                2.802514136e-01f};
+// ln m = 2 atanh(s) = 2s + s z R(z), s = (m - 1) / (m + 1) <= 1/3, z = s^2.
+constexpr float kLogTail[] = {6.666641235e-01f, 4.002170563e-01f, 2.799901366e-01f,
+                              2.802514136e-01f};
 
 template <class V>
 struct HalfExps {
@@ -79,17 +89,15 @@ template <class V>
 inline HalfExps<V> half_exps(V a) {
   const V ac = min_or_second(V(90.0f), a);
   const V k = floor_integral(ac * V(kLog2e));
-  const V rHi = mul_add(k, V(-kLn2Hi), ac);
-  const V r = mul_add(k, V(-kLn2Lo), rHi);
+  const V r = mul_add(k, V(-kLn2Lo), mul_add(k, V(-kLn2Hi), ac));
   const V t = r * r;
   // e^r = 1 + (r + (q + w)) and e^-r = 1 + ((q - w) - r), q = cosh r - 1, w = sinh r - r: the
-  // small parts first, the low part of r with them, so that each side rounds about once.
-  const V p = horner(t, kCoshR);
+  // small parts first, so that each side rounds about twice.
+  const V q = t * polynomial(t, kCoshR);
   const V rt = r * t;
-  const V sinhTail = horner(t, kSinhR);
-  const V w = rt * sinhTail;
-  const V up = V(1.0f) + (rHi + mul_add(k, V(-kLn2Lo), mul_add(t, p, w)));
-  const V down = V(1.0f) + (mul_add(k, V(kLn2Lo), mul_add(t, p, flip_sign(w))) - rHi);
+  const V sinhTail = polynomial(t, kSinhR);
+  const V up = V(1.0f) + (r + mul_add(rt, sinhTail, q));
+  const V down = V(1.0f) + (mul_add(flip_sign(rt), sinhTail, q) - r);
   // 2^(k-2) and 2^(-k-2) as exponent fields (k <= 129: 2^127 at most); from k = 126 on the
   // second field is negative, a negative float, and 2^(-k-2) is taken as 0.
   using I = Rebind<int32_t, V>;
@@ -99,44 +107,55 @@ inline HalfExps<V> half_exps(V a) {
   return {upScale * up, downScale * down, k, mul_add(rt, sinhTail, r)};
 }
 
-// log(u + one) + extra ln 2, where one is 1 (or 0, with u >= 1, extra counting a factor 2 of
-// the argument), u >= 0; +inf for +inf, NaN for NaN. y = u + one is split into 2^e m with m in
-// [1, 2); g = m - 1 gets back the bits the sum y rounded off (exactly: u >= one there), and
-// where u < one (y < 2) g is u itself. Then log(y) = e ln2 + log1p(g).
+// 1 / x and 1 / (2x) to within 12% for positive normal x, from the bit pattern alone: for the
+// small corrections the asinh argument carries.
 template <class V>
-inline V log1p_split(V u, V one, V extra) {
+inline V rough_reciprocal(V x) {
   using I = Rebind<int32_t, V>;
-  const V y = u + one;
-  const I bits = bit_cast_to<int32_t>(y);
-  const I exponentField = bits & I(0x7f800000);
-  const auto below = u < one;
-  const V fraction = bit_cast_to<float>((bits & I(0x007fffff)) | I(0x3f800000)) - V(1.0f);
-  const V roundedOff = one - (y - u);
-  const V inverseScale = bit_cast_to<float>(I(0x7f000000) - exponentField);  // 2^-e, e <= 126
-  const V g = select(below, u, mul_add(roundedOff, inverseScale, fraction));
-  const V e =
-      select(below, V(0.0f), mul_add(convert_to_float(exponentField), V(0x1p-23f), V(-127.0f))) +
-      extra;
-  // log1p(g) = 2s + s tail = g + s (tail - g), since 2s = g - s g: g exact, s only in the
-  // smaller part.
-  const V s = g / (V(2.0f) + g);
-  const V z = s * s;
-  const V tail = z * horner(z, kLog1pTail);
-  const V log = mul_add(e, V(kLn2Hi), g + mul_add(s, tail - g, e * V(kLn2Lo)));
-  return select(y == V(kInf), y, log);
+  return bit_cast_to<float>(I(0x7ef311c3) - bit_cast_to<int32_t>(x));
 }
-
-// asinh(a) and acosh(a) take log(2a) from 2^12: the argument u = a with no 1 added.
-template <class V, class M>
-inline V log1p_or_log_twice(M large, V u, V a) {
-  return log1p_split(select(large, a, u), select(large, V(0.0f), V(1.0f)),
-                     select(large, V(1.0f), V(0.0f)));
-}
-
-// An odd function's value at x from its value r at a = |x|, with a itself for tiny a.
 template <class V>
-inline V odd_result(V x, V a, V r) {
-  return copy_sign(select(a < V(kIdentityBelow), a, r), x);
+inline V rough_half_reciprocal(V x) {
+  using I = Rebind<int32_t, V>;
+  return bit_cast_to<float>(I(0x7e7311c3) - bit_cast_to<int32_t>(x));
+}
+
+template <class V>
+struct Root {
+  V value;  // sqrt(q) rounded
+  V error;  // sqrt(q + qError) - value, to a few percent of itself
+};
+
+// The square root of q + qError from the rounded root and its exact residual q - root^2.
+template <class V>
+inline Root<V> square_root(V q, V qError) {
+  const V root = sqrt_rounded(q);
+  return {root, (mul_add(flip_sign(root), root, q) + qError) * rough_half_reciprocal(root)};
+}
+
+// asinh(a) or acosh(a), a >= 0, as ln y = e ln2 + 2 atanh(s), with a single division, for
+// y = sum + sumError = a + sqrt(a^2 +- 1) >= 1, and from 2^12 (large) y = 2a, taken as a / 2
+// two binades up so that y + 2^e stays finite. Where y >= 2, 2^e is y's power of two and
+// s = (y - 2^e) / (y + 2^e), whose numerator is exact; below 2, where that would cancel, s is
+// the tangent of half the result, (n + nError) / (m + mError), with its rounding error sLow
+// carried to about 2^-30.
+template <class V, class M>
+inline V log_by_half_angle(M large, V a, V sum, V sumError, V n, V nError, V m, V mError) {
+  using I = Rebind<int32_t, V>;
+  const V y = select(large, a * V(0.5f), sum);
+  const V yError = select(large, V(0.0f), sumError);
+  const I eField = bit_cast_to<int32_t>(y) & I(0x7f800000);
+  const V power = bit_cast_to<float>(eField);  // 2^e
+  const auto below = y < V(2.0f);
+  const V s = select(below, n, (y - power) + yError) / select(below, m, y + power);
+  const V minusS = flip_sign(s);
+  const V residual = mul_add(minusS, mError, mul_add(minusS, m, n) + nError);
+  const V sLow = select(below, residual * rough_reciprocal(m), V(0.0f));
+  const V e =
+      mul_add(convert_to_float(eField), V(0x1p-23f), V(-127.0f)) + select(large, V(2.0f), V(0.0f));
+  const V z = s * s;
+  const V tail = z * polynomial_estrin(z, kLogTail);
+  return mul_add(e, V(kLn2Hi), (s + s) + mul_add(s, tail, mul_add(e, V(kLn2Lo), sLow + sLow)));
 }
 
 }  // namespace hyperbolic
@@ -162,8 +181,15 @@ struct AsinhKernel : F32MapOp<> {
   static V apply(const Job&, V x) {
     using namespace hyperbolic;
     const V a = clear_sign(x);
-    const V u = a + (a * a) / (V(1.0f) + sqrt_rounded(mul_add(a, a, V(1.0f))));
-    return odd_result(x, a, log1p_or_log_twice(a >= V(kLogTwiceFrom), u, a));
+    // sqrt(a^2 + 1): 1 - q is exact below 2^24. Where y < 2: s = a / (1 + sqrt(a^2 + 1)).
+    const V q = mul_add(a, a, V(1.0f));
+    const Root<V> root = square_root(q, mul_add(a, a, V(1.0f) - q));
+    const V d = V(1.0f) + root.value;
+    const V sum = a + root.value;
+    const V r =
+        log_by_half_angle(a >= V(kLogTwiceFrom), a, sum, (a - (sum - root.value)) + root.error, a,
+                          V(0.0f), d, (root.value - (d - V(1.0f))) + root.error);
+    return copy_sign(select((a < V(kIdentityBelow)) | (a == V(kInf)), a, r), x);
   }
 };
 
@@ -172,10 +198,18 @@ struct AcoshKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     using namespace hyperbolic;
+    // sqrt(x^2 - 1) = sqrt(d^2 + 2d), d = x - 1 exact near 1; 2d - q is exact there. Where
+    // y < 2: s = sqrt(x^2 - 1) / (x + 1).
     const V d = x - V(1.0f);
-    const V u = d + sqrt_rounded(mul_add(d, d, d + d));  // (x - 1)(x + 1), rounded once
-    const V r = log1p_or_log_twice(x >= V(kLogTwiceFrom), u, x);
-    return select(x >= V(1.0f), r, V(kNaN));
+    const V twiceD = d + d;
+    const V q = mul_add(d, d, twiceD);
+    const Root<V> root = square_root(q, mul_add(d, d, twiceD - q));
+    const V above = x + V(1.0f);
+    const V sum = x + root.value;
+    const V r =
+        log_by_half_angle(x >= V(kLogTwiceFrom), x, sum, (root.value - (sum - x)) + root.error,
+                          root.value, root.error, above, V(1.0f) - (above - x));
+    return select(x >= V(1.0f), select(x == V(kInf), x, r), V(kNaN));
   }
 };
 
@@ -201,7 +235,7 @@ struct AtanhKernel : F32MapOp<> {
     const V numerator = (f - scaledH) + mul_add(minusHError, scale, fError);
     const V s = select(e == V(0.0f), a, numerator / (f + scaledH));  // (m - 1) / (m + 1)
     const V z = s * s;
-    const V halfTail = (V(0.5f) * z) * horner(z, kLog1pTail);
+    const V halfTail = (V(0.5f) * z) * polynomial_estrin(z, kLogTail);
     const V r = mul_add(e, V(0.5f * kLn2Hi), s + mul_add(s, halfTail, e * V(0.5f * kLn2Lo)));
     // Tiny a: s = a, and r is a plus about a^3/3, so a itself where the true value rounds to a.
     const V limit = select(a == V(1.0f), V(kInf), V(kNaN));
