@@ -134,25 +134,30 @@ inline Root<V> square_root(V q, V qError) {
 }
 
 // asinh(a) or acosh(a), a >= 0, as ln y = e ln2 + 2 atanh(s), with a single division, for
-// y = sum + sumError = a + sqrt(a^2 +- 1) >= 1, and from 2^12 (large) y = 2a, taken as a / 2
-// two binades up so that y + 2^e stays finite. Where y >= 2, 2^e is y's power of two and
-// s = (y - 2^e) / (y + 2^e), whose numerator is exact; below 2, where that would cancel, s is
-// the tangent of half the result, (n + nError) / (m + mError), with its rounding error sLow
-// carried to about 2^-30.
+// y = sum + sumError = a + sqrt(a^2 +- 1) >= 1, and from 2^12 (large) y = 2a, taken as a / 8
+// four binades up so that y + 2^e and the rough reciprocal of it stay finite. Where y >= 2, 2^e is
+// y's power of two and s = (y - 2^e) / (y + 2^e), whose numerator is exact; below 2, where that
+// would cancel, s is the tangent of half the result, (n + nError) / (m + mError); s + sLow to about
+// 2^-30 of s.
 template <class V, class M>
 inline V log_by_half_angle(M large, V a, V sum, V sumError, V n, V nError, V m, V mError) {
   using I = Rebind<int32_t, V>;
-  const V y = select(large, a * V(0.5f), sum);
+  const V y = select(large, a * V(0.125f), sum);
   const V yError = select(large, V(0.0f), sumError);
   const I eField = bit_cast_to<int32_t>(y) & I(0x7f800000);
   const V power = bit_cast_to<float>(eField);  // 2^e
   const auto below = y < V(2.0f);
-  const V s = select(below, n, (y - power) + yError) / select(below, m, y + power);
+  // s = (n + nError) / (m + mError) either way: the division waits for neither error term, which
+  // come back with its exact residual as sLow (the rough reciprocal costs nothing measurable:
+  // sLow is a few units of s at most where s is large, and where y >= 2 e ln2 dominates).
+  const V num = select(below, n, y - power), numError = select(below, nError, yError);
+  const V den = select(below, m, y + power), denError = select(below, mError, yError);
+  const V s = num / den;
   const V minusS = flip_sign(s);
-  const V residual = mul_add(minusS, mError, mul_add(minusS, m, n) + nError);
-  const V sLow = select(below, residual * rough_reciprocal(m), V(0.0f));
+  const V sLow =
+      mul_add(minusS, denError, mul_add(minusS, den, num) + numError) * rough_reciprocal(den);
   const V e =
-      mul_add(convert_to_float(eField), V(0x1p-23f), V(-127.0f)) + select(large, V(2.0f), V(0.0f));
+      mul_add(convert_to_float(eField), V(0x1p-23f), V(-127.0f)) + select(large, V(4.0f), V(0.0f));
   const V z = s * s;
   const V tail = z * polynomial_estrin(z, kLogTail);
   return mul_add(e, V(kLn2Hi), (s + s) + mul_add(s, tail, mul_add(e, V(kLn2Lo), sLow + sLow)));
