@@ -33,6 +33,7 @@ inline I32x1 unwrap(uint32_t u) { return I32x1(static_cast<int32_t>(u)); }
 inline I32x1 operator+(I32x1 a, I32x1 b) { return unwrap(wrap(a) + wrap(b)); }
 inline I32x1 operator-(I32x1 a, I32x1 b) { return unwrap(wrap(a) - wrap(b)); }
 inline I32x1 operator*(I32x1 a, I32x1 b) { return unwrap(wrap(a) * wrap(b)); }
+inline I32x1 operator&(I32x1 a, I32x1 b) { return unwrap(wrap(a) & wrap(b)); }
 inline I32x1 operator~(I32x1 a) { return unwrap(~wrap(a)); }
 // Logical shifts of uint32 lanes by a constant count below 32.
 template <int N>
@@ -133,6 +134,11 @@ inline typename ScalarLanes<T>::type bit_cast_to(uint32_t x) {
   } else {
     return __builtin_bit_cast(T, x);
   }
+}
+
+template <class T>
+inline typename ScalarLanes<T>::type bit_cast_to(I32x1 x) {
+  return __builtin_bit_cast(T, x.v);
 }
 
 // The same lanes' truth for lanes of type T.
