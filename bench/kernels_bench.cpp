@@ -29,6 +29,9 @@
 #include "dnnl_eltwise.h"
 #endif
 #include "kernel_yardsticks.h"
+#if SWATH_BENCH_LIBMVEC
+#include "libmvec_loops.h"
+#endif
 #include "reference_loops.h"
 #include "step_loops.h"
 #include "swath/engine.h"
@@ -366,6 +369,32 @@ void register_all() {
   for (StepLoop fn : {StepLoop::range, StepLoop::range_int}) {
     add_paired(step_loop_kernel(fn), [fn] { return Yardstick{step_entry(fn), true}; });
   }
+#if SWATH_BENCH_LIBMVEC
+  // Libmvec/<kernel>/16K/1thread and .../64M/allcores: each hyperbolic kernel against libmvec's
+  // vector form of its function, paired like the cases above; `ratio` is libmvec's time over
+  // the kernel's.
+  for (MvecLoop fn : kMvecLoops) {
+    const KernelInfo* k = find_kernel(libmvec_kernel(fn));
+    if (!k || !built(*k)) continue;
+    for (const Shape* shape : {&kSmallOne, &kShapes[2]}) {
+      benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
+          ("Libmvec/" + std::string(k->name) + "/" + shape->tag).c_str(),
+          [k, fn, shape](benchmark::State& s) {
+            const KernelEntry peer = libmvec_entry(fn);
+            if (!peer) {
+              s.SkipWithError("no vector form of libmvec's function on this CPU");
+              return;
+            }
+            bench_paired(s, *k, *shape, Yardstick{peer});
+          });
+      if (shape->allCores) {
+        b->Iterations(15)->UseRealTime()->Unit(benchmark::kMillisecond);
+      } else {
+        b->Iterations(200)->Unit(benchmark::kMicrosecond);
+      }
+    }
+  }
+#endif
   add("SqrtLoop", kSmallOne,
       [](benchmark::State& s) { bench_reference(s, sqrt_entry(), Inputs::positive, kSmallOne); });
   add("CopyPlain", kSmallOne,
