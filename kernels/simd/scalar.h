@@ -84,6 +84,11 @@ struct Scalar {
       *p = v;
     }
   }
+  // One lane never streams; the range loop names stream for every lane type alike.
+  template <class Elem, class V>
+  static void stream(V v, Elem* p) {
+    store(v, p);
+  }
   // The lane vector of consecutive indices from `first`.
   static I32x1 iota(int32_t first) { return first; }
 };
