@@ -12,6 +12,7 @@
 #include "binding/host_function_table.h"
 #include "kernels/kernel_rows.h"
 #include "kernels/op_shapes.h"
+#include "kernels/simd/lane_pair.h"
 #include "kernels/simd/lane_types.h"
 
 namespace swath {
@@ -154,14 +155,28 @@ template <class Isa, class Op, class... In, class... Out>
       for (; i < n; ++i) store_some(compute(load_some(i, 1)), i, 1);
       return;
     }
-    // Each vector is loaded before it is stored (see output_runs_ahead).
+    // Each vector is loaded before it is stored (see output_runs_ahead). A long chain's vectors
+    // go two at a time where the registers hold two chains (AVX2's sixteen do not: Sinh ran
+    // three times slower paired there, its values spilled), then one at a time.
+    constexpr bool kPaired = long_chain<Op>() && Isa::kVectorRegisters >= 32;
+    const auto run_vectors = [&]<bool kStream>() {
+      if constexpr (kPaired) {
+        for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+          const auto results = compute(pair_up(load_at(i), load_at(i + kLanes)));
+          store_at.template operator()<kStream>(firsts(results), i);
+          store_at.template operator()<kStream>(seconds(results), i + kLanes);
+        }
+      }
+      for (; i + kLanes <= n; i += kLanes)
+        store_at.template operator()<kStream>(compute(load_at(i)), i);
+    };
     const int64_t head = stream ? std::apply(stream_head<kLanes, typename Out::Elem...>, out) : -1;
     if (head >= 0 && head + kLanes <= n) {
       if (head > 0) store_some(compute(load_some(0, head)), 0, head);
-      for (i = head; i + kLanes <= n; i += kLanes)
-        store_at.template operator()<true>(compute(load_at(i)), i);
+      i = head;
+      run_vectors.template operator()<true>();
     }
-    for (; i + kLanes <= n; i += kLanes) store_at(compute(load_at(i)), i);
+    run_vectors.template operator()<false>();
     if (i < n) store_some(compute(load_some(i, n - i)), i, n - i);
   }
 }

@@ -15,10 +15,11 @@ set(SWATH_LIBRARY_FLAGS
     $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>
     -fno-plt -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)
 set(SWATH_AVX2_FLAGS -mavx2 -mfma)
-# GCC 12's AVX-512 intrinsics start from _mm512_undefined_ps() and trip -Wmaybe-uninitialized
-# inside its own headers.
+# GCC 12's AVX-512 intrinsics start from _mm512_undefined_ps() (a variable initialised from
+# itself) and trip -Wmaybe-uninitialized, and -Wuninitialized where a loop holds two vectors,
+# inside its own headers. The same sources compile for AVX2 and the scalar path with both on.
 set(SWATH_AVX512_FLAGS -mavx2 -mfma -mavx512f -mavx512dq -mavx512bw -mavx512vl
-                       $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+                       $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized -Wno-uninitialized>)
 
 # LAYER: the layer whose includes the units may use (library, unless given).
 function(swath_library_objects target)

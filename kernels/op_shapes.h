@@ -13,6 +13,11 @@
 //   per element  apply(job, i) handles element i itself, one at a time, reading and writing the
 //                record's arrays; for ops that call the host for every element. It has no
 //                vector form: every instruction set runs the scalar entry.
+//
+// A map op whose one vector is a long chain of dependent steps may declare
+// `static constexpr bool kLongChain = true;`: where the instruction set has the registers for two
+// such chains, the range loop then gives apply two vectors at a time as one VectorPair
+// (kernels/simd/lane_pair.h), with the same bits.
 #pragma once
 
 #include <tuple>
@@ -35,6 +40,15 @@ inline auto as_tuple(T&& value) {
     return value;
   } else {
     return std::tuple{value};
+  }
+}
+
+template <class Op>
+inline constexpr bool long_chain() {
+  if constexpr (requires { Op::kLongChain; }) {
+    return Op::kLongChain;
+  } else {
+    return false;
   }
 }
 

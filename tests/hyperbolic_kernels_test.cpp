@@ -151,12 +151,17 @@ TEST_P(HyperbolicKernels, SameBitsAsTheScalarPath) {
        {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}) {
     const TypedRun run{kernel_named(kernel), {}};
     const std::vector<uint64_t> want = run.run(scalar, in, 0, 1 << 12);
-    const std::vector<uint64_t> got = run.run(v, in, 0, 77);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      if (is_nan_bits(static_cast<uint32_t>(want[i])) && is_nan_bits(static_cast<uint32_t>(got[i])))
-        continue;
-      ASSERT_EQ(got[i], want[i]) << v.label << " " << kernel << " at "
-                                 << describe_bits(static_cast<uint32_t>(in[i]));
+    // Ranges of 77 and 53 elements: on AVX-512, pairs of vectors and a tail; and a pair, a lone
+    // vector and a tail.
+    for (int32_t rangeSize : {77, 53}) {
+      const std::vector<uint64_t> got = run.run(v, in, 0, rangeSize);
+      for (std::size_t i = 0; i < in.size(); ++i) {
+        if (is_nan_bits(static_cast<uint32_t>(want[i])) &&
+            is_nan_bits(static_cast<uint32_t>(got[i])))
+          continue;
+        ASSERT_EQ(got[i], want[i]) << v.label << " " << kernel << " range " << rangeSize << " at "
+                                   << describe_bits(static_cast<uint32_t>(in[i]));
+      }
     }
   }
 }

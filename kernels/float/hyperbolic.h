@@ -49,9 +49,12 @@ constexpr float kLn2Hi = 0x1.62e4p-1f;
 constexpr float kLn2Lo = 0x1.7f7d1cp-20f;
 constexpr float kLog2e = 0x1.715476p+0f;
 
+// The helpers are inlined always: over a VectorPair (the range loop's two chains) they grow
+// past GCC's own limit, and called out of line their vectors go through memory.
+
 // p(t) = c0 + t (c1 + t (c2 + ...)), each step one fused multiply-add.
 template <class V, std::size_t N>
-inline V polynomial(V t, const float (&c)[N]) {
+[[gnu::always_inline]] inline V polynomial(V t, const float (&c)[N]) {
   V p(c[N - 1]);
   for (std::size_t i = N - 1; i-- > 0;) p = mul_add(t, p, V(c[i]));
   return p;
@@ -61,7 +64,7 @@ inline V polynomial(V t, const float (&c)[N]) {
 // multiplication, but the two halves run side by side, for the functions whose chain of
 // dependent steps is what limits them (the square root and division ahead of the polynomial).
 template <class V>
-inline V polynomial_estrin(V t, const float (&c)[4]) {
+[[gnu::always_inline]] inline V polynomial_estrin(V t, const float (&c)[4]) {
   return mul_add(t * t, mul_add(t, V(c[3]), V(c[2])), mul_add(t, V(c[1]), V(c[0])));
 }
 
@@ -86,7 +89,7 @@ struct HalfExps {
 // k = 0 sinh r is the value). a - k ln2 is exact in its first step (k ln2 hi lies within a
 // factor 2 of a), and the powers of two are built in the exponent field.
 template <class V>
-inline HalfExps<V> half_exps(V a) {
+[[gnu::always_inline]] inline HalfExps<V> half_exps(V a) {
   const V ac = min_or_second(V(90.0f), a);
   const V k = floor_integral(ac * V(kLog2e));
   const V r = mul_add(k, V(-kLn2Lo), mul_add(k, V(-kLn2Hi), ac));
@@ -128,7 +131,7 @@ struct Root {
 
 // The square root of q + qError from the rounded root and its exact residual q - root^2.
 template <class V>
-inline Root<V> square_root(V q, V qError) {
+[[gnu::always_inline]] inline Root<V> square_root(V q, V qError) {
   const V root = sqrt_rounded(q);
   return {root, (mul_add(flip_sign(root), root, q) + qError) * rough_half_reciprocal(root)};
 }
@@ -140,7 +143,8 @@ inline Root<V> square_root(V q, V qError) {
 // would cancel, s is the tangent of half the result, (n + nError) / (m + mError); s + sLow to about
 // 2^-30 of s.
 template <class V, class M>
-inline V log_by_half_angle(M large, V a, V sum, V sumError, V n, V nError, V m, V mError) {
+[[gnu::always_inline]] inline V log_by_half_angle(M large, V a, V sum, V sumError, V n, V nError,
+                                                  V m, V mError) {
   using I = Rebind<int32_t, V>;
   const V y = select(large, a * V(0.125f), sum);
   const V yError = select(large, V(0.0f), sumError);
@@ -166,6 +170,7 @@ inline V log_by_half_angle(M large, V a, V sum, V sumError, V n, V nError, V m, 
 }  // namespace hyperbolic
 
 struct SinhKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     const hyperbolic::HalfExps<V> h = hyperbolic::half_exps(clear_sign(x));
@@ -174,6 +179,7 @@ struct SinhKernel : F32MapOp<> {
 };
 
 struct CoshKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     const hyperbolic::HalfExps<V> h = hyperbolic::half_exps(clear_sign(x));
@@ -182,6 +188,7 @@ struct CoshKernel : F32MapOp<> {
 };
 
 struct AsinhKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     using namespace hyperbolic;
@@ -200,6 +207,7 @@ struct AsinhKernel : F32MapOp<> {
 
 // Not odd: NaN below 1 and for NaN.
 struct AcoshKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     using namespace hyperbolic;
@@ -220,6 +228,7 @@ struct AcoshKernel : F32MapOp<> {
 
 // NaN beyond 1 and for NaN; atanh(1) = inf.
 struct AtanhKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     using namespace hyperbolic;

@@ -90,6 +90,8 @@ struct Avx2Lanes<uint64_t> {
 
 struct Avx2 {
   static constexpr int kLanes = 8;
+  // Registers a loop body may hold its values in (ymm0-15).
+  static constexpr int kVectorRegisters = 16;
   template <class T>
   using Vec = typename Avx2Lanes<T>::type;
 

@@ -1,0 +1,105 @@
+// Two vectors of one lane type taken as one: every lane operation is applied to the first and
+// then to the second. An op whose vector is one long chain of dependent steps (kLongChain in
+// kernels/op_shapes.h) runs over pairs, so that two independent chains alternate in the
+// instruction stream and the core overlaps them; a lone chain leaves the core waiting on each
+// step's latency, as the out-of-order window holds only a few of its steps. The results are the
+// bits the vectors give one at a time: each operation is lane-wise.
+//
+// Only the operations those ops use are here; another op that asks for pairs and uses one more
+// fails to compile until it is added.
+#pragma once
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
+#include "kernels/simd/lane_types.h"
+
+namespace swath {
+namespace {
+
+template <class V>
+struct VectorPair {
+  V first, second;
+  VectorPair() = default;
+  VectorPair(V a, V b) : first(a), second(b) {}
+  template <class Lane>
+  requires requires(Lane x) { V(x); }
+  VectorPair(Lane x) : first(x), second(first) {}  // every lane x
+};
+
+template <class V>
+struct PairIsa {
+  static constexpr int kLanes = 2 * LaneTraits<V>::Isa::kLanes;
+  template <class T>
+  using Vec = VectorPair<Rebind<T, V>>;
+};
+template <class V>
+struct LaneTraits<VectorPair<V>> {
+  using Lane = typename LaneTraits<V>::Lane;
+  using Isa = PairIsa<V>;
+};
+
+template <class V>
+inline auto pair_of(V a, V b) {
+  return VectorPair<V>{a, b};
+}
+
+#define SWATH_PAIR_OPERATOR(op)                               \
+  template <class V>                                          \
+  inline auto operator op(VectorPair<V> a, VectorPair<V> b) { \
+    return pair_of(a.first op b.first, a.second op b.second); \
+  }
+SWATH_PAIR_OPERATOR(+)
+SWATH_PAIR_OPERATOR(-)
+SWATH_PAIR_OPERATOR(*)
+SWATH_PAIR_OPERATOR(/)
+SWATH_PAIR_OPERATOR(&)
+SWATH_PAIR_OPERATOR(|)
+SWATH_PAIR_OPERATOR(<)
+SWATH_PAIR_OPERATOR(>=)
+SWATH_PAIR_OPERATOR(==)
+#undef SWATH_PAIR_OPERATOR
+
+#define SWATH_PAIR_FUNCTION(fn)                                               \
+  template <class V, class... Rest>                                           \
+  inline auto fn(VectorPair<V> a, VectorPair<Rest>... rest) {                 \
+    return pair_of(fn(a.first, rest.first...), fn(a.second, rest.second...)); \
+  }
+SWATH_PAIR_FUNCTION(clear_sign)
+SWATH_PAIR_FUNCTION(flip_sign)
+SWATH_PAIR_FUNCTION(copy_sign)
+SWATH_PAIR_FUNCTION(min_or_second)
+SWATH_PAIR_FUNCTION(max_or_second)
+SWATH_PAIR_FUNCTION(mul_add)
+SWATH_PAIR_FUNCTION(sqrt_rounded)
+SWATH_PAIR_FUNCTION(floor_integral)
+SWATH_PAIR_FUNCTION(select)
+SWATH_PAIR_FUNCTION(convert_to_float)
+SWATH_PAIR_FUNCTION(convert_to_int32)
+#undef SWATH_PAIR_FUNCTION
+
+template <class T, class V>
+inline auto bit_cast_to(VectorPair<V> x) {
+  return pair_of(bit_cast_to<T>(x.first), bit_cast_to<T>(x.second));
+}
+
+// Tuples of vectors (an op's arguments or results) paired element by element, and split again.
+template <class... V>
+inline std::tuple<VectorPair<V>...> pair_up(const std::tuple<V...>& a, const std::tuple<V...>& b) {
+  return [&]<std::size_t... k>(std::index_sequence<k...>) {
+    return std::tuple{pair_of(std::get<k>(a), std::get<k>(b))...};
+  }
+  (std::index_sequence_for<V...>{});
+}
+template <class... V>
+inline std::tuple<V...> firsts(const std::tuple<VectorPair<V>...>& p) {
+  return std::apply([](const auto&... x) { return std::tuple{x.first...}; }, p);
+}
+template <class... V>
+inline std::tuple<V...> seconds(const std::tuple<VectorPair<V>...>& p) {
+  return std::apply([](const auto&... x) { return std::tuple{x.second...}; }, p);
+}
+
+}  // namespace
+}  // namespace swath
