@@ -16,8 +16,10 @@ cache those are bound by their arithmetic and are judged against that loop rathe
 copy. Then the oneDNN eltwise comparison where the run has it, and the range-size costs: each
 RangeSize case against the whole-length range of its kernel, and with --before, against the same
 case measured on another library. Last, the paired benchmarks (Paired/<kernel>/...: the kernel and
-its yardstick alternating in one benchmark), whose ratios are the medians of each file's
-`ratio` counter, targeted at --paired-target.
+its yardstick alternating in one benchmark) and the libmvec pairs (Libmvec/<kernel>/...: the
+hyperbolic kernels, our own algorithms, against glibc's vector forms of their functions), whose
+ratios are the medians of each file's `ratio` counter, targeted at --paired-target and
+--libmvec-target.
 Exit status 1 when a targeted ratio is below the target.
 """
 import argparse
@@ -32,7 +34,6 @@ from collections import defaultdict
 BARE_LOOPS = {"SqrtKernel": "SqrtLoop", "SinKernel": "Sleef_sin_u35", "CosKernel": "Sleef_cos_u35",
               "TanKernel": "Sleef_tan_u35", "AsinKernel": "Sleef_asin_u35",
               "AcosKernel": "Sleef_acos_u35", "AtanKernel": "Sleef_atan_u35",
-              "SinhKernel": "Sleef_sinh_u10", "AsinhKernel": "Sleef_asinh_u10",
               "ExpKernel": "Sleef_exp_u10", "LogKernel": "Sleef_log_u35",
               "Log2Kernel": "Sleef_log2_u35", "Log10Kernel": "Sleef_log10_u10",
               "GeluKernel": "GeluSteps", "ErfKernel": "ErfSteps",
@@ -43,15 +44,17 @@ BARE_LOOPS = {"SqrtKernel": "SqrtLoop", "SinKernel": "Sleef_sin_u35", "CosKernel
 DNNL = {"ExpKernel": "DnnlExp", "LogKernel": "DnnlLog", "GeluKernel": "DnnlGeluErf",
         "SoftplusKernel": "DnnlSoftRelu", "EluKernel": "DnnlElu", "HardSwishKernel": "DnnlHardSwish"}
 STEP_LOOPS = [v for v in BARE_LOOPS.values() if v.endswith("Steps")]
+# Our own algorithms, bound by their arithmetic in cache: judged by their libmvec pairs.
+LIBMVEC_JUDGED = {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}
 REFERENCES = {"Copy", "CopyPlain", "SqrtLoopPlain", *BARE_LOOPS.values(), *DNNL.values()}
-PAIRED = re.compile(r"^Paired/(?P<kernel>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
+PAIRED = re.compile(r"^(?P<pairing>Paired|Libmvec)/(?P<kernel>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
 
 NAME = re.compile(r"^(?P<subject>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
 
 
 def load_paired(paths):
-    """The `ratio` counters of the paired benchmarks, by (kernel, size, threads), one per file
-    and repetition."""
+    """The `ratio` counters of the paired benchmarks, by (pairing, kernel, size, threads), one
+    per file and repetition."""
     ratios = defaultdict(list)
     for path in paths:
         with open(path) as f:
@@ -59,7 +62,7 @@ def load_paired(paths):
         for b in data.get("benchmarks", []):
             m = PAIRED.match(b.get("run_name", b["name"]))
             if m and "ratio" in b and not b.get("error_occurred") and b.get("run_type") != "aggregate":
-                ratios[(m["kernel"], m["size"], m["threads"])].append(b["ratio"])
+                ratios[(m["pairing"], m["kernel"], m["size"], m["threads"])].append(b["ratio"])
     return ratios
 
 
@@ -74,7 +77,7 @@ def load(paths, stat):
         context = context or data.get("context", {})
         for b in data.get("benchmarks", []):
             m = NAME.match(b.get("run_name", b["name"]))
-            if not m or m["subject"] == "Paired" or "items_per_second" not in b or b.get("error_occurred"):
+            if not m or m["subject"] in ("Paired", "Libmvec") or "items_per_second" not in b or b.get("error_occurred"):
                 continue
             key = (m["subject"], m["size"], m["threads"])
             if b.get("run_type") == "aggregate":
@@ -103,6 +106,7 @@ def main():
     ap.add_argument("--before", nargs="+", default=[],
                     help="runs of the same binary on another library, for the range-size costs")
     ap.add_argument("--paired-target", type=float, default=0.95)
+    ap.add_argument("--libmvec-target", type=float, default=1.0)
     ap.add_argument("--stat", choices=("median", "max"), default="median",
                     help="how repetitions are combined; max (best of) resists a busy machine")
     args = ap.parse_args()
@@ -142,12 +146,13 @@ def main():
             ratio = rate[key] / rate[ref]
             # In cache these are bound by their arithmetic, not by data movement; they are judged
             # against their bare loops below instead.
-            compute_bound = k in BARE_LOOPS and shape[0] == "16K"
+            compute_bound = (k in BARE_LOOPS or k in LIBMVEC_JUDGED) and shape[0] == "16K"
             miss = targeted and not compute_bound and ratio < args.target
             misses += miss
             print(f"  {k:36s} {fmt_rate(rate[key], key)}   vs {ref[0]:16s} ratio {ratio:5.2f}"
                   + ("   below target" if miss else "")
-                  + ("   (compute bound; see its bare loop)" if compute_bound else ""))
+                  + (f"   (compute bound; see its {'libmvec pair' if k in LIBMVEC_JUDGED else 'bare loop'})"
+                     if compute_bound else ""))
         print()
 
     print("kernels vs the bare loop of their function (targeted at 16K/1thread):")
@@ -197,14 +202,19 @@ def main():
 
     if paired:
         print("\npaired: kernel vs yardstick in one benchmark, the median (min-max, count) of the"
-              f" ratios over files and repetitions; target {args.paired_target:.2f}:")
+              f" ratios over files and repetitions; target {args.paired_target:.2f}, against"
+              f" libmvec {args.libmvec_target:.2f}:")
         for key in sorted(paired):
-            kernel, size, threads = key
+            pairing, kernel, size, threads = key
             values = paired[key]
             ratio = statistics.median(values)
-            yardstick = (BARE_LOOPS.get(kernel, "bare loop") if size == "16K"
-                         else matched.get(kernel, "Copy"))
-            miss = ratio < args.paired_target
+            if pairing == "Libmvec":
+                yardstick, target = "libmvec", args.libmvec_target
+            else:
+                yardstick = (BARE_LOOPS.get(kernel, "bare loop") if size == "16K"
+                             else matched.get(kernel, "Copy"))
+                target = args.paired_target
+            miss = ratio < target
             misses += miss
             print(f"  {kernel:16s} {size}/{threads:9s} vs {yardstick:16s} ratio {ratio:5.2f}"
                   f" ({min(values):4.2f}-{max(values):4.2f}, {len(values)})"
