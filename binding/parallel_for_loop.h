@@ -156,19 +156,19 @@ template <class Isa, class Op, class... In, class... Out>
       return;
     }
     // Each vector is loaded before it is stored (see output_runs_ahead). A long chain's vectors
-    // go two at a time where the registers hold two chains (AVX2's sixteen do not: Sinh ran
-    // three times slower paired there, its values spilled), then one at a time.
-    constexpr bool kPaired = long_chain<Op>() && Isa::kVectorRegisters >= 32;
+    // go several at a time as pairs (as many chains as the registers hold, one per eight), then
+    // one at a time.
+    constexpr int kChains = long_chain<Op>() ? Isa::kVectorRegisters / 8 : 1;
     const auto run_vectors = [&]<bool kStream>() {
-      if constexpr (kPaired) {
-        for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
-          const auto results = compute(pair_up(load_at(i), load_at(i + kLanes)));
-          store_at.template operator()<kStream>(firsts(results), i);
-          store_at.template operator()<kStream>(seconds(results), i + kLanes);
-        }
+      const auto store = [&](const auto& results, int64_t at) {
+        store_at.template operator()<kStream>(results, at);
+      };
+      if constexpr (kChains > 1) {
+        for (; i + kChains * kLanes <= n; i += kChains * kLanes)
+          store_paired<kChains>(store, compute(load_paired<kChains>(load_at, i, kLanes)), i,
+                                kLanes);
       }
-      for (; i + kLanes <= n; i += kLanes)
-        store_at.template operator()<kStream>(compute(load_at(i)), i);
+      for (; i + kLanes <= n; i += kLanes) store(compute(load_at(i)), i);
     };
     const int64_t head = stream ? std::apply(stream_head<kLanes, typename Out::Elem...>, out) : -1;
     if (head >= 0 && head + kLanes <= n) {

@@ -15,9 +15,10 @@
 //                vector form: every instruction set runs the scalar entry.
 //
 // A map op whose one vector is a long chain of dependent steps may declare
-// `static constexpr bool kLongChain = true;`: where the instruction set has the registers for two
-// such chains, the range loop then gives apply two vectors at a time as one VectorPair
-// (kernels/simd/lane_pair.h), with the same bits.
+// `static constexpr bool kLongChain = true;`: the range loop then gives apply several vectors at
+// a time as pairs of vectors (VectorPair, kernels/simd/lane_pair.h), as many as the instruction
+// set's registers hold chains, with the same bits.
+
 #pragma once
 
 #include <tuple>

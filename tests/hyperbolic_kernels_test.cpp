@@ -151,9 +151,9 @@ TEST_P(HyperbolicKernels, SameBitsAsTheScalarPath) {
        {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}) {
     const TypedRun run{kernel_named(kernel), {}};
     const std::vector<uint64_t> want = run.run(scalar, in, 0, 1 << 12);
-    // Ranges of 77 and 53 elements: on AVX-512, pairs of vectors and a tail; and a pair, a lone
-    // vector and a tail.
-    for (int32_t rangeSize : {77, 53}) {
+    // Ranges of 77 and 117 elements: on AVX-512 four vectors at a time, then a tail (77) or three
+    // lone vectors and a tail (117); on AVX2 pairs, then a lone vector and a tail (77).
+    for (int32_t rangeSize : {77, 117}) {
       const std::vector<uint64_t> got = run.run(v, in, 0, rangeSize);
       for (std::size_t i = 0; i < in.size(); ++i) {
         if (is_nan_bits(static_cast<uint32_t>(want[i])) &&

@@ -90,7 +90,7 @@ struct Avx2Lanes<uint64_t> {
 
 struct Avx2 {
   static constexpr int kLanes = 8;
-  // Registers a loop body may hold its values in (ymm0-15).
+  // Registers a loop body may hold its values in (ymm0-15): two long chains (lane_pair.h).
   static constexpr int kVectorRegisters = 16;
   template <class T>
   using Vec = typename Avx2Lanes<T>::type;

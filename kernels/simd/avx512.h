@@ -91,7 +91,7 @@ struct Avx512Lanes<uint64_t> {
 
 struct Avx512 {
   static constexpr int kLanes = 16;
-  // Registers a loop body may hold its values in (zmm0-31).
+  // Registers a loop body may hold its values in (zmm0-31): four long chains (lane_pair.h).
   static constexpr int kVectorRegisters = 32;
   template <class T>
   using Vec = typename Avx512Lanes<T>::type;

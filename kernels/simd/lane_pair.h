@@ -1,15 +1,19 @@
 // Two vectors of one lane type taken as one: every lane operation is applied to the first and
-// then to the second. An op whose vector is one long chain of dependent steps (kLongChain in
-// kernels/op_shapes.h) runs over pairs, so that two independent chains alternate in the
-// instruction stream and the core overlaps them; a lone chain leaves the core waiting on each
-// step's latency, as the out-of-order window holds only a few of its steps. The results are the
-// bits the vectors give one at a time: each operation is lane-wise.
+// then to the second, and a pair of pairs holds four. An op whose vector is one long chain of
+// dependent steps (kLongChain in kernels/op_shapes.h) runs over pairs of pairs, so that four
+// independent chains alternate in the instruction stream and the core overlaps them; a lone
+// chain leaves the core waiting on each step's latency, as the out-of-order window holds only a
+// few of its steps (on AVX-512 Sinh 1.07-1.16 times as fast with two chains, 1.23-1.26 with four;
+// Asinh 1.23-1.28 and 1.41-1.44). The results are the bits the vectors give one at a time: each
+// operation is lane-wise. On AVX2, whose sixteen registers hold two such chains but not four, two
+// (Sinh 1.06-1.08, Asinh 1.19-1.21; four spill).
 //
 // Only the operations those ops use are here; another op that asks for pairs and uses one more
 // fails to compile until it is added.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <tuple>
 #include <utility>
 
@@ -99,6 +103,27 @@ inline std::tuple<V...> firsts(const std::tuple<VectorPair<V>...>& p) {
 template <class... V>
 inline std::tuple<V...> seconds(const std::tuple<VectorPair<V>...>& p) {
   return std::apply([](const auto&... x) { return std::tuple{x.second...}; }, p);
+}
+
+// kCount vectors from i (a power of two), as a balanced tree of pairs of the tuples load(i),
+// load(i + lanes), ...; and the results of such a tree stored back where they came from.
+template <int kCount, class Load>
+inline auto load_paired(const Load& load, int64_t i, int64_t lanes) {
+  if constexpr (kCount == 1) {
+    return load(i);
+  } else {
+    return pair_up(load_paired<kCount / 2>(load, i, lanes),
+                   load_paired<kCount / 2>(load, i + kCount / 2 * lanes, lanes));
+  }
+}
+template <int kCount, class Store, class Results>
+inline void store_paired(const Store& store, const Results& results, int64_t i, int64_t lanes) {
+  if constexpr (kCount == 1) {
+    store(results, i);
+  } else {
+    store_paired<kCount / 2>(store, firsts(results), i, lanes);
+    store_paired<kCount / 2>(store, seconds(results), i + kCount / 2 * lanes, lanes);
+  }
 }
 
 }  // namespace
