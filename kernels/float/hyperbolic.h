@@ -6,11 +6,12 @@
 // Sinh, Asinh and Atanh give x itself below 2^-12, where the next term of the series is below
 // half a unit.
 //
-//   sinh, cosh   a = |x| = k ln2 + r, k = floor(a / ln2), r in [0, ln2): e^a / 2 = 2^(k-1) e^r
-//                and e^-a / 2 = 2^(-k-1) e^-r, with e^+-r = 1 + (cosh r - 1) +- sinh r from an
-//                even and an odd polynomial. Both halves are formed a factor 2 low and doubled
-//                last, so the result overflows only where the true value does (|x| about
-//                89.4159). Where k = 0 sinh is sinh r itself: nothing cancels.
+//   sinh, cosh   a = |x| = k ln2 + r, k = floor(a / ln2), r in [0, ln2): e^+-a / 4 =
+//                2^(+-k-2) (cosh r +- sinh r), cosh r and sinh r from an even and an odd
+//                polynomial, so sinh a / 2 and cosh a / 2 are sums of terms of one sign, scaled
+//                by 2^(k-2) +- 2^(-k-2). The halves are doubled last, so the result overflows
+//                only where the true value does (|x| about 89.4159). Where k = 0 sinh is sinh r
+//                itself.
 //   asinh, acosh ln y, y = a + sqrt(a^2 +- 1), as e ln2 + 2 atanh(s) with s = (y - 2^e) /
 //                (y + 2^e) where y >= 2, and below 2, where that would cancel, s = tanh of half
 //                the result: a / (1 + sqrt(a^2 + 1)) and sqrt(x^2 - 1) / (x + 1), carried with
@@ -77,37 +78,38 @@ constexpr float kLogTail[] = {6.666641235e-01f, 4.002170563e-01f, 2.799901366e-0
                               2.802514136e-01f};
 
 template <class V>
-struct HalfExps {
-  V up;     // e^a / 4
-  V down;   // e^-a / 4, or 0 where it is below the smallest normal float
-  V k;      // a = k ln2 + r
-  V sinhR;  // sinh r: sinh a itself where k = 0
+struct ExpParts {
+  V k;           // a = k ln2 + r
+  V q;           // cosh r - 1
+  V sinhR;       // sinh r: sinh a itself where k = 0
+  V difference;  // 2^(k-2) - 2^(-k-2)
+  V sum;         // 2^(k-2) + 2^(-k-2)
 };
 
-// e^a / 4 and e^-a / 4 for a >= 0 (NaN stays NaN); above 90 both are as for 90, where e^a / 2
-// already overflows. k = floor(a / ln2), so r >= 0 and nothing cancels where k >= 1 (and where
-// k = 0 sinh r is the value). a - k ln2 is exact in its first step (k ln2 hi lies within a
-// factor 2 of a), and the powers of two are built in the exponent field.
+// The parts of e^a / 4 = 2^(k-2) (cosh r + sinh r) and e^-a / 4 = 2^(-k-2) (cosh r - sinh r)
+// for a >= 0 (NaN stays NaN), from which, with q = cosh r - 1,
+//   sinh a / 2 = difference + sum sinh r + difference q
+//   cosh a / 2 = sum + difference sinh r + sum q:
+// terms of one sign each, so nothing cancels, summed largest first in two fused steps, so that
+// the result rounds twice on its own scale. Above 90 all are as for 90, where e^a / 2 already
+// overflows. k = floor(a / ln2), so r >= 0; a - k ln2 is exact in its first step (k ln2 hi lies
+// within a factor 2 of a). The powers of two are built in the exponent field; their sum and
+// difference are exact up to k = 12 and beyond that within half a unit of 2^(k-2).
 template <class V>
-[[gnu::always_inline]] inline HalfExps<V> half_exps(V a) {
+[[gnu::always_inline]] inline ExpParts<V> exp_parts(V a) {
   const V ac = min_or_second(V(90.0f), a);
   const V k = floor_integral(ac * V(kLog2e));
   const V r = mul_add(k, V(-kLn2Lo), mul_add(k, V(-kLn2Hi), ac));
   const V t = r * r;
-  // e^r = 1 + (r + (q + w)) and e^-r = 1 + ((q - w) - r), q = cosh r - 1, w = sinh r - r: the
-  // small parts first, so that each side rounds about twice.
   const V q = t * polynomial(t, kCoshR);
-  const V rt = r * t;
-  const V sinhTail = polynomial(t, kSinhR);
-  const V up = V(1.0f) + (r + mul_add(rt, sinhTail, q));
-  const V down = V(1.0f) + (mul_add(flip_sign(rt), sinhTail, q) - r);
+  const V sinhR = mul_add(r * t, polynomial(t, kSinhR), r);
   // 2^(k-2) and 2^(-k-2) as exponent fields (k <= 129: 2^127 at most); from k = 126 on the
   // second field is negative, a negative float, and 2^(-k-2) is taken as 0.
   using I = Rebind<int32_t, V>;
   const I upField = convert_to_int32(mul_add(k, V(0x1p23f), V(0x1p23f * 125)));
   const V upScale = bit_cast_to<float>(upField);
   const V downScale = max_or_second(bit_cast_to<float>(I(250 << 23) - upField), V(0.0f));
-  return {upScale * up, downScale * down, k, mul_add(rt, sinhTail, r)};
+  return {k, q, sinhR, upScale - downScale, upScale + downScale};
 }
 
 // 1 / x and 1 / (2x) to within 12% for positive normal x, from the bit pattern alone: for the
@@ -173,8 +175,9 @@ struct SinhKernel : F32MapOp<> {
   static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    const hyperbolic::HalfExps<V> h = hyperbolic::half_exps(clear_sign(x));
-    return copy_sign(select(h.k == V(0.0f), h.sinhR, (h.up - h.down) * V(2.0f)), x);
+    const hyperbolic::ExpParts<V> e = hyperbolic::exp_parts(clear_sign(x));
+    const V half = mul_add(e.difference, e.q, mul_add(e.sum, e.sinhR, e.difference));
+    return copy_sign(select(e.k == V(0.0f), e.sinhR, half * V(2.0f)), x);
   }
 };
 
@@ -182,8 +185,8 @@ struct CoshKernel : F32MapOp<> {
   static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    const hyperbolic::HalfExps<V> h = hyperbolic::half_exps(clear_sign(x));
-    return (h.up + h.down) * V(2.0f);
+    const hyperbolic::ExpParts<V> e = hyperbolic::exp_parts(clear_sign(x));
+    return mul_add(e.sum, e.q, mul_add(e.difference, e.sinhR, e.sum)) * V(2.0f);
   }
 };
 
