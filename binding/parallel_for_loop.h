@@ -38,11 +38,12 @@ inline bool output_runs_ahead(const In* in, const Out* out, int64_t block) {
 // job's output arrays hold at least `end` elements. A range streams when that much output is far
 // more than a last-level cache holds (whatever the host does with the output next, it will
 // not find it in the cache), and when the range itself is long enough that the fence after it
-// costs nothing beside it. Only the maps of class exact stream (at 64M elements on one thread,
-// Neg 1.26 times as fast, Sqrt 1.2): a kernel that calls SLEEF computes slower than one core
-// moves its bytes, and there these stores measured slower than the cached ones (Exp 0.83, Sin
-// 0.85), as they did for the generators, which read nothing (Range 0.93 on one thread, 0.92 on
-// four, 1.26 on fifteen).
+// costs nothing beside it. Every map and generator streams so: at 64M elements on all cores,
+// paired with a copy moving the same bytes, the SLEEF kernels went from 0.98-1.01 of it to
+// 1.20-1.25, Range from 0.98 to 1.18, and the hyperbolics from 0.99-1.09 of libmvec to
+// 1.10-1.36. On one thread the kernels that compute slower than one core moves their bytes
+// lose some (Tan 0.98, Acos 0.93, Sinh 0.77 of cached stores) where the others gain (Log 1.14,
+// Range 1.22, Neg 1.26): a job that large is the engine's to spread over its workers.
 inline constexpr int64_t kStreamMinOutputBytes = int64_t{64} << 20;
 inline constexpr int64_t kStreamMinRangeBytes = int64_t{64} << 10;
 
@@ -188,8 +189,7 @@ template <class Isa, class Op, class RowT>
     for (int64_t i = begin; i < end; ++i) Op::apply(job, static_cast<int32_t>(i));
   } else {
     // Decided for the whole range, so that a checked range's blocks stream alike.
-    const bool stream = Isa::kLanes > 1 && RowT::kExactClass && Op::kShape != Shape::generate &&
-                        worth_streaming(begin, end, typename RowT::Written{});
+    const bool stream = Isa::kLanes > 1 && worth_streaming(begin, end, typename RowT::Written{});
     if constexpr (Op::kShape == Shape::checked_map) {
       run_checked_range<Op, RowT>(job, begin, end, [&](int32_t from, int32_t to) {
         run_lanes<Isa, Op>(job, from, to, stream, typename RowT::Read{}, typename RowT::Written{});

@@ -65,13 +65,10 @@ struct ConcatT<Types<A...>, Types<B...>, Rest...> {
 template <bool Keep, class T>
 using KeepIf = std::conditional_t<Keep, Types<T>, Types<>>;
 
-template <class JobT, bool kExact, class First, class... Fields>
+template <class JobT, class First, class... Fields>
 struct Row {
   static_assert(std::is_void_v<First>);
   using Job = JobT;
-  // Accuracy class exact: the kernel's own few IEEE steps per element, no SLEEF call and no
-  // long polynomial, so that one core moves its bytes slower than it computes them.
-  static constexpr bool kExactClass = kExact;
   // The arrays the op reads and those it writes, in record order (an inout array is both).
   using Read = typename ConcatT<Types<>, KeepIf<Fields::kRole != Role::out, Fields>...>::type;
   using Written = typename ConcatT<Types<>, KeepIf<Fields::kRole != Role::in, Fields>...>::type;
@@ -85,22 +82,14 @@ namespace rows {
 #define SWATH_A(role, type, field) \
   , ArrayField<Role::role, elem::type, offsetof(Job_, field), false>
 #define SWATH_C(role, type, field) , ArrayField<Role::role, elem::type, offsetof(Job_, field), true>
-#define SWATH_EXACT(...) true
-#define SWATH_SLEEF(...) false
-#define SWATH_STEPS(...) false
-#define SWATH_ULP(...) false
 #define SWATH_KERNEL(id, name, family, job, arrays, params, extra, accuracy) \
   namespace name##_ {                                                        \
     using Job_ = ::swath::job;                                               \
-    using type = Row<Job_, accuracy, void arrays>;                           \
+    using type = Row<Job_, void arrays>;                                     \
   }                                                                          \
   using name = name##_::type;
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
-#undef SWATH_EXACT
-#undef SWATH_SLEEF
-#undef SWATH_STEPS
-#undef SWATH_ULP
 #undef SWATH_A
 #undef SWATH_C
 }  // namespace rows

@@ -1,8 +1,8 @@
 // One matrix for every kernel, expanded from the kernel table: every built kernel, on every
 // library variant, over lengths 1 to 129 (every remainder of the widest block, 64 elements, and
 // then some) and a few long ones, with separate arrays, in place and with the output one element
-// ahead of the input where the element sizes allow, for an exact kernel one long range far into
-// a long job at several alignments, and, for a kernel with parameters, every parameter set. Each
+// ahead of the input where the element sizes allow, one long range far into a long job at
+// several alignments, and, for a kernel with parameters, every parameter set. Each
 // path is judged on its own against the row's reference in accuracy/, written apart from the
 // kernels:
 // - exact kernels: the bits of the reference steps (a NaN as any NaN where the row leaves NaN
@@ -272,13 +272,12 @@ TEST_P(KernelMatrix, EveryLengthEveryLayout) {
     }
   }
   // Far into a long job (64M elements in), one range of more than 64 KiB of every written array:
-  // where the exact kernels write with stores that bypass the cache, whatever the outputs'
+  // where the maps and generators write with stores that bypass the cache, whatever the outputs'
   // alignment: the first vectors', one for every written array, or a different one for each
   // (which writes through the cache).
   for (const FarPlacement& far :
        {FarPlacement{int64_t{1} << 26, 0, false}, FarPlacement{int64_t{1} << 26, 1, false},
         FarPlacement{(int64_t{1} << 26) + 3, 5, false}, FarPlacement{int64_t{1} << 26, 3, true}}) {
-    if (k.accuracy.cls != AccuracyClass::exact) break;
     SCOPED_TRACE(testing::Message() << "far into a long job, shift " << far.shift
                                     << (far.splitWritten ? ", split" : ""));
     check(k, (int64_t{1} << 16) + 77, Layout::separate, 0, far);
