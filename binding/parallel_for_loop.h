@@ -158,13 +158,16 @@ template <class Isa, class Op, class... In, class... Out>
     }
     // Each vector is loaded before it is stored (see output_runs_ahead). A long chain's vectors
     // go several at a time as pairs (as many chains as the registers hold, one per eight), then
-    // one at a time.
+    // one at a time; but one at a time throughout where the range streams, far into a large
+    // job: there the loop waits on memory, not on its chain, and the short body measured faster
+    // (64M on one thread against libmvec: Sinh 1.07 against 1.01 paired, Cosh 1.16 against 0.97,
+    // Atanh 1.01 against 0.87; on all cores 1.29-1.40 either way).
     constexpr int kChains = long_chain<Op>() ? Isa::kVectorRegisters / 8 : 1;
     const auto run_vectors = [&]<bool kStream>() {
       const auto store = [&](const auto& results, int64_t at) {
         store_at.template operator()<kStream>(results, at);
       };
-      if constexpr (kChains > 1) {
+      if constexpr (kChains > 1 && !kStream) {
         for (; i + kChains * kLanes <= n; i += kChains * kLanes)
           store_paired<kChains>(store, compute(load_paired<kChains>(load_at, i, kLanes)), i,
                                 kLanes);

@@ -17,7 +17,8 @@
 // A map op whose one vector is a long chain of dependent steps may declare
 // `static constexpr bool kLongChain = true;`: the range loop then gives apply several vectors at
 // a time as pairs of vectors (VectorPair, kernels/simd/lane_pair.h), as many as the instruction
-// set's registers hold chains, with the same bits.
+// set's registers hold chains, with the same bits (except in ranges that stream past the cache,
+// which are bound by memory).
 
 #pragma once
 
