@@ -41,9 +41,9 @@ inline bool output_runs_ahead(const In* in, const Out* out, int64_t block) {
 // costs nothing beside it. Every map and generator streams so: at 64M elements on all cores,
 // paired with a copy moving the same bytes, the SLEEF kernels went from 0.98-1.01 of it to
 // 1.20-1.25, Range from 0.98 to 1.18, and the hyperbolics from 0.99-1.09 of libmvec to
-// 1.10-1.36. On one thread the kernels that compute slower than one core moves their bytes
-// lose some (Tan 0.98, Acos 0.93, Sinh 0.77 of cached stores) where the others gain (Log 1.14,
-// Range 1.22, Neg 1.26): a job that large is the engine's to spread over its workers.
+// 1.29-1.40. On one thread the kernels that compute slower than one core moves their bytes
+// lose up to a tenth (Log10 0.90, Acos 0.93, Tan 0.98 of cached stores) where the others gain
+// (Log 1.14, Range 1.22, Neg 1.26): a job that large is the engine's to spread over its workers.
 inline constexpr int64_t kStreamMinOutputBytes = int64_t{64} << 20;
 inline constexpr int64_t kStreamMinRangeBytes = int64_t{64} << 10;
 
