@@ -369,6 +369,14 @@ void register_all() {
   for (StepLoop fn : {StepLoop::range, StepLoop::range_int}) {
     add_paired(step_loop_kernel(fn), [fn] { return Yardstick{step_entry(fn), true}; });
   }
+  // Every kernel without a loop of its own (nor a libmvec peer) against the copy moving its
+  // bytes at both sizes: in cache it should run at the copy's speed unless its own steps are
+  // slower.
+  for (const KernelInfo& k : kernel_table()) {
+    const KernelYardsticks y = yardsticks_of(k.name);
+    if (y.sleef || y.steps || k.family == "hyperbolic") continue;
+    add_paired(k.name, [] { return Yardstick{}; });
+  }
 #if SWATH_BENCH_LIBMVEC
   // Libmvec/<kernel>/16K/1thread and .../64M/allcores: each hyperbolic kernel against libmvec's
   // vector form of its function, paired like the cases above; `ratio` is libmvec's time over

@@ -16,7 +16,9 @@ cache those are bound by their arithmetic and are judged against that loop rathe
 copy. Then the oneDNN eltwise comparison where the run has it, and the range-size costs: each
 RangeSize case against the whole-length range of its kernel, and with --before, against the same
 case measured on another library. Last, the paired benchmarks (Paired/<kernel>/...: the kernel and
-its yardstick alternating in one benchmark) and the libmvec pairs (Libmvec/<kernel>/...: the
+its yardstick alternating in one benchmark: the SLEEF kernels and Range against their bare
+loops in cache, every kernel without a loop of its own against the copy in cache, all against
+the copy from memory) and the libmvec pairs (Libmvec/<kernel>/...: the
 hyperbolic kernels, our own algorithms, against glibc's vector forms of their functions), whose
 ratios are the medians of each file's `ratio` counter, targeted at --paired-target and
 --libmvec-target.
@@ -46,6 +48,12 @@ DNNL = {"ExpKernel": "DnnlExp", "LogKernel": "DnnlLog", "GeluKernel": "DnnlGeluE
 STEP_LOOPS = [v for v in BARE_LOOPS.values() if v.endswith("Steps")]
 # Our own algorithms, bound by their arithmetic in cache: judged by their libmvec pairs.
 LIBMVEC_JUDGED = {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}
+# Kernels whose own steps keep them below a copy's speed in cache (information, not targeted).
+OWN_LIMIT = {"SqrtKernel": "a true square root", "RsqrtKernel": "a square root and a division",
+             "ReciprocalKernel": "a true division", "SoftsignKernel": "a true division",
+             "CastHalfToFloatKernel": "a host call per element",
+             "CastHalfToFloatFlushDenormalsKernel": "a host call per element",
+             "CastFloatToHalfKernel": "a host call per element"}
 REFERENCES = {"Copy", "CopyPlain", "SqrtLoopPlain", *BARE_LOOPS.values(), *DNNL.values()}
 PAIRED = re.compile(r"^(?P<pairing>Paired|Libmvec)/(?P<kernel>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
 
@@ -208,17 +216,23 @@ def main():
             pairing, kernel, size, threads = key
             values = paired[key]
             ratio = statistics.median(values)
+            note = ""
             if pairing == "Libmvec":
                 yardstick, target = "libmvec", args.libmvec_target
+            elif size == "16K" and BARE_LOOPS.get(kernel, "").startswith(("Sleef_", "Range")):
+                yardstick, target = BARE_LOOPS[kernel], args.paired_target
             else:
-                yardstick = (BARE_LOOPS.get(kernel, "bare loop") if size == "16K"
-                             else matched.get(kernel, "Copy"))
-                target = args.paired_target
+                # Against the copy: from memory, and in cache for the kernels with no loop of
+                # their own, which are held to --target there, as in the sections above.
+                yardstick = matched.get(kernel, "Copy")
+                target = args.paired_target if size != "16K" else args.target
+                if size == "16K" and kernel in OWN_LIMIT:
+                    target, note = 0.0, f"   (information: {OWN_LIMIT[kernel]})"
             miss = ratio < target
             misses += miss
             print(f"  {kernel:16s} {size}/{threads:9s} vs {yardstick:16s} ratio {ratio:5.2f}"
                   f" ({min(values):4.2f}-{max(values):4.2f}, {len(values)})"
-                  + ("   below target" if miss else ""))
+                  + ("   below target" if miss else "") + note)
 
     print(f"\ntarget {args.target:.2f}: {misses} ratio(s) below")
     return 1 if misses else 0
