@@ -16,7 +16,7 @@ set(SWATH_LIBRARY_FLAGS
     -fno-plt -fvisibility=hidden -fvisibility-inlines-hidden -fno-semantic-interposition)
 set(SWATH_AVX2_FLAGS -mavx2 -mfma)
 # GCC 12's AVX-512 intrinsics start from _mm512_undefined_ps() (a variable initialised from
-# itself) and trip -Wmaybe-uninitialized, and -Wuninitialized where a loop holds two vectors,
+# itself) and trip -Wmaybe-uninitialized, and -Wuninitialized where a loop holds several vectors,
 # inside its own headers. The same sources compile for AVX2 and the scalar path with both on.
 set(SWATH_AVX512_FLAGS -mavx2 -mfma -mavx512f -mavx512dq -mavx512bw -mavx512vl
                        $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized -Wno-uninitialized>)

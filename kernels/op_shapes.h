@@ -19,7 +19,6 @@
 // a time as pairs of vectors (VectorPair, kernels/simd/lane_pair.h), as many as the instruction
 // set's registers hold chains, with the same bits (except in ranges that stream past the cache,
 // which are bound by memory).
-
 #pragma once
 
 #include <tuple>

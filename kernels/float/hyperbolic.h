@@ -50,8 +50,8 @@ constexpr float kLn2Hi = 0x1.62e4p-1f;
 constexpr float kLn2Lo = 0x1.7f7d1cp-20f;
 constexpr float kLog2e = 0x1.715476p+0f;
 
-// The helpers are inlined always: over a VectorPair (the range loop's two chains) they grow
-// past GCC's own limit, and called out of line their vectors go through memory.
+// The helpers are inlined always: over the range loop's pairs of vectors (several chains at
+// once) they grow past GCC's own limit, and called out of line their vectors go through memory.
 
 // p(t) = c0 + t (c1 + t (c2 + ...)), each step one fused multiply-add.
 template <class V, std::size_t N>
