@@ -1,11 +1,13 @@
-// The vector paths give the scalar path's bits for every built kernel whose steps are exact,
-// on the same inputs (every special class, in random lanes), through libswath-scalar.so,
-// libswath-avx2.so and libswath.so. Kernels bounded by an accuracy instead are judged against
-// the true function on each path (kernel_matrix_test), never against another path.
+// The vector paths give the scalar path's bits for every built kernel whose bits are ours (its
+// steps exact, its functions our own algorithms: support/own_math.h), on the same inputs (every
+// special class, in random lanes), through libswath-scalar.so, libswath-avx2.so and libswath.so.
+// Kernels that call SLEEF are judged against the true function on each path (kernel_matrix_test),
+// never against another path.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "support/own_math.h"
 #include "support/test_support.h"
 #include "swath/engine.h"
 
@@ -20,7 +22,7 @@ void expect_matches_scalar(const test::Variant& vector) {
   const test::Variant& scalar = test::library_variants()[0];
   int compared = 0;
   for (const KernelInfo& k : kernel_table()) {
-    if (!scalar.library->built(k) || k.accuracy.cls != AccuracyClass::exact) continue;
+    if (!scalar.library->built(k) || !test::bits_are_ours(k)) continue;
     ASSERT_TRUE(vector.library->built(k)) << k.name << " is built in the scalar variant only";
     for (int set = 0; set < (k.params.empty() ? 1 : test::param_set_count()); ++set) {
       test::GenericJob reference(k, kLength, 1234 + set, set);
@@ -35,7 +37,7 @@ void expect_matches_scalar(const test::Variant& vector) {
     }
     ++compared;
   }
-  EXPECT_GE(compared, 14);
+  EXPECT_GE(compared, 14 + 5 + 3);  // the exact kernels, the hyperbolics, the inverse circulars
 }
 
 TEST(IsaEquivalence, Avx2MatchesScalar) {

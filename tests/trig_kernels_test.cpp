@@ -21,6 +21,8 @@ using namespace test;  // the case-table helpers
 const float kMax = std::numeric_limits<float>::max();
 constexpr uint32_t kHalfPi = 0x3FC90FDBu;  // 1.5707964
 constexpr uint32_t kPi = 0x40490FDBu;      // 3.1415927
+constexpr uint32_t kQuietNaN = 0x7FC00000u;
+constexpr uint32_t kNegativeSignalingNaN = 0xFFA00001u;
 
 const char* const kKernels[] = {"SinKernel",  "CosKernel",  "TanKernel",
                                 "AsinKernel", "AcosKernel", "AtanKernel"};
@@ -33,22 +35,30 @@ std::vector<CaseTable> tables() {
        {a_nan(kNaN), a_nan(kInf), a_nan(-kInf), exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f)}},
       {"CosKernel", 0, 0, {a_nan(kNaN), a_nan(-kInf), exactly(0.0f, 1.0f), exactly(-0.0f, 1.0f)}},
       {"TanKernel", 0, 0, {a_nan(kNaN), a_nan(kInf), exactly(-0.0f, -0.0f)}},
+      // Ours: the default quiet NaN outside [-1, 1] (NaN included) for Asin and Acos, the input
+      // NaN quieted for Atan; tiny and subnormal inputs give themselves (Asin, Atan).
       {"AsinKernel",
        0,
        0,
-       {a_nan(kNaN), exactly(-0.0f, -0.0f), bits(bits_of(1.0f), kHalfPi),
-        bits(bits_of(-1.0f), kHalfPi | 0x80000000u), a_nan(1.0000001f), a_nan(-1.0000001f),
-        a_nan(-kInf)}},
+       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kQuietNaN), exactly(-0.0f, -0.0f),
+        exactly(0.0f, 0.0f), bits(bits_of(1.0f), kHalfPi),
+        bits(bits_of(-1.0f), kHalfPi | 0x80000000u), bits(bits_of(1.0000001f), kQuietNaN),
+        bits(bits_of(-1.0000001f), kQuietNaN), bits(bits_of(-kInf), kQuietNaN),
+        bits(0x80000001u, 0x80000001u), exactly(0x1p-13f, 0x1p-13f)}},
       {"AcosKernel",
        0,
        0,
-       {a_nan(kNaN), exactly(1.0f, 0.0f), bits(bits_of(-1.0f), kPi), bits(bits_of(0.0f), kHalfPi),
-        bits(bits_of(-0.0f), kHalfPi), a_nan(1.0000001f), a_nan(-2.0f), a_nan(kInf)}},
+       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kQuietNaN), exactly(1.0f, 0.0f),
+        bits(bits_of(-1.0f), kPi), bits(bits_of(0.0f), kHalfPi), bits(bits_of(-0.0f), kHalfPi),
+        bits(0x80000001u, kHalfPi), bits(bits_of(1.0000001f), kQuietNaN),
+        bits(bits_of(-2.0f), kQuietNaN), bits(bits_of(kInf), kQuietNaN)}},
       {"AtanKernel",
        0,
        0,
-       {a_nan(kNaN), bits(bits_of(kInf), kHalfPi), bits(bits_of(-kInf), kHalfPi | 0x80000000u),
-        exactly(-0.0f, -0.0f)}},
+       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kNegativeSignalingNaN | 0x400000u),
+        bits(bits_of(kInf), kHalfPi), bits(bits_of(-kInf), kHalfPi | 0x80000000u),
+        bits(bits_of(kMax), kHalfPi), exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f),
+        bits(0x80000001u, 0x80000001u), exactly(0x1p-13f, 0x1p-13f)}},
   };
 }
 
@@ -75,11 +85,18 @@ std::vector<float> sweep_of_the_whole_range() {
 std::vector<float> bounded_inputs(const std::string& kernel) {
   std::vector<float> in = sweep_of_the_whole_range();
   if (kernel == "AsinKernel" || kernel == "AcosKernel") {
-    for (float x : {1.0f, 0.99999994f, 0.9999999f, 0.999f, 0.5f, 1e-20f, 1.0000001f, 2.0f}) {
+    // Around 1/2, where the half-angle form takes over, and around 1.
+    for (float x : {1.0f, 0.99999994f, 0.9999999f, 0.999f, 0.5f, 0.49999997f, 0.50000006f, 1e-20f,
+                    1.0000001f, 2.0f}) {
       in.push_back(x);
       in.push_back(-x);
     }
   } else {
+    // Atan: around 1, where the reciprocal takes over; the others: huge arguments.
+    for (float x : {1.0f, 0.99999994f, 1.0000001f}) {
+      in.push_back(x);
+      in.push_back(-x);
+    }
     for (float x : {1e30f, kMax, 0x1p100f, 1e10f, 123456.79f, 0x1p24f, 1e-30f, 1e-45f}) {
       in.push_back(x);
       in.push_back(-x);
@@ -99,7 +116,8 @@ TEST_P(TrigKernels, SpecialValuesBitForBit) {
 TEST_P(TrigKernels, WithinTheirBoundOfTheTrueFunction) {
   const Variant& v = variant();
   for (const char* kernel : kKernels) {
-    ASSERT_EQ(find_kernel(kernel)->accuracy.cls, AccuracyClass::sleef) << kernel;
+    const AccuracyClass cls = find_kernel(kernel)->accuracy.cls;
+    ASSERT_TRUE(cls == AccuracyClass::sleef || cls == AccuracyClass::ulp) << kernel;
     const std::vector<float> in = bounded_inputs(kernel);
     check_class(v, kernel, 0, 0, in, static_cast<int32_t>(in.size()));
     check_class(v, kernel, 0, 0, in, 13);

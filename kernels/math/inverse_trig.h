@@ -4,17 +4,19 @@
 // value; asin and atan are odd bit for bit (only |x| reaches the arithmetic, the sign is put
 // back last), so asin(-0) = atan(-0) = -0.
 //
-//   asin, acos  a = |x|. Below 1/2: asin a = a + a z P(z), z = a^2. Above: asin a =
-//               pi/2 - 2 asin s, s = sqrt(z), z = (1 - a) / 2 (exact), and the same polynomial
-//               for asin s; acos is pi/2 -+ asin a below 1/2, 2 asin s above (x > 0) and
-//               pi - 2 asin s below -1/2. P has degree 4, fitted on z in [0, 1/4] to
-//               4.9e-9 relative; the error comes from the rounded square root (half a unit of
-//               s, doubled where pi/2 - 2 asin s nears a quarter of pi... near |x| = 1/2) and the
-//               last additions. pi/2 and pi are split in two parts, so asin(+-1) = +-pi/2,
-//               acos(0) = pi/2 and acos(-1) = pi rounded, acos(1) = +0.
-//   atan        a = |x|, t = a where a <= 1 and 1 / a beyond (one division for every lane):
+//   asin, acos  a = |x|. Up to 1/2: asin a = a + a z P(z), z = a^2. Above: asin a =
+//               pi/2 - 2 asin s, s = sqrt(z), z = (1 - a) / 2 (exact), and the same series for
+//               asin s; acos is pi/2 -+ asin a up to 1/2, 2 asin s above it and pi - 2 asin s
+//               below -1/2. P has degree 4, fitted on z in [0, 1/4] to 4.9e-9 relative. Each
+//               result is a head, pi/2, pi or 0 plus +-s or +-2s, whose rounding error is
+//               recovered exactly, and a small tail; the error comes from the rounded square
+//               root and the last sums: at most 1.17 ulp (asin) and 1.14 ulp (acos), just above
+//               |x| = 1/2. pi/2 and pi are split in two parts, so asin(+-1) = +-pi/2,
+//               acos(0) = pi/2, acos(-1) = pi and acos(1) = +0 exactly as rounded.
+//   atan        a = |x|, t = a up to 1 and 1 / a beyond (one division in every lane):
 //               atan t = t + t z Q(z), z = t^2, Q of degree 7 fitted on t in [0, 1] to 1.7e-8
-//               relative, and pi/2 - atan t beyond 1, so atan(+-inf) = +-pi/2 rounded.
+//               relative, and pi/2 - atan t beyond 1, so atan(+-inf) = +-pi/2 rounded. At most
+//               1.57 ulp, just beyond 1, from the rounded series and the subtraction.
 //
 // NaN: asin and acos give the default quiet NaN (0x7FC00000) for every input outside [-1, 1],
 // NaN included; atan gives a NaN input back quieted, payload and sign kept. Coefficients:
@@ -42,8 +44,8 @@ constexpr float kNaN = __builtin_nanf("");
 constexpr float kAsin[] = {0x1.5555c8p-3f, 0x1.330206p-4f, 0x1.747b72p-5f, 0x1.8c415ap-6f,
                            0x1.5959aap-5f};
 // atan(t) = t + t z Q(z), z = t^2, t in [0, 1].
-constexpr float kAtan[] = {-0x1.5554dcp-2f, 0x1.9978eep-3f,  -0x1.230abp-3f,  0x1.b4dfdcp-4f,
-                           -0x1.3553f4p-4f, 0x1.61f756p-5f,  -0x1.0c23fep-6f, 0x1.7ec1c4p-9f};
+constexpr float kAtan[] = {-0x1.5554dcp-2f, 0x1.9978eep-3f, -0x1.230abp-3f,  0x1.b4dfdcp-4f,
+                           -0x1.3553f4p-4f, 0x1.61f756p-5f, -0x1.0c23fep-6f, 0x1.7ec1c4p-9f};
 
 // C(z) in Horner's order, coefficients lowest first: one fused step each.
 template <class V, std::size_t N>
