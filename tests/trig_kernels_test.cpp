@@ -23,6 +23,7 @@ constexpr uint32_t kHalfPi = 0x3FC90FDBu;  // 1.5707964
 constexpr uint32_t kPi = 0x40490FDBu;      // 3.1415927
 constexpr uint32_t kQuietNaN = 0x7FC00000u;
 constexpr uint32_t kNegativeSignalingNaN = 0xFFA00001u;
+constexpr uint32_t kQuiet = 0x00400000u;  // the bit that makes a NaN quiet
 
 const char* const kKernels[] = {"SinKernel",  "CosKernel",  "TanKernel",
                                 "AsinKernel", "AcosKernel", "AtanKernel"};
@@ -35,27 +36,30 @@ std::vector<CaseTable> tables() {
        {a_nan(kNaN), a_nan(kInf), a_nan(-kInf), exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f)}},
       {"CosKernel", 0, 0, {a_nan(kNaN), a_nan(-kInf), exactly(0.0f, 1.0f), exactly(-0.0f, 1.0f)}},
       {"TanKernel", 0, 0, {a_nan(kNaN), a_nan(kInf), exactly(-0.0f, -0.0f)}},
-      // Ours: the default quiet NaN outside [-1, 1] (NaN included) for Asin and Acos, the input
-      // NaN quieted for Atan; tiny and subnormal inputs give themselves (Asin, Atan).
+      // Ours: a NaN input quieted, payload kept (its sign too but for Acos); beyond +-1 the
+      // quiet NaN without payload, with the sign of x for Asin, none for Acos; tiny and
+      // subnormal inputs give themselves (Asin, Atan).
       {"AsinKernel",
        0,
        0,
-       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kQuietNaN), exactly(-0.0f, -0.0f),
-        exactly(0.0f, 0.0f), bits(bits_of(1.0f), kHalfPi),
+       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kNegativeSignalingNaN | kQuiet),
+        exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f), bits(bits_of(1.0f), kHalfPi),
         bits(bits_of(-1.0f), kHalfPi | 0x80000000u), bits(bits_of(1.0000001f), kQuietNaN),
-        bits(bits_of(-1.0000001f), kQuietNaN), bits(bits_of(-kInf), kQuietNaN),
-        bits(0x80000001u, 0x80000001u), exactly(0x1p-13f, 0x1p-13f)}},
+        bits(bits_of(-1.0000001f), kQuietNaN | 0x80000000u),
+        bits(bits_of(-kInf), kQuietNaN | 0x80000000u), bits(0x80000001u, 0x80000001u),
+        exactly(0x1p-13f, 0x1p-13f)}},
       {"AcosKernel",
        0,
        0,
-       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kQuietNaN), exactly(1.0f, 0.0f),
+       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, 0x7FE00001u), exactly(1.0f, 0.0f),
         bits(bits_of(-1.0f), kPi), bits(bits_of(0.0f), kHalfPi), bits(bits_of(-0.0f), kHalfPi),
         bits(0x80000001u, kHalfPi), bits(bits_of(1.0000001f), kQuietNaN),
-        bits(bits_of(-2.0f), kQuietNaN), bits(bits_of(kInf), kQuietNaN)}},
+        bits(bits_of(-2.0f), kQuietNaN), bits(bits_of(kInf), kQuietNaN),
+        bits(bits_of(-kInf), kQuietNaN)}},
       {"AtanKernel",
        0,
        0,
-       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kNegativeSignalingNaN | 0x400000u),
+       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kNegativeSignalingNaN | kQuiet),
         bits(bits_of(kInf), kHalfPi), bits(bits_of(-kInf), kHalfPi | 0x80000000u),
         bits(bits_of(kMax), kHalfPi), exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f),
         bits(0x80000001u, 0x80000001u), exactly(0x1p-13f, 0x1p-13f)}},
