@@ -70,6 +70,12 @@ const char* libmvec_kernel(MvecLoop fn) {
       return "AcoshKernel";
     case MvecLoop::atanh:
       return "AtanhKernel";
+    case MvecLoop::asin:
+      return "AsinKernel";
+    case MvecLoop::acos:
+      return "AcosKernel";
+    case MvecLoop::atan:
+      return "AtanKernel";
   }
   return "";
 }

@@ -10,6 +10,9 @@ __m256 _ZGVdN8v_coshf(__m256);
 __m256 _ZGVdN8v_asinhf(__m256);
 __m256 _ZGVdN8v_acoshf(__m256);
 __m256 _ZGVdN8v_atanhf(__m256);
+__m256 _ZGVdN8v_asinf(__m256);
+__m256 _ZGVdN8v_acosf(__m256);
+__m256 _ZGVdN8v_atanf(__m256);
 }
 
 namespace swath::bench {
@@ -41,6 +44,12 @@ MvecRangeFn libmvec_range_avx2(MvecLoop fn) {
       return range<_ZGVdN8v_acoshf>;
     case MvecLoop::atanh:
       return range<_ZGVdN8v_atanhf>;
+    case MvecLoop::asin:
+      return range<_ZGVdN8v_asinf>;
+    case MvecLoop::acos:
+      return range<_ZGVdN8v_acosf>;
+    case MvecLoop::atan:
+      return range<_ZGVdN8v_atanf>;
   }
   return nullptr;
 }

@@ -10,6 +10,9 @@ __m512 _ZGVeN16v_coshf(__m512);
 __m512 _ZGVeN16v_asinhf(__m512);
 __m512 _ZGVeN16v_acoshf(__m512);
 __m512 _ZGVeN16v_atanhf(__m512);
+__m512 _ZGVeN16v_asinf(__m512);
+__m512 _ZGVeN16v_acosf(__m512);
+__m512 _ZGVeN16v_atanf(__m512);
 }
 
 namespace swath::bench {
@@ -40,6 +43,12 @@ MvecRangeFn libmvec_range_avx512(MvecLoop fn) {
       return range<_ZGVeN16v_acoshf>;
     case MvecLoop::atanh:
       return range<_ZGVeN16v_atanhf>;
+    case MvecLoop::asin:
+      return range<_ZGVeN16v_asinf>;
+    case MvecLoop::acos:
+      return range<_ZGVeN16v_acosf>;
+    case MvecLoop::atan:
+      return range<_ZGVeN16v_atanf>;
   }
   return nullptr;
 }
