@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "swath/engine.h"
+#include "swath/kernel_table.h"
 
 namespace swath::tools {
 

@@ -20,6 +20,7 @@
 #include "npy.h"
 #include "npy_test_files.h"
 #include "scratch_dir_test_base.h"
+#include "swath/engine.h"
 #include "swath/version.h"
 
 namespace {
