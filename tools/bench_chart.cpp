@@ -57,12 +57,6 @@ std::vector<std::string> wrapped(const std::string& text, double size, double wi
   return lines;
 }
 
-double widest_line(const std::vector<std::string>& lines, double size) {
-  double w = 0;
-  for (const std::string& line : lines) w = std::max(w, text_width(line, size));
-  return w;
-}
-
 std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -121,8 +115,7 @@ struct CutLabel {
 // the bars, the space for them as long as the longest name.
 std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& text) {
   constexpr double kMargin = 10, kLeft = 44, kPlotHeight = 360, kBar = 6, kKernelStep = 15,
-                   kFamilyGap = 12, kMostShown = 2.0, kMinWidth = 480, kSwatch = 14, kEntryGap = 20,
-                   kCutRow = 12;
+                   kFamilyGap = 12, kMostShown = 2.0, kMinWidth = 480, kSwatch = 14, kCutRow = 12;
   double top = 1.2;
   for (const ChartBar& b : bars) top = std::max({top, b.inCache, b.memory});
   // A multiple of 0.2, at most kMostShown: a taller bar (NoOp, which moves no bytes, against a
@@ -167,32 +160,16 @@ std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& 
     y += kTitleSize * kLineHeight;
   }
   y += 4;
-  double entryX = kMargin, rowHeight = 0;
+  // One legend entry under the other, each wrapped to the canvas.
   for (const auto& [legend, cls] : {std::pair{&text.inCache, "cache"}, {&text.memory, "memory"}}) {
-    // On the row so far when it fits there, else on a row of its own, wrapped to the canvas.
-    std::vector<std::string> lines = {*legend};
-    double entryWidth = kSwatch + text_width(*legend, kTextSize);
-    if (entryX > kMargin && entryX + entryWidth > textRight) {
-      y += rowHeight;
-      entryX = kMargin;
-      rowHeight = 0;
-    }
-    if (entryX + entryWidth > textRight) {
-      lines = wrapped(*legend, kTextSize, textRight - kMargin - kSwatch);
-      entryWidth = kSwatch + widest_line(lines, kTextSize);
-    }
-    head += format("<rect x=\"%.1f\" y=\"%.1f\" width=\"10\" height=\"10\" class=\"", entryX,
+    head += format("<rect x=\"%.1f\" y=\"%.1f\" width=\"10\" height=\"10\" class=\"", kMargin,
                    y + kTextSize - 9) +
             cls + "\"/>\n";
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      head += text_element(entryX + kSwatch,
-                           y + kTextSize + static_cast<double>(i) * kTextSize * kLineHeight,
-                           "legend", lines[i]);
+    for (const std::string& line : wrapped(*legend, kTextSize, textRight - kMargin - kSwatch)) {
+      head += text_element(kMargin + kSwatch, y + kTextSize, "legend", line);
+      y += kTextSize * kLineHeight;
     }
-    rowHeight = std::max(rowHeight, static_cast<double>(lines.size()) * kTextSize * kLineHeight);
-    entryX += entryWidth + kEntryGap;
   }
-  y += rowHeight;
 
   std::vector<CutLabel> cuts;
   for (std::size_t i = 0; i < bars.size(); ++i) {
