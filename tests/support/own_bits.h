@@ -29,6 +29,7 @@
 #include "accuracy/kernel_reference.h"
 #include "accuracy/split_mix64.h"
 #include "support/own_math.h"
+#include "support/test_support.h"
 #include "swath/engine.h"
 
 namespace swath::test {

@@ -69,10 +69,10 @@ const Row kRows[] = {
 std::optional<TrueFunction> true_function(const KernelInfo& kernel) {
   const Accuracy& a = kernel.accuracy;
   if (a.cls == AccuracyClass::sleef || a.cls == AccuracyClass::ulp) {
-    const std::optional<test::Fn> fn = test::fn_named(a.function);
+    const std::optional<accuracy::Fn> fn = accuracy::fn_named(a.function);
     if (!fn) return std::nullopt;
     return TrueFunction{std::string(a.function) + "(x)", [f = *fn](double x, const float*) {
-                          return test::true_value(f, static_cast<float>(x));
+                          return accuracy::true_value(f, static_cast<float>(x));
                         }};
   }
   for (const Row& row : kRows) {
