@@ -193,9 +193,19 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
 // to odd in double (the nearest double is moved one step toward zero when it was rounded away,
 // then its last bit is set where the sum was inexact), and that rounded once to float is the
 // exact value rounded once, since 53 >= 2 * 24 + 2 bits. Infinities and NaNs pass through.
+// Rounding to odd is needed only where the double sum lands exactly halfway between two floats:
+// everywhere else it lies on the same side of every such midpoint (each is a double) as the
+// exact sum, so rounding it to float gives the same float. That test, taken almost always the
+// same way, keeps the scalar path's chains free of unpredictable branches. (Below 2^-126, zero
+// aside, the midpoints have other bit patterns, and the full path decides.)
 inline float mul_add(float a, float b, float c) {
   const double p = static_cast<double>(a) * static_cast<double>(b);
   const double s = p + static_cast<double>(c);
+  const uint64_t bits = __builtin_bit_cast(uint64_t, s);
+  // A zero sum is exact (two doubles never cancel below the smallest double).
+  const bool normal = ((bits >> 52) & 0x7ff) >= 1023 - 126 || (bits << 1) == 0;
+  if (__builtin_expect(normal && (bits & 0x1fffffff) != 0x10000000, 1))
+    return static_cast<float>(s);
   const double back = s - p;
   const double error = (p - (s - back)) + (static_cast<double>(c) - back);  // exact: s + error
   if (error == 0 || !(s - s == 0)) return static_cast<float>(s);
