@@ -29,7 +29,7 @@ function(swath_library_objects target)
   endif()
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${SWATH_LAYER_${ARG_LAYER}} ${PROJECT_SOURCE_DIR}/include
-                                               ${SLEEF_INCLUDE_DIR})
+                                               $<TARGET_PROPERTY:Sleef::sleef,INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS} ${ARG_FLAGS}
                                            ${SWATH_LIBRARY_COVERAGE})
 endfunction()
@@ -63,7 +63,7 @@ function(swath_add_variant target output_name cap)
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
   target_link_options(${target} PRIVATE -static-libgcc -Wl,--as-needed -Wl,-z,now
                       $<$<NOT:$<BOOL:${SWATH_LIBRARY_COVERAGE}>>:-Wl,-z,defs>)
-  target_link_libraries(${target} PRIVATE ${SLEEF_LIBRARY})
+  target_link_libraries(${target} PRIVATE Sleef::sleef)
 endfunction()
 
 swath_add_variant(swath swath 2 $<TARGET_OBJECTS:swath-scalar-objects>
