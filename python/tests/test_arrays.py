@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import swath
-from conftest import bits, random_array
+from conftest import CPUS, bits, random_array
 
 
 def negated(x):
@@ -218,7 +218,7 @@ def test_long_arrays_run_as_several_jobs(job_length_limit, rng):
     finite = rng.standard_normal(5003).astype(np.float32) * 1000
     assert np.array_equal(bits(swath.cast_float_to_half(finite)), bits(finite.astype(np.float16)))
     in_place = x.copy()
-    swath.neg(in_place, out=in_place, threads=2)
+    swath.neg(in_place, out=in_place, threads=min(2, CPUS))
     assert np.array_equal(bits(in_place), bits(negated(x)))
     job_length_limit(37)  # below one block: jobs of 37
     assert np.array_equal(swath.cast_uint8_to_int(np.arange(200, dtype=np.uint8)), np.arange(200))

@@ -12,6 +12,7 @@ import numpy as np
 import pytest
 
 import swath
+from conftest import CPUS
 
 
 def negated(x):
@@ -48,7 +49,7 @@ def test_python_threads_share_the_module_engine_and_have_their_own_for_one_threa
     def work(i):
         try:
             for _ in range(20):
-                results[i] = [swath.neg(x), swath.abs(x, threads=2), swath.neg(x, threads=1)][i % 3]
+                results[i] = [swath.neg(x), swath.abs(x, threads=min(2, CPUS)), swath.neg(x, threads=1)][i % 3]
         except Exception as e:  # noqa: BLE001 - reported below
             errors.append(e)
 
@@ -84,19 +85,20 @@ def run_python(source):
 
 
 def test_a_forked_child_gets_a_fresh_engine():
-    result = run_python("""
+    result = run_python(f"""
         import os, numpy as np, swath
+        some = {min(4, CPUS)}  # threads of the module engine
         x = np.arange(1 << 20, dtype=np.float32)
         parent = swath.default_engine()
         own = swath.Engine(threads=2)
-        swath.neg(x, threads=4)
+        swath.neg(x, threads=some)
         swath.neg(x, threads=1)  # the thread's own one-thread engine
         pid = os.fork()
         if pid == 0:
             try:
                 child = swath.default_engine()
                 ok = child.pid == os.getpid() and child.pid != parent.pid
-                ok = ok and np.array_equal(swath.neg(x, threads=4), -x)
+                ok = ok and np.array_equal(swath.neg(x, threads=some), -x)
                 ok = ok and np.array_equal(swath.neg(x, threads=1), -x)
                 try:
                     swath.neg(x, engine=own)
