@@ -7,6 +7,7 @@ Dask arrays.
 """
 
 import collections as _collections
+import inspect as _inspect
 
 from . import _swath
 from ._swath import Engine, Error, __version__
@@ -90,13 +91,14 @@ def kernels():
 
 
 def _signature(row):
-    """The parameter list of a row's function, as source text."""
-    reads = [a.name for a in row.arrays if a.role != "out"]
-    first = reads if reads else ["n"]
-    keywords = [f"{p.name}={p.usual!r}" for p in row.params]
-    keywords += [f"{a.name}_window=None" for a in row.arrays if a.checked]
-    keywords += ["out=None", "threads=None", "range_size=None", "engine=None"]
-    return first, keywords
+    """The signature of a row's function: the arrays it reads (a generator: n), then keywords."""
+    reads = [a.name for a in row.arrays if a.role != "out"] or ["n"]
+    keywords = [(p.name, p.usual) for p in row.params]
+    keywords += [(f"{a.name}_window", None) for a in row.arrays if a.checked]
+    keywords += [(name, None) for name in ("out", "threads", "range_size", "engine")]
+    P = _inspect.Parameter
+    return _inspect.Signature([P(name, P.POSITIONAL_OR_KEYWORD) for name in reads] +
+                              [P(name, P.KEYWORD_ONLY, default=v) for name, v in keywords])
 
 
 def _docstring(row):
@@ -131,20 +133,11 @@ def _docstring(row):
 
 
 def _make_function(row, index):
-    first, keywords = _signature(row)
-    reads = ", ".join(first)
-    params = "".join(f"{p.name}, " for p in row.params)
-    windows = "".join(f"{a.name}_window, " for a in row.arrays if a.checked)
-    # The function is written out as source so that its signature is a real one (inspect, help
-    # and Dask see the keywords) and a call costs one Python frame.
-    source = (f"def {row.function}({reads}, *, {', '.join(keywords)}):\n"
-              f"    return _run({index}, ({reads},), ({params}), ({windows}), out, threads, "
-              f"range_size, engine)\n")
-    scope = {"_run": _swath._run}
-    exec(source, scope)  # noqa: S102 - the source is built from the table above, not from input
-    function = scope[row.function]
-    function.__module__ = __name__
-    function.__qualname__ = row.function
+    # A Function of the native module: a call goes from Python straight to C++. Its signature
+    # and docstring are attributes (inspect, help and Dask see the keywords).
+    function = _swath._function(index)
+    function.__signature__ = _signature(row)
+    function.__text_signature__ = str(function.__signature__)
     function.__doc__ = _docstring(row)
     return function
 

@@ -2,6 +2,7 @@
 Ctrl-C."""
 
 import os
+import pathlib
 import subprocess
 import sys
 import textwrap
@@ -28,6 +29,29 @@ def test_an_engine_of_ones_own():
         swath.neg(x, engine=engine, threads=4)
     with pytest.raises(RuntimeError, match="cannot load"):
         swath.Engine(library="/nonexistent/libswath.so")
+    by_path = swath.Engine(threads=1, library=pathlib.Path(engine.library))
+    assert by_path.library == engine.library
+    assert np.array_equal(swath.neg(x, engine=by_path), negated(x))
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: swath.neg(np.zeros(2, np.float32), engine=1), TypeError,
+     r"swath.neg \(NegKernel\): engine must be a swath.Engine, not int"),
+    (lambda: swath.Engine(threads=2 ** 40), ValueError,
+     r"swath.Engine: threads=1099511627776 is outside \[1, 1024\]"),
+    (lambda: swath.Engine(threads=1.5), TypeError, "swath.Engine: threads must be an int, not float"),
+    (lambda: swath.Engine(threads=0), ValueError, "swath.Engine: threads=0 is outside"),
+    (lambda: swath.Engine(library=""), ValueError, "library='' names no file"),
+    (lambda: swath.Engine(library="/tmp/lib\0swath.so"), ValueError, "holds a NUL character"),
+    (lambda: swath.Engine(library=3), TypeError, "library must be a path"),
+    (lambda: swath.set_threads("3"), TypeError, "swath.set_threads: threads must be an int, not str"),
+    (lambda: swath.set_threads(2 ** 40), ValueError, "swath.set_threads: threads=1099511627776"),
+    (lambda: swath._swath._function(10 ** 6), IndexError, "kernel index 1000000 is outside"),
+    (lambda: swath._swath._engine_seconds(len, 1), TypeError, "not a swath function"),
+])
+def test_bad_engine_arguments_are_named(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
 
 
 def test_set_threads_replaces_the_module_engine():
@@ -152,3 +176,25 @@ def test_ctrl_c_is_honoured_once_the_job_has_ended():
             print("no signal landed during a job")
     """)
     assert result.stdout.strip() == "interrupted True", result.stderr
+
+
+@pytest.mark.parametrize("threads", ["1", "None"])
+def test_the_interpreter_exits_while_daemon_threads_are_inside_calls(threads):
+    # The main thread ends while daemon threads run jobs (or wait for the engine, or are about
+    # to take the GIL back): the process exits as it does with NumPy's functions.
+    result = run_python(f"""
+        import threading, time, numpy as np, swath
+        x = np.linspace(0, 1, 1 << 21, dtype=np.float32)
+        started = threading.Barrier(5)
+        def work():
+            out = np.empty_like(x)
+            started.wait()
+            while True:
+                swath.tan(x, out=out, threads={threads})
+        for _ in range(4):
+            threading.Thread(target=work, daemon=True).start()
+        started.wait()
+        time.sleep(0.05)
+        print("exiting")
+    """)
+    assert (result.returncode, result.stdout.strip(), result.stderr) == (0, "exiting", "")
