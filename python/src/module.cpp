@@ -109,9 +109,10 @@ PYBIND11_MODULE(_swath, m) {
 
   py::class_<EngineBox, std::shared_ptr<EngineBox>>(m, "Engine", R"(An engine of its own.
 
-Engine(threads=None, library=None): a pool of `threads` worker threads (default: the CPUs this
-process may run on) over the kernel library at `library` (default: $SWATH_LIBRARY, else the
-libswath.so found relative to the module). Pass it as engine= to any kernel function. Jobs on
+Engine(threads=None, library=None): a pool of `threads` worker threads, an int from 1 to 1024
+(default: the CPUs this process may run on), over the kernel library at `library`, a str, bytes
+or os.PathLike path (default: $SWATH_LIBRARY, else the libswath.so found relative to the
+module). Pass it as engine= to any kernel function. Jobs on
 one engine run one at a time; an engine made before a fork cannot be used in the child.)")
       .def(py::init(&make_engine), py::arg("threads") = py::none(), py::arg("library") = py::none())
       .def_property_readonly("threads", [](EngineBox& b) { return b.engine().threads(); })

@@ -121,11 +121,13 @@ def _docstring(row):
                      "narrows one, and an index outside it raises swath.KernelAbort.")
     lines += [
         "",
-        "Dtypes are checked, never cast (TypeError). Aligned, native-byte-order, C-contiguous",
-        "arrays are used in place; any other is copied once into a contiguous temporary.",
-        "out= takes the array (a tuple for several) to write, of the result's dtype, shape and",
-        "layout; it may be the input itself where the element sizes match (in place), and may",
-        "not otherwise overlap an input (ValueError). threads= (default: the engine's) and",
+        "Typed arrays and NumPy scalars are checked, never cast (TypeError); Python numbers and",
+        "lists of them take the kernel's dtype where they fit it. Inputs broadcast; 0-d inputs",
+        "give NumPy scalars; results keep the input's layout (order 'K'). Dask arrays give lazy",
+        "Dask arrays (swath.dask.map). out= takes the array (a tuple for several) to write, of",
+        "the result's dtype and shape, dense in any order of its axes; it may be the input",
+        "itself where the element sizes match (in place), and may not otherwise overlap an",
+        "input (ValueError). threads= (default: the engine's) and",
         "range_size= go to the engine; engine= runs on a swath.Engine instead of the module's.",
         "The GIL is released while the job runs.",
     ]
