@@ -40,9 +40,15 @@ void c_order(Layout& layout) {
 void order_like(Layout& layout, PyArrayObject* a) {
   int order[NPY_MAXDIMS];
   for (int d = 0; d < layout.ndim; ++d) order[d] = d;
-  std::stable_sort(order, order + layout.ndim, [a](int x, int y) {
-    return std::labs(PyArray_STRIDE(a, x)) > std::labs(PyArray_STRIDE(a, y));
-  });
+  // A stable insertion sort: a handful of axes, and std::stable_sort would allocate.
+  for (int i = 1; i < layout.ndim; ++i) {
+    const int axis = order[i];
+    const npy_intp stride = std::labs(PyArray_STRIDE(a, axis));
+    int j = i;
+    for (; j > 0 && std::labs(PyArray_STRIDE(a, order[j - 1])) < stride; --j)
+      order[j] = order[j - 1];
+    order[j] = axis;
+  }
   dense(layout, order);
 }
 
