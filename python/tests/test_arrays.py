@@ -77,6 +77,8 @@ def test_generators_take_a_length():
         swath.range(-1)
     with pytest.raises(TypeError, match="n must be an int"):
         swath.range(2.5)
+    with pytest.raises(ValueError, match=r"n=2147483648 is outside \[0, 2147483647\]"):
+        swath.range(2 ** 31)  # longer than one job: refused before anything is made
 
 
 def test_in_place_where_the_element_sizes_match(rng):
@@ -246,13 +248,13 @@ def test_generators_and_checked_kernels_run_as_one_job_up_to_the_limit(job_lengt
     assert np.array_equal(low.view(np.uint32), 0x3F800000 | (words & 0xFFFF))
     assert np.array_equal(high.view(np.uint32), 0x3F800000 | (words >> 16))
     assert np.array_equal(swath.pack_float_pair_to_uint32(low, high), words)
-    for function, args, what in [(swath.range, [limit + 1], "a generator"),
-                                 (swath.range_int, [limit + 1], "a generator"),
-                                 (swath.unpack_uint32_to_float_pair, [np.zeros(limit + 1, np.uint32)],
-                                  "a checked buffer"),
-                                 (swath.pack_float_pair_to_uint32,
-                                  [np.zeros(limit + 1, F32), np.zeros(limit + 1, F32)],
-                                  "a checked buffer")]:
+    longer = limit + 1
+    for function, args, what in [
+            (swath.range, [longer], "a generator"),
+            (swath.range_int, [longer], "a generator"),
+            (swath.unpack_uint32_to_float_pair, [np.zeros(longer, np.uint32)], "a checked buffer"),
+            (swath.pack_float_pair_to_uint32, [np.zeros(longer, F32), np.zeros(longer, F32)],
+             "a checked buffer")]:
         with pytest.raises(ValueError, match=f"{limit + 1} elements, but {what} runs as one job "
                                              f"of at most {limit}"):
             function(*args)

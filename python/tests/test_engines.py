@@ -39,12 +39,14 @@ def test_an_engine_of_ones_own():
      r"swath.neg \(NegKernel\): engine must be a swath.Engine, not int"),
     (lambda: swath.Engine(threads=2 ** 40), ValueError,
      r"swath.Engine: threads=1099511627776 is outside \[1, 1024\]"),
-    (lambda: swath.Engine(threads=1.5), TypeError, "swath.Engine: threads must be an int, not float"),
+    (lambda: swath.Engine(threads=1.5), TypeError,
+     "swath.Engine: threads must be an int, not float"),
     (lambda: swath.Engine(threads=0), ValueError, "swath.Engine: threads=0 is outside"),
     (lambda: swath.Engine(library=""), ValueError, "library='' names no file"),
     (lambda: swath.Engine(library="/tmp/lib\0swath.so"), ValueError, "holds a NUL character"),
     (lambda: swath.Engine(library=3), TypeError, "library must be a path"),
-    (lambda: swath.set_threads("3"), TypeError, "swath.set_threads: threads must be an int, not str"),
+    (lambda: swath.set_threads("3"), TypeError,
+     "swath.set_threads: threads must be an int, not str"),
     (lambda: swath.set_threads(2 ** 40), ValueError, "swath.set_threads: threads=1099511627776"),
     (lambda: swath._swath._function(10 ** 6), IndexError, "kernel index 1000000 is outside"),
     (lambda: swath._swath._engine_seconds(len, 1), TypeError, "not a swath function"),
@@ -73,7 +75,9 @@ def test_python_threads_share_the_module_engine_and_have_their_own_for_one_threa
     def work(i):
         try:
             for _ in range(20):
-                results[i] = [swath.neg(x), swath.abs(x, threads=min(2, CPUS)), swath.neg(x, threads=1)][i % 3]
+                calls = [lambda: swath.neg(x), lambda: swath.abs(x, threads=min(2, CPUS)),
+                         lambda: swath.neg(x, threads=1)]
+                results[i] = calls[i % 3]()
         except Exception as e:  # noqa: BLE001 - reported below
             errors.append(e)
 

@@ -88,7 +88,8 @@ def test_python_numbers_and_lists_take_the_kernels_dtype(function, value, want):
     (swath.neg, [np.zeros(2, F32)], TypeError, "np.stack"),
     # Typed values of another dtype are refused, never cast.
     (swath.neg, [np.float64(1.0)], TypeError, "NumPy scalar of dtype float64"),
-    (swath.neg, np.float64(1.0), TypeError, "input has dtype float64, but the kernel reads float32"),
+    (swath.neg, np.float64(1.0), TypeError,
+     "input has dtype float64, but the kernel reads float32"),
     (swath.neg, np.array(1.0), TypeError, "input has dtype float64"),
     (swath.abs_int, np.int64(1), TypeError, "input has dtype int64, but the kernel reads int32"),
     (swath.neg, 1j, TypeError, "input has dtype complex128"),
@@ -104,7 +105,8 @@ def test_0d_inputs_give_numpy_scalars_unless_out_is_given():
     assert type(swath.neg(F32(2.0))) is F32
     assert type(swath.is_nan(F32(np.nan))) is np.int32 and swath.is_nan(F32(np.nan)) == 1
     low, high = swath.unpack_uint32_to_float_pair(np.uint32(0x00020001))
-    assert type(low) is F32 and low.view(np.uint32) == 0x3F800001 and high.view(np.uint32) == 0x3F800002
+    assert type(low) is F32 and type(high) is F32
+    assert (low.view(np.uint32), high.view(np.uint32)) == (0x3F800001, 0x3F800002)
     assert type(swath.pack_float_pair_to_uint32(1.0, F32(1.0))) is np.uint32
     out = np.zeros((), F32)
     assert swath.neg(F32(2.0), out=out) is out and out == -2.0
@@ -163,7 +165,8 @@ def test_functions_carry_signature_docstring_and_name():
     assert str(inspect.signature(swath.clip)) == swath.clip.__text_signature__
     assert swath.clip.__name__ == swath.clip.__qualname__ == "clip"
     assert swath.clip.__module__ == "swath" and "ClipKernel" in swath.clip.__doc__
-    assert "clip(input, *, min_value=0.0, max_value=6.0" in pydoc.render_doc(swath.clip, renderer=pydoc.plaintext)
+    shown = pydoc.render_doc(swath.clip, renderer=pydoc.plaintext)
+    assert "clip(input, *, min_value=0.0, max_value=6.0" in shown
     assert pickle.loads(pickle.dumps(swath.exp)) is swath.exp
 
     class Holder:
