@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "arguments.h"
 
@@ -55,44 +58,46 @@ void store_float(double d, PyObject* value, ElemType t, void* dest, const ArgNam
 }
 
 template <typename T>
-bool store_if(ElemType t, ElemType want, long long v, void* dest) {
-  if (t != want) return false;
-  if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
-      v > static_cast<long long>(std::numeric_limits<T>::max()))
-    return false;
-  const auto value = static_cast<T>(v);
-  std::memcpy(dest, &value, sizeof value);
-  return true;
+std::pair<long long, unsigned long long> range_of() {
+  return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+}
+
+// The range of an integer element type, from the element list.
+std::pair<long long, unsigned long long> int_range(ElemType t) {
+  switch (t) {
+#define SWATH_ELEMENT(name, type, kind, bits, npy)                          \
+  case ElemType::name:                                                      \
+    if (std::string_view(#kind).ends_with("_int")) return range_of<type>(); \
+    break;
+#include "swath/element_types.def"
+#undef SWATH_ELEMENT
+    default:
+      break;
+  }
+  throw std::logic_error("not an integer element type");
 }
 
 // Stores a Python int as the integer type `t` at `dest`; an OverflowError outside its range.
 void store_int(PyObject* value, ElemType t, void* dest, const ArgName& what) {
+  const auto [low, high] = int_range(t);
   int overflow = 0;
   const long long v = PyLong_AsLongLongAndOverflow(value, &overflow);
   if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
-  bool stored = false;
-  if (!overflow) {
-    stored = store_if<int8_t>(t, ElemType::i8, v, dest) ||
-             store_if<uint8_t>(t, ElemType::u8, v, dest) ||
-             store_if<int16_t>(t, ElemType::i16, v, dest) ||
-             store_if<uint16_t>(t, ElemType::u16, v, dest) ||
-             store_if<int32_t>(t, ElemType::i32, v, dest) ||
-             store_if<uint32_t>(t, ElemType::u32, v, dest) ||
-             store_if<int64_t>(t, ElemType::i64, v, dest) ||
-             (t == ElemType::u64 && v >= 0 && (std::memcpy(dest, &v, sizeof v), true));
-  } else if (overflow > 0 && t == ElemType::u64) {
-    const unsigned long long u = PyLong_AsUnsignedLongLong(value);
-    if (!PyErr_Occurred()) {
-      std::memcpy(dest, &u, sizeof u);
-      stored = true;
-    }
+  auto word = static_cast<unsigned long long>(v);
+  bool fits = !overflow && v >= low && (v < 0 || word <= high);
+  if (overflow > 0 &&
+      high > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) {
+    word = PyLong_AsUnsignedLongLong(value);
+    fits = !PyErr_Occurred();
     PyErr_Clear();
   }
-  if (!stored) {
+  if (!fits) {
     PyErr_Format(PyExc_OverflowError, "%s=%s is outside the %s range", what.text().c_str(),
                  repr(value).c_str(), type_text(t).c_str());
     throw py::error_already_set();
   }
+  // Two's complement, little-endian: an integer in the type's range is its word's low bytes.
+  std::memcpy(dest, &word, elem_type_size(t));
 }
 
 // Stores one element given as a Python number or a NumPy scalar.
@@ -103,8 +108,7 @@ void store_element(PyObject* value, ElemType t, void* dest, const ArgName& what)
     if (!same_type(d, element_descr(t))) {
       throw py::type_error(what.text() + " holds a NumPy scalar of dtype " + dtype_text(d) +
                            ", but the kernel reads " + type_text(t) +
-                           " (NumPy scalars are "
-                           "never cast)");
+                           " (NumPy scalars are never cast)");
     }
     PyArray_ScalarAsCtype(value, dest);
     return;
