@@ -98,14 +98,17 @@ void set_abort_exception(PyObject* type) {
 KernelCall::KernelCall(const KernelSignature& signature, PyObject* const* slots)
     : sig_(signature), kernel_(*signature.kernel) {
   if (kernel_.jobSize > sizeof record_) throw std::logic_error("job record too large");
+  // Every argument is checked before anything is copied or written, so that a refused call
+  // leaves out= as it was.
   choose_engine(slots[sig_.engine()], slots[sig_.threads()]);
   take_inputs(slots);
   take_outputs(slots[sig_.out()]);
-  lay_out_inputs();
-  make_outputs();
   take_params(slots);
   take_windows(slots);
   set_options(slots[sig_.threads()], slots[sig_.range_size()]);
+  lay_out_inputs();
+  make_outputs();
+  place_checked_buffers();
 }
 
 void KernelCall::choose_engine(PyObject* engine, PyObject* threads) {
@@ -349,9 +352,16 @@ void KernelCall::take_windows(PyObject* const* slots) {
       low = int_in(first.get(), 0, length_ - 1, [&] { return what + " min_index"; });
       high = int_in(second.get(), low, length_ - 1, [&] { return what + " max_index"; });
     }
+    windowLow_[k] = static_cast<int32_t>(low);
+    windowHigh_[k] = static_cast<int32_t>(high);
+  }
+}
+
+void KernelCall::place_checked_buffers() {
+  for (int k = 0; k < sig_.windows; ++k) {
+    const ArrayInfo& info = *sig_.checked[k];
     void* elements = PyArray_DATA(array(job_[&info - kernel_.arrays.data()]));
-    store(record_, info.offset,
-          checked_buffer(elements, length_, static_cast<int32_t>(low), static_cast<int32_t>(high)));
+    store(record_, info.offset, checked_buffer(elements, length_, windowLow_[k], windowHigh_[k]));
   }
 }
 

@@ -42,6 +42,7 @@ class KernelCall {
   void make_outputs();
   void take_params(PyObject* const* slots);
   void take_windows(PyObject* const* slots);
+  void place_checked_buffers();  // over the whole arrays, narrowed to the windows
   void set_options(PyObject* threads, PyObject* rangeSize);
   void place(int64_t offset);  // addresses of the job starting at element `offset`
   JobResult run_job(int64_t count);
@@ -59,6 +60,7 @@ class KernelCall {
   Ref job_[kMaxArrays];  // per record array: the array the job reads or writes
   const ArrayInfo* writes_[kMaxArrays] = {};
   Ref outputs_[kMaxArrays];  // per array written: the result
+  int32_t windowLow_[kMaxArrays] = {}, windowHigh_[kMaxArrays] = {};  // per checked array
   RunOptions options_;
   alignas(16) std::byte record_[128] = {};
 };

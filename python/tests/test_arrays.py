@@ -111,6 +111,10 @@ def test_an_inout_array_is_copied_unless_out_is_it():
     assert got is not data and np.array_equal(got, data)
     out = np.zeros(3, np.uint32)
     assert swath.no_op_uint(data, out=out) is out and np.array_equal(out, data)
+    untouched = np.zeros(3, np.uint32)
+    with pytest.raises(ValueError, match="range_size=0"):  # refused before out= is written
+        swath.no_op_uint(data, out=untouched, range_size=0)
+    assert not untouched.any()
 
 
 @pytest.mark.parametrize("case", ["dtype", "shape", "strided", "read-only", "partial overlap",
