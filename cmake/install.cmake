@@ -28,7 +28,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/swathConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/swathConfig.cmake
                               INSTALL_DESTINATION ${SWATH_CMAKE_DIR}
                               PATH_VARS CMAKE_INSTALL_LIBDIR)
-# Before 1.0 a minor version may change the ABI, so 0.1 accepts 0.1.x only.
+# Before 1.0 a minor version may change the ABI, so 0.2 accepts 0.2.x only.
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(SWATH_COMPATIBILITY SameMinorVersion)
 else()

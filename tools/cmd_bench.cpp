@@ -87,10 +87,9 @@ std::vector<std::byte> bench_data(ElemType type, std::size_t count, bool positiv
   return data;
 }
 
-bool positive_inputs(const KernelInfo& k) {
-  return k.name == "SqrtKernel" || k.name == "RsqrtKernel" || k.name == "LogKernel" ||
-         k.name == "Log2Kernel" || k.name == "Log10Kernel";
-}
+// The table's domain: positive inputs for the kernels defined only there; the unit domain's
+// kernels take the mixed inputs, whose NaN results cost what the others do.
+bool positive_inputs(const KernelInfo& k) { return k.domain == Domain::positive; }
 
 // The arrays of one length: generated inputs by type and sign, and output slots large enough
 // for any element type, all allocated once and shared by every kernel.

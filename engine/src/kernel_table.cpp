@@ -1,4 +1,5 @@
 // The kernel table, expanded from kernels.def, and lookups over it.
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstddef>
@@ -28,6 +29,35 @@ namespace {
 #undef SWATH_A
 #undef SWATH_C
 #undef SWATH_P
+
+// Each row's text, from the line above it; a row without one does not compile here.
+#define SWATH_KERNEL(id, name, family, job, arrays, params, extra, accuracy)
+#define SWATH_KERNEL_ABOUT(name, inputs, computes, unlike_numpy) \
+  namespace name##_row {                                         \
+    constexpr Domain kDomain = Domain::inputs;                   \
+    constexpr std::string_view kComputes = computes;             \
+    constexpr std::string_view kUnlikeNumpy = unlike_numpy;      \
+  }
+#include "swath/kernels.def"
+#undef SWATH_KERNEL_ABOUT
+#undef SWATH_KERNEL
+
+// ... and it stands above its own row: the texts' names in the rows' order.
+#define SWATH_KERNEL(id, name, family, job, arrays, params, extra, accuracy) #name,
+constexpr std::string_view kRowNames[] = {
+#include "swath/kernels.def"
+};
+#undef SWATH_KERNEL
+#define SWATH_KERNEL(id, name, family, job, arrays, params, extra, accuracy)
+#define SWATH_KERNEL_ABOUT(name, inputs, computes, unlike_numpy) #name,
+constexpr std::string_view kAboutNames[] = {
+#include "swath/kernels.def"
+};
+#undef SWATH_KERNEL_ABOUT
+#undef SWATH_KERNEL
+static_assert(std::ranges::equal(kRowNames, kAboutNames),
+              "kernels.def: every SWATH_KERNEL row needs the SWATH_KERNEL_ABOUT line of its name "
+              "directly above it");
 
 template <typename T, std::size_t N>
 constexpr std::span<const T> without_placeholder(const T (&list)[N]) {
@@ -62,7 +92,10 @@ constexpr ElemType first_type(const ArrayInfo (&list)[N], bool written) {
              without_placeholder(name##_row::kArrays),                       \
              without_placeholder(name##_row::kParams),                       \
              ExtraHost::extra,                                               \
-             accuracy},
+             accuracy,                                                       \
+             name##_row::kDomain,                                            \
+             name##_row::kComputes,                                          \
+             name##_row::kUnlikeNumpy},
 constexpr KernelInfo kTable[] = {
 #include "swath/kernels.def"
 };

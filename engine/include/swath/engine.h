@@ -30,7 +30,7 @@ struct KernelPlan;
 struct JobRequest;
 }  // namespace internal
 
-// The engine's version, SWATH_VERSION_STRING of the headers it was built with ("0.1.0").
+// The engine's version, SWATH_VERSION_STRING of the headers it was built with ("0.2.0").
 extern "C" SWATH_ENGINE_API const char* swath_version(void);
 
 // ---- The kernel table (expanded from kernels.def) --------------------------------------------
@@ -91,6 +91,9 @@ SWATH_ENGINE_API std::string_view accuracy_class_name(
 // "exact", "exact (NaN payload open)", "SLEEF(1.0 ulp) exp", "steps (exp log)", "ULP(3 ulp) sinh"
 SWATH_ENGINE_API std::string describe_accuracy(const Accuracy& a);
 
+// Where a kernel's results are numbers: the inputs the demo and the benchmarks draw.
+enum class Domain { any, positive, unit };  // every finite x, x > 0, |x| < 1
+
 struct KernelInfo {
   std::string_view id;      // 32 hex digits
   std::string_view name;    // "SqrtKernel"
@@ -102,6 +105,9 @@ struct KernelInfo {
   std::span<const ParamInfo> params;
   ExtraHost extra;
   Accuracy accuracy;
+  Domain domain;
+  std::string_view computes;     // what it computes for element x, for people
+  std::string_view unlikeNumpy;  // where it differs from NumPy's function of the same name, or ""
 };
 
 // Every row of the kernel table, in table order.
