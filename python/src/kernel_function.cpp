@@ -27,7 +27,8 @@ struct Function {
 Function* as_function(PyObject* self) { return reinterpret_cast<Function*>(self); }
 
 // A call with a Dask array among the arrays read goes to swath.dask.map, which returns a lazy
-// Dask array after checking the dtypes.
+// Dask array after checking the dtypes. The other arrays read are taken as a call takes them
+// (Python numbers and lists weakly typed), so that they reach Dask with the kernel's dtypes.
 bool holds_dask_array(const KernelSignature& s, PyObject* const* slots) {
   if (s.generator) return false;
   for (int r = 0; r < s.reads; ++r) {
@@ -48,8 +49,12 @@ PyObject* hand_to_dask(PyObject* self, const KernelSignature& s, PyObject* const
   Ref kwargs = Ref::steal(PyDict_New());
   if (!map || !args || !kwargs) throw py::error_already_set();
   PyTuple_SET_ITEM(args.get(), 0, Ref::borrow(self).release());
-  for (int r = 0; r < s.reads; ++r)
-    PyTuple_SET_ITEM(args.get(), 1 + r, Ref::borrow(slots[r]).release());
+  for (int r = 0; r < s.reads; ++r) {
+    Ref array = is_dask_array(slots[r])
+                    ? Ref::borrow(slots[r])
+                    : take_input(slots[r], s.read[r]->type, ArgName{&s, r}).array;
+    PyTuple_SET_ITEM(args.get(), 1 + r, array.release());
+  }
   for (int k = s.reads; k < s.slots(); ++k) {
     if (slots[k] && PyDict_SetItem(kwargs.get(), s.names[k], slots[k]) < 0)
       throw py::error_already_set();

@@ -155,6 +155,8 @@ def test_dask_arrays_give_lazy_dask_arrays():
     low, high = swath.unpack_uint32_to_float_pair(words)
     assert isinstance(low, da.Array) and isinstance(high, da.Array)
     assert np.array_equal(swath.pack_float_pair_to_uint32(low, high).compute(), words.compute())
+    with_number = swath.pack_float_pair_to_uint32(low, 1.5)  # weakly typed, as without Dask
+    assert np.array_equal(with_number.compute(), packed(low.compute(), 1.5))
     with pytest.raises(TypeError, match="input has dtype float64"):
         swath.neg(da.zeros(10, chunks=5))  # before anything is computed
     with pytest.raises(TypeError, match="out= does not apply to a Dask array"):
