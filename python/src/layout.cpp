@@ -53,6 +53,8 @@ void order_like(Layout& layout, PyArrayObject* a) {
 }
 
 bool has_layout(const Layout& layout, PyArrayObject* a) {
+  if (PyArray_SIZE(a) == 0)
+    return true;  // no element to place (NumPy gives such arrays any strides)
   const npy_intp item = PyArray_ITEMSIZE(a);
   for (int d = 0; d < layout.ndim; ++d) {
     if (layout.shape[d] > 1 && PyArray_STRIDE(a, d) != layout.strides[d] * item) return false;

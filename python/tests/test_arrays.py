@@ -63,6 +63,9 @@ def test_any_shape(shape, rng):
     got = swath.neg(x)
     assert isinstance(got, np.ndarray if shape else np.float32) and got.shape == shape
     assert np.array_equal(bits(got), bits(negated(x)))
+    for order in "CF":  # an empty array's strides may be anything
+        out = np.empty(shape, np.float32, order=order)
+        assert swath.neg(x, out=out) is out and np.array_equal(bits(out), bits(negated(x)))
     lo, hi = swath.unpack_uint32_to_float_pair(np.full(shape, 0x12345678, np.uint32))
     assert lo.shape == hi.shape == shape
     assert np.all(lo.view(np.uint32) == 0x3F805678) and np.all(hi.view(np.uint32) == 0x3F801234)
