@@ -8,10 +8,11 @@ set(SWATH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/swath)
 # The kernel libraries are opened by path with dlopen, so they keep plain names (no SONAME
 # version); the capped variants sit beside the full one.
 install(TARGETS swath swath-scalar swath-avx2 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS swath-abi swath-engine EXPORT swathTargets
+install(TARGETS swath-abi swath-table swath-engine EXPORT swathTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/swath/abi.h ${PROJECT_SOURCE_DIR}/include/swath/kernels.def
               ${PROJECT_SOURCE_DIR}/include/swath/element_types.def
+              ${PROJECT_SOURCE_DIR}/include/swath/kernel_table.h
               ${PROJECT_BINARY_DIR}/include/swath/version.h
               ${PROJECT_SOURCE_DIR}/engine/include/swath/engine.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/swath)
