@@ -1,9 +1,9 @@
 // The table of bits of the kernels whose results only our own algorithms fix (support/
 // own_math.h): tests/data/own_bits.txt, one row per input, one column per kernel, written by
 // swath-write-own-bits (scripts/regenerate_own_bits.sh, after an exhaustive verify of the same
-// build) and read by own_bits_test.cpp, which holds every path to it. Within its accuracy bound a
-// changed constant (a coefficient, a threshold) passes every other quick test; here it changes
-// bits.
+// build) and read by tests/kernels/own_bits_test.cpp, which holds every path to it. Within its
+// accuracy bound a changed constant (a coefficient, a threshold) passes every other quick test;
+// here it changes bits.
 //
 // The inputs exercise every branch and constant without knowing them: every binade of both signs
 // at its two ends (so both sides of every power-of-two threshold) and at random points, densely

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     std::string comment =
         "# The bits of the kernels that only our own algorithms fix, from the scalar library of a\n"
         "# build verified over every binary32 input on every path. Written by\n"
-        "# scripts/regenerate_own_bits.sh; tests/own_bits_test.cpp holds every path to it.\n";
+        "# scripts/regenerate_own_bits.sh; tests/kernels/own_bits_test.cpp holds every path to "
+        "it.\n";
     if (argc == 3) comment += "# " + std::string(argv[2]) + "\n";
     const std::string path = argv[1];
     std::FILE* out = path == "-" ? stdout : std::fopen((path + ".new").c_str(), "w");
