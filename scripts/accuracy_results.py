@@ -83,7 +83,7 @@ def main():
             if subprocess.run(command).returncode not in (0, 1):
                 sys.exit("swath verify did not run")
             run = json.load(open(result))
-    if run.get("mode") != "exhaustive":
+    if not str(run.get("mode", "")).startswith("exhaustive"):
         sys.exit("not an exhaustive run: the results must cover every input")
     # One line per kernel, so that a regeneration's diff shows which kernels moved.
     doc = summarize(run, commit)

@@ -16,7 +16,7 @@ if [[ ${1:-} == --from-verify ]]; then
 import json, sys
 run = json.load(open(sys.argv[1]))
 byName = {k["name"]: k for k in run["kernels"]}
-if run["mode"] != "exhaustive" or len(run["paths"]) < 2:
+if not run["mode"].startswith("exhaustive") or len(run["paths"]) < 2:
     sys.exit(f"{sys.argv[1]}: not an exhaustive run on every path")
 missing = [k for k in sys.argv[2:] if k not in byName or not byName[k]["pass"]]
 if missing:
