@@ -6,8 +6,9 @@ include(CMakePackageConfigHelpers)
 set(SWATH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/swath)
 
 # The kernel libraries are opened by path with dlopen, so they keep plain names (no SONAME
-# version); the capped variants sit beside the full one.
-install(TARGETS swath swath-scalar swath-avx2 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# version), in their own directory (cmake/install_dirs.cmake); the capped variants sit beside
+# the full one.
+install(TARGETS swath swath-scalar swath-avx2 LIBRARY DESTINATION ${SWATH_KERNEL_DIR})
 install(TARGETS swath-abi swath-engine EXPORT swathTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/swath/abi.h ${PROJECT_SOURCE_DIR}/include/swath/kernels.def
@@ -17,8 +18,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/swath/abi.h ${PROJECT_SOURCE_DIR}/in
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/swath)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARGET swath-cli)
-  # The installed command finds the engine, and the kernel libraries, in the lib directory
-  # beside its own.
+  # The installed command finds the engine in the lib directory beside its own, and the
+  # kernel libraries in their directory there.
   set_target_properties(swath-cli PROPERTIES INSTALL_RPATH "$ORIGIN/${SWATH_BIN_TO_LIB}")
   install(TARGETS swath-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -27,7 +28,7 @@ install(EXPORT swathTargets NAMESPACE swath:: DESTINATION ${SWATH_CMAKE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/swathConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/swathConfig.cmake
                               INSTALL_DESTINATION ${SWATH_CMAKE_DIR}
-                              PATH_VARS CMAKE_INSTALL_LIBDIR)
+                              PATH_VARS SWATH_KERNEL_DIR)
 # Before 1.0 a minor version may change the ABI, so 0.1 accepts 0.1.x only.
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(SWATH_COMPATIBILITY SameMinorVersion)
@@ -40,22 +41,11 @@ install(FILES ${PROJECT_BINARY_DIR}/swathConfig.cmake ${PROJECT_BINARY_DIR}/swat
         DESTINATION ${SWATH_CMAKE_DIR})
 
 # pkg-config: swath (the headers, for a C host that dlopens the kernel library) and
-# swath-engine. Their prefix is found from the .pc file's own place.
+# swath-engine. Their prefix is found from the .pc file's own place (the Debian package names
+# it plainly: cmake/debian_package.cmake).
 file(RELATIVE_PATH SWATH_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" SWATH_PC_TO_PREFIX "${SWATH_PC_TO_PREFIX}")
 foreach(pc swath swath-engine)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
-
-# `cpack -G DEB` in the build directory: a Debian package of the same tree, under /usr.
-set(CPACK_PACKAGE_NAME swath)
-set(CPACK_PACKAGE_VENDOR "Swath")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Element-wise numeric kernels, their host engine and the swath command")
-set(CPACK_PACKAGE_CONTACT "Swath developers <swath@localhost>")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-include(CPack)

@@ -18,16 +18,17 @@ def test_the_package_ships_its_stub():
     assert (PACKAGE / "__init__.pyi").is_file() and (PACKAGE / "py.typed").is_file()
 
 
-def mypy_environment():
+def mypy_environment(tmp_path):
     pytest.importorskip("mypy")
-    return dict(os.environ, MYPYPATH=str(PACKAGE.parent), PYTHONPATH=str(PACKAGE.parent))
+    return dict(os.environ, MYPYPATH=str(PACKAGE.parent), PYTHONPATH=str(PACKAGE.parent),
+                MYPY_CACHE_DIR=str(tmp_path / "cache"))
 
 
-def test_the_stub_matches_every_function_of_the_module():
+def test_the_stub_matches_every_function_of_the_module(tmp_path):
     # stubtest imports the package and compares each name, signature and default with the stub.
     run = subprocess.run([sys.executable, "-m", "mypy.stubtest", "swath", "--allowlist",
-                          str(ALLOWLIST)], env=mypy_environment(), capture_output=True, text=True,
-                         timeout=240)
+                          str(ALLOWLIST)], env=mypy_environment(tmp_path), capture_output=True,
+                         text=True, timeout=240, cwd=tmp_path)
     assert run.returncode == 0, run.stdout + run.stderr
 
 
@@ -45,8 +46,8 @@ def test_a_type_checker_sees_signatures_and_result_types(tmp_path):
         swath.clip(x, max_valu=1.0)
         swath.exp(x, threads="2")
     """))
-    run = subprocess.run([sys.executable, "-m", "mypy", "--no-incremental", "--cache-dir",
-                          str(tmp_path / "cache"), str(sample)], env=mypy_environment(),
+    run = subprocess.run([sys.executable, "-m", "mypy", "--no-incremental", str(sample)],
+                         env=mypy_environment(tmp_path),
                          capture_output=True, text=True, timeout=240, cwd=tmp_path)
     lines = run.stdout.splitlines()
     revealed = [line.split("Revealed type is ")[1] for line in lines if "Revealed type" in line]
