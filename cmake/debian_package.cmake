@@ -47,7 +47,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # For cmake/debian_package_files.cmake (cpack passes on CPACK_ variables).
-find_program(SWATH_GZIP gzip)
+find_program(SWATH_GZIP gzip)  # also found by cmake/install.cmake, for the manual page
 set(CPACK_SWATH_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(CPACK_SWATH_LIBDIR ${CMAKE_INSTALL_LIBDIR})
 set(CPACK_SWATH_DOCDIR ${CMAKE_INSTALL_DOCDIR})

@@ -22,6 +22,18 @@ if(TARGET swath-cli)
   # kernel libraries in their directory there.
   set_target_properties(swath-cli PROPERTIES INSTALL_RPATH "$ORIGIN/${SWATH_BIN_TO_LIB}")
   install(TARGETS swath-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Its manual page, written from its --help texts whenever the command is built.
+  find_program(SWATH_GZIP gzip)
+  if(SWATH_GZIP)
+    set(man_page ${PROJECT_BINARY_DIR}/man/swath.1.gz)
+    add_custom_command(OUTPUT ${man_page}
+                       COMMAND ${CMAKE_COMMAND} -DSWATH=$<TARGET_FILE:swath-cli>
+                               -DVERSION=${PROJECT_VERSION} -DGZIP=${SWATH_GZIP} -DOUT=${man_page}
+                               -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+                       DEPENDS swath-cli ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake VERBATIM)
+    add_custom_target(swath-man-page ALL DEPENDS ${man_page})
+    install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 endif()
 
 install(EXPORT swathTargets NAMESPACE swath:: DESTINATION ${SWATH_CMAKE_DIR})
