@@ -21,16 +21,31 @@ END = "<!-- end of kernel reference -->"
 PLACEHOLDER = "(to describe)"
 
 
+def outside_strings(text):
+    """Yields each character of text with whether it is outside C string literals, so that
+    commas and parentheses inside a text column's strings are text, not syntax."""
+    quoted = escaped = False
+    for c in text:
+        yield c, not quoted and c != '"'
+        if quoted and c == "\\" and not escaped:
+            escaped = True
+            continue
+        if c == '"' and not escaped:
+            quoted = not quoted
+        escaped = False
+
+
 def split_arguments(text):
     """Top-level comma-separated arguments of a macro call's argument list."""
     parts, depth, current = [], 0, ""
-    for c in text:
-        if c == "," and depth == 0:
+    for c, syntax in outside_strings(text):
+        if syntax and c == "," and depth == 0:
             parts.append(current.strip())
             current = ""
             continue
-        depth += c == "("
-        depth -= c == ")"
+        if syntax:
+            depth += c == "("
+            depth -= c == ")"
         current += c
     parts.append(current.strip())
     return parts
@@ -40,11 +55,14 @@ def calls(text, macro):
     """The argument lists of every call of `macro` in text."""
     out = []
     for m in re.finditer(re.escape(macro) + r"\(", text):
-        depth, i = 1, m.end()
-        while depth:
-            depth += {"(": 1, ")": -1}.get(text[i], 0)
-            i += 1
-        out.append(split_arguments(text[m.end():i - 1]))
+        depth, end = 1, m.end()
+        for c, syntax in outside_strings(text[m.end():]):
+            end += 1
+            if syntax:
+                depth += {"(": 1, ")": -1}.get(c, 0)
+            if depth == 0:
+                break
+        out.append(split_arguments(text[m.end():end - 1]))
     return out
 
 

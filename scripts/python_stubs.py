@@ -62,13 +62,11 @@ def rows():
         if not line.startswith("SWATH_KERNEL("):
             continue
         args = calls(line, "SWATH_KERNEL")[0]
+        # In record order: SWATH_A (a plain address) and SWATH_C (a checked buffer) interleave.
         arrays = [{"role": role, "dtype": DTYPES[elem], "name": keyword_name(field),
-                   "checked": macro == "SWATH_C"}
-                  for macro in ("SWATH_A", "SWATH_C")
-                  for role, elem, field in calls(args[4], macro)]
-        # The record's order, which SWATH_A and SWATH_C calls interleave.
-        fields = re.findall(r"SWATH_[AC]\(\w+, \w+, (\w+)\)", args[4])
-        arrays.sort(key=lambda a: [keyword_name(f) for f in fields].index(a["name"]))
+                   "checked": kind == "C"}
+                  for kind, role, elem, field in
+                  re.findall(r"SWATH_([AC])\((\w+), (\w+), (\w+)\)", args[4])]
         params = [{"name": keyword_name(field), "type": PARAM_TYPES[kind][0],
                    "usual": PARAM_TYPES[kind][1](usual)}
                   for kind, field, usual in calls(args[5], "SWATH_P")]
@@ -78,20 +76,26 @@ def rows():
     return out
 
 
+def reads(row):
+    return [a for a in row["arrays"] if a["role"] != "out"]
+
+
+def writes(row):
+    return [a for a in row["arrays"] if a["role"] != "in"]
+
+
 def plain(markdown):
     """A README cell as docstring text: no backticks or emphasis, no escaped bars."""
     return re.sub(r"[`*]", "", markdown).replace("\\|", "|")
 
 
 def docstring(row, computes):
-    reads = [a for a in row["arrays"] if a["role"] != "out"]
-    writes = [a for a in row["arrays"] if a["role"] != "in"]
     lines = [f"{row['kernel']} ({row['family']}): {plain(computes)}." if computes
              else f"{row['kernel']} ({row['family']})."]
-    reads_text = ", ".join(f"{a['name']} ({a['dtype']})" for a in reads) or "n, the length"
+    reads_text = ", ".join(f"{a['name']} ({a['dtype']})" for a in reads(row)) or "n, the length"
     lines.append(f"Reads {reads_text}; returns "
-                 + ", ".join(f"{a['name']} ({a['dtype']})" for a in writes)
-                 + (" as a tuple." if len(writes) > 1 else "."))
+                 + ", ".join(f"{a['name']} ({a['dtype']})" for a in writes(row))
+                 + (" as a tuple." if len(writes(row)) > 1 else "."))
     lines.append(f"Accuracy: {row['accuracy']}.")
     if row["notes"]:
         lines += [""] + [row["notes"]]
@@ -100,17 +104,15 @@ def docstring(row, computes):
 
 def signature(row, returns, scalar):
     """The def line: reads positional (scalars where `scalar`), then the keywords."""
-    reads = [a for a in row["arrays"] if a["role"] != "out"]
-    writes = [a for a in row["arrays"] if a["role"] != "in"]
     kind = "_Scalar" if scalar else "ArrayLike"
-    first = [f"{a['name']}: {kind}" for a in reads] or ["n: int"]
+    first = [f"{a['name']}: {kind}" for a in reads(row)] or ["n: int"]
     keywords = [f"{p['name']}: {p['type']} = {p['usual']}" for p in row["params"]]
     keywords += [f"{a['name']}_window: tuple[int, int] | None = None"
                  for a in row["arrays"] if a["checked"]]
-    arrays_out = [f"NDArray[np.{a['dtype']}]" for a in writes]
+    arrays_out = [f"NDArray[np.{a['dtype']}]" for a in writes(row)]
     if scalar:
         keywords.append("out: None = None")
-    elif len(writes) == 1:
+    elif len(arrays_out) == 1:
         keywords.append(f"out: {arrays_out[0]} | None = None")
     else:
         keywords.append("out: tuple[" + ", ".join(f"{t} | None" for t in arrays_out)
@@ -121,19 +123,17 @@ def signature(row, returns, scalar):
 
 
 def function(row, computes):
-    writes = [a for a in row["arrays"] if a["role"] != "in"]
-    arrays = [f"NDArray[np.{a['dtype']}]" for a in writes]
+    arrays = [f"NDArray[np.{a['dtype']}]" for a in writes(row)]
     lines = docstring(row, computes).replace("\\", "\\\\").split("\n")
     body = '    """' + "\n".join(("    " if line else "") + line if i else line
                                  for i, line in enumerate(lines)) + '"""\n'
     returns = arrays[0] if len(arrays) == 1 else "tuple[" + ", ".join(arrays) + "]"
-    reads = [a for a in row["arrays"] if a["role"] != "out"]
-    if not reads:
+    if not reads(row):
         return f"{signature(row, returns, False)}\n{body}"
     # A NumPy or Python scalar in gives a NumPy scalar out, as a ufunc does (without out=).
     # ArrayLike takes scalars too, so the overloads overlap as NumPy's own stubs' do; the
     # first one wins for a scalar.
-    scalars = [f"np.{a['dtype']}" for a in writes]
+    scalars = [f"np.{a['dtype']}" for a in writes(row)]
     scalar_returns = scalars[0] if len(scalars) == 1 else "tuple[" + ", ".join(scalars) + "]"
     return (f"@overload\n{signature(row, scalar_returns, True)}  # type: ignore[misc]\n{body}"
             f"@overload\n{signature(row, returns, False)}\n{body}")
