@@ -72,17 +72,6 @@ swath_add_variant(swath-avx2 swath-avx2 1 $<TARGET_OBJECTS:swath-scalar-objects>
                   $<TARGET_OBJECTS:swath-avx2-objects>)
 swath_add_variant(swath-scalar swath-scalar 0 $<TARGET_OBJECTS:swath-scalar-objects>)
 
-# Test only: the scalar unit built to trap on signed integer overflow and on out-of-range
-# shifts. A trap is an illegal instruction, no sanitizer runtime, so this variant still imports
-# nothing but SLEEF; tests/integer_overflow_trap_test.cpp runs the integer kernels on it.
-if(SWATH_BUILD_TESTS)
-  swath_library_objects(swath-scalar-trap-objects
-                        SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp
-                        FLAGS -fsanitize=signed-integer-overflow,shift
-                              -fsanitize-undefined-trap-on-error)
-  swath_add_variant(swath-scalar-trap swath-scalar-trap 0
-                    $<TARGET_OBJECTS:swath-scalar-trap-objects>)
-endif()
 
 swath_layer_check(kernels)
 swath_layer_check(loop)

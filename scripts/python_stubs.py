@@ -4,9 +4,10 @@
 Every kernel function's signature comes from its row: the arrays it reads (positional, named
 after their fields), its parameters (keywords, with the usual values as defaults), a window
 per checked array, and out=, threads=, range_size=, engine=. Each docstring is made from the
-row too: the kernel, what it computes (the README's kernel reference), its types and accuracy,
-and the row's notes. The stub holds the rest of the package's public names as well, since a
-type checker that finds a stub reads nothing else. py.typed beside it marks the package as typed.
+row too: the kernel, what it computes and where it differs from NumPy (the row's
+SWATH_KERNEL_ABOUT line), its types and its accuracy class. The stub holds the rest of the
+package's public names as well, since a type checker that finds a stub reads nothing else.
+py.typed beside it marks the package as typed.
 
     python3 scripts/python_stubs.py            rewrite python/swath/__init__.pyi and py.typed
     python3 scripts/python_stubs.py --check    exit 1 if either is not what it would write
@@ -17,7 +18,7 @@ import re
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from kernel_reference import README, TABLE, accuracy, calls, computes_in  # noqa: E402
+import kernel_reference  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 PACKAGE = ROOT / "python" / "swath"
@@ -45,34 +46,23 @@ def keyword_name(field):
     return re.sub(r"([A-Z])", lambda m: "_" + m.group(1).lower(), field)
 
 
-def notes(args):
-    """The row's notes: where the kernel departs from NumPy's function of the same name, and its
-    measured accuracy. They are the table's ninth column once it has one, as C string literals
-    (adjacent literals join); a table without the column gives none."""
-    if len(args) < 9:
-        return ""
-    text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', args[8]))
-    return re.sub(r"\\(.)", r"\1", text)
-
-
 def rows():
     """Each row of the table as a dict of what the stub needs."""
     out = []
-    for line in TABLE.read_text().splitlines():
-        if not line.startswith("SWATH_KERNEL("):
-            continue
-        args = calls(line, "SWATH_KERNEL")[0]
+    for row in kernel_reference.rows():
+        columns = row["columns"]
         # In record order: SWATH_A (a plain address) and SWATH_C (a checked buffer) interleave.
         arrays = [{"role": role, "dtype": DTYPES[elem], "name": keyword_name(field),
                    "checked": kind == "C"}
                   for kind, role, elem, field in
-                  re.findall(r"SWATH_([AC])\((\w+), (\w+), (\w+)\)", args[4])]
+                  re.findall(r"SWATH_([AC])\((\w+), (\w+), (\w+)\)", columns[4])]
         params = [{"name": keyword_name(field), "type": PARAM_TYPES[kind][0],
                    "usual": PARAM_TYPES[kind][1](usual)}
-                  for kind, field, usual in calls(args[5], "SWATH_P")]
-        out.append({"kernel": args[1], "function": function_name(args[1]), "family": args[2],
-                    "arrays": arrays, "params": params, "accuracy": accuracy(args[7]),
-                    "notes": notes(args)})
+                  for kind, field, usual in kernel_reference.calls(columns[5], "SWATH_P")]
+        out.append({"kernel": row["name"], "function": function_name(row["name"]),
+                    "family": row["family"], "arrays": arrays, "params": params,
+                    "accuracy": row["accuracy"], "computes": row["computes"],
+                    "unlike_numpy": row["unlike_numpy"]})
     return out
 
 
@@ -84,21 +74,15 @@ def writes(row):
     return [a for a in row["arrays"] if a["role"] != "in"]
 
 
-def plain(markdown):
-    """A README cell as docstring text: no backticks or emphasis, no escaped bars."""
-    return re.sub(r"[`*]", "", markdown).replace("\\|", "|")
-
-
-def docstring(row, computes):
-    lines = [f"{row['kernel']} ({row['family']}): {plain(computes)}." if computes
-             else f"{row['kernel']} ({row['family']})."]
+def docstring(row):
+    lines = [f"{row['kernel']} ({row['family']}): {row['computes']}."]
     reads_text = ", ".join(f"{a['name']} ({a['dtype']})" for a in reads(row)) or "n, the length"
     lines.append(f"Reads {reads_text}; returns "
                  + ", ".join(f"{a['name']} ({a['dtype']})" for a in writes(row))
                  + (" as a tuple." if len(writes(row)) > 1 else "."))
+    if row["unlike_numpy"]:
+        lines.append(f"Unlike NumPy: {row['unlike_numpy']}.")
     lines.append(f"Accuracy: {row['accuracy']}.")
-    if row["notes"]:
-        lines += [""] + [row["notes"]]
     return "\n".join(lines)
 
 
@@ -122,9 +106,9 @@ def signature(row, returns, scalar):
     return f"def {row['function']}({', '.join(first)}, *, {', '.join(keywords)}) -> {returns}:"
 
 
-def function(row, computes):
+def function(row):
     arrays = [f"NDArray[np.{a['dtype']}]" for a in writes(row)]
-    lines = docstring(row, computes).replace("\\", "\\\\").split("\n")
+    lines = docstring(row).replace("\\", "\\\\").split("\n")
     body = '    """' + "\n".join(("    " if line else "") + line if i else line
                                  for i, line in enumerate(lines)) + '"""\n'
     returns = arrays[0] if len(arrays) == 1 else "tuple[" + ", ".join(arrays) + "]"
@@ -215,7 +199,6 @@ def kernels() -> list[Kernel]:
 
 
 def stub():
-    computes = computes_in(README.read_text())
     table = rows()
     # As at run time: `from swath import *` leaves out the kernels named like builtins.
     exported = ["Engine", "Error", "KernelAbort", "default_engine", "kernels", "set_threads"]
@@ -224,7 +207,7 @@ def stub():
     parts += [f'    "{name}",\n' for name in exported]
     parts.append("]\n")
     for row in table:
-        parts.append("\n" + function(row, computes.get(row["kernel"], "")))
+        parts.append("\n" + function(row))
     return "".join(parts)
 
 

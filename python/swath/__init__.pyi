@@ -272,11 +272,13 @@ def round(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: 
 def sign(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """SignKernel (arith): +1 or −1 by the sign of x; +0 for ±0 and NaN.
     Reads input (float32); returns output (float32).
+    Unlike NumPy: sign(nan) is +0, not NaN.
     Accuracy: exact."""
 @overload
 def sign(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """SignKernel (arith): +1 or −1 by the sign of x; +0 for ±0 and NaN.
     Reads input (float32); returns output (float32).
+    Unlike NumPy: sign(nan) is +0, not NaN.
     Accuracy: exact."""
 
 @overload
@@ -294,76 +296,80 @@ def shrink(input: ArrayLike, *, bias: float = 0.5, threshold: float = 1.0, out: 
 def clip(input: _Scalar, *, min_value: float = 0.0, max_value: float = 6.0, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """ClipKernel (arith): x limited to minValue from below, then to maxValue from above (NaN x gives minValue).
     Reads input (float32); returns output (float32).
+    Unlike NumPy: a NaN x gives min_value, not NaN.
     Accuracy: exact."""
 @overload
 def clip(input: ArrayLike, *, min_value: float = 0.0, max_value: float = 6.0, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """ClipKernel (arith): x limited to minValue from below, then to maxValue from above (NaN x gives minValue).
     Reads input (float32); returns output (float32).
+    Unlike NumPy: a NaN x gives min_value, not NaN.
     Accuracy: exact."""
 
 @overload
 def log(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """LogKernel (exp_log): ln x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) log."""
+    Accuracy: within 3.5 ulp of log."""
 @overload
 def log(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """LogKernel (exp_log): ln x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) log."""
+    Accuracy: within 3.5 ulp of log."""
 
 @overload
 def log2(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """Log2Kernel (exp_log): log₂ x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) log2."""
+    Accuracy: within 3.5 ulp of log2."""
 @overload
 def log2(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """Log2Kernel (exp_log): log₂ x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) log2."""
+    Accuracy: within 3.5 ulp of log2."""
 
 @overload
 def log10(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """Log10Kernel (exp_log): log₁₀ x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(1.0 ulp) log10."""
+    Accuracy: within 1.0 ulp of log10."""
 @overload
 def log10(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """Log10Kernel (exp_log): log₁₀ x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(1.0 ulp) log10."""
+    Accuracy: within 1.0 ulp of log10."""
 
 @overload
 def log1p(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
-    """Log1pKernel (exp_log): ln(1 + x), accurate near 0.
+    """Log1pKernel (exp_log): ln(1 + x): a six-term series where |x| < 1e-4, else ln of the rounded sum 1 + x, whose rounding leaves a relative error up to about 6e-4 just above 1e-4 (not accurate near 0); NaN for every x ≤ −1, −1 included.
     Reads input (float32); returns output (float32).
+    Unlike NumPy: log1p(-1) is NaN, not -inf.
     Accuracy: steps (log)."""
 @overload
 def log1p(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
-    """Log1pKernel (exp_log): ln(1 + x), accurate near 0.
+    """Log1pKernel (exp_log): ln(1 + x): a six-term series where |x| < 1e-4, else ln of the rounded sum 1 + x, whose rounding leaves a relative error up to about 6e-4 just above 1e-4 (not accurate near 0); NaN for every x ≤ −1, −1 included.
     Reads input (float32); returns output (float32).
+    Unlike NumPy: log1p(-1) is NaN, not -inf.
     Accuracy: steps (log)."""
 
 @overload
 def exp(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """ExpKernel (exp_log): eˣ.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(1.0 ulp) exp."""
+    Accuracy: within 1.0 ulp of exp."""
 @overload
 def exp(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """ExpKernel (exp_log): eˣ.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(1.0 ulp) exp."""
+    Accuracy: within 1.0 ulp of exp."""
 
 @overload
 def expm1(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
-    """Expm1Kernel (exp_log): eˣ − 1, accurate near 0.
+    """Expm1Kernel (exp_log): eˣ − 1: a six-term series where |x| < 1e-5, else the rounded eˣ plus −1, which leaves a relative error up to about 6e-3 just above 1e-5 (not accurate near 0).
     Reads input (float32); returns output (float32).
     Accuracy: steps (exp)."""
 @overload
 def expm1(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
-    """Expm1Kernel (exp_log): eˣ − 1, accurate near 0.
+    """Expm1Kernel (exp_log): eˣ − 1: a six-term series where |x| < 1e-5, else the rounded eˣ plus −1, which leaves a relative error up to about 6e-3 just above 1e-5 (not accurate near 0).
     Reads input (float32); returns output (float32).
     Accuracy: steps (exp)."""
 
@@ -371,67 +377,67 @@ def expm1(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: 
 def sin(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """SinKernel (trig): sin x (radians, any finite size).
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) sin."""
+    Accuracy: within 3.5 ulp of sin."""
 @overload
 def sin(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """SinKernel (trig): sin x (radians, any finite size).
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) sin."""
+    Accuracy: within 3.5 ulp of sin."""
 
 @overload
 def cos(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """CosKernel (trig): cos x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) cos."""
+    Accuracy: within 3.5 ulp of cos."""
 @overload
 def cos(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """CosKernel (trig): cos x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) cos."""
+    Accuracy: within 3.5 ulp of cos."""
 
 @overload
 def tan(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """TanKernel (trig): tan x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) tan."""
+    Accuracy: within 3.5 ulp of tan."""
 @overload
 def tan(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """TanKernel (trig): tan x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) tan."""
+    Accuracy: within 3.5 ulp of tan."""
 
 @overload
 def asin(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """AsinKernel (trig): arcsin x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) asin."""
+    Accuracy: within 3.5 ulp of asin."""
 @overload
 def asin(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """AsinKernel (trig): arcsin x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) asin."""
+    Accuracy: within 3.5 ulp of asin."""
 
 @overload
 def acos(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """AcosKernel (trig): arccos x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) acos."""
+    Accuracy: within 3.5 ulp of acos."""
 @overload
 def acos(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """AcosKernel (trig): arccos x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) acos."""
+    Accuracy: within 3.5 ulp of acos."""
 
 @overload
 def atan(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """AtanKernel (trig): arctan x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) atan."""
+    Accuracy: within 3.5 ulp of atan."""
 @overload
 def atan(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """AtanKernel (trig): arctan x.
     Reads input (float32); returns output (float32).
-    Accuracy: SLEEF(3.5 ulp) atan."""
+    Accuracy: within 3.5 ulp of atan."""
 
 @overload
 def softplus(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
@@ -479,13 +485,15 @@ def gelu(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: i
 
 @overload
 def erf(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
-    """ErfKernel (activation): erf x.
+    """ErfKernel (activation): erf x by the Abramowitz and Stegun 7.1.26 form, 1 − (a₁t + … + a₅t⁵)·e^(−x²) with t = 1/(1 + 0.3275911·|x|), the sign of x put back: absolute error up to about 1.5e-7 by the form, and 0 for |x| below about 1.8e-7.
     Reads input (float32); returns output (float32).
+    Unlike NumPy: erf of |x| below about 1.8e-7 is 0, not x·2/√π.
     Accuracy: steps (exp)."""
 @overload
 def erf(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
-    """ErfKernel (activation): erf x.
+    """ErfKernel (activation): erf x by the Abramowitz and Stegun 7.1.26 form, 1 − (a₁t + … + a₅t⁵)·e^(−x²) with t = 1/(1 + 0.3275911·|x|), the sign of x put back: absolute error up to about 1.5e-7 by the form, and 0 for |x| below about 1.8e-7.
     Reads input (float32); returns output (float32).
+    Unlike NumPy: erf of |x| below about 1.8e-7 is 0, not x·2/√π.
     Accuracy: steps (exp)."""
 
 @overload
@@ -547,56 +555,56 @@ def elu(input: ArrayLike, *, alpha: float = 1.0, out: NDArray[np.float32] | None
 def sinh(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """SinhKernel (hyperbolic): sinh x.
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) sinh."""
+    Accuracy: within 3 ulp of sinh."""
 @overload
 def sinh(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """SinhKernel (hyperbolic): sinh x.
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) sinh."""
+    Accuracy: within 3 ulp of sinh."""
 
 @overload
 def cosh(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """CoshKernel (hyperbolic): cosh x.
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) cosh."""
+    Accuracy: within 3 ulp of cosh."""
 @overload
 def cosh(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """CoshKernel (hyperbolic): cosh x.
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) cosh."""
+    Accuracy: within 3 ulp of cosh."""
 
 @overload
 def asinh(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """AsinhKernel (hyperbolic): arsinh x.
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) asinh."""
+    Accuracy: within 3 ulp of asinh."""
 @overload
 def asinh(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """AsinhKernel (hyperbolic): arsinh x.
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) asinh."""
+    Accuracy: within 3 ulp of asinh."""
 
 @overload
 def acosh(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """AcoshKernel (hyperbolic): arcosh x (NaN below 1).
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) acosh."""
+    Accuracy: within 3 ulp of acosh."""
 @overload
 def acosh(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """AcoshKernel (hyperbolic): arcosh x (NaN below 1).
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) acosh."""
+    Accuracy: within 3 ulp of acosh."""
 
 @overload
 def atanh(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """AtanhKernel (hyperbolic): artanh x (±∞ at ±1, NaN beyond).
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) atanh."""
+    Accuracy: within 3 ulp of atanh."""
 @overload
 def atanh(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """AtanhKernel (hyperbolic): artanh x (±∞ at ±1, NaN beyond).
     Reads input (float32); returns output (float32).
-    Accuracy: ULP(3 ulp) atanh."""
+    Accuracy: within 3 ulp of atanh."""
 
 @overload
 def bitwise_not_int(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.int32:  # type: ignore[misc]
@@ -688,12 +696,12 @@ def cast_half_to_float(input: ArrayLike, *, out: NDArray[np.float32] | None = No
 
 @overload
 def cast_half_to_float_flush_denormals(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
-    """CastHalfToFloatFlushDenormalsKernel (convert): the half x as a float; a subnormal half gives +0.
+    """CastHalfToFloatFlushDenormalsKernel (convert): the half x as a float, exactly; it flushes subnormal float results to +0, which an exact conversion never gives (a subnormal half is a normal float), so it equals CastHalfToFloatKernel.
     Reads input (float16); returns output (float32).
     Accuracy: exact (NaN payload open)."""
 @overload
 def cast_half_to_float_flush_denormals(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
-    """CastHalfToFloatFlushDenormalsKernel (convert): the half x as a float; a subnormal half gives +0.
+    """CastHalfToFloatFlushDenormalsKernel (convert): the half x as a float, exactly; it flushes subnormal float results to +0, which an exact conversion never gives (a subnormal half is a normal float), so it equals CastHalfToFloatKernel.
     Reads input (float16); returns output (float32).
     Accuracy: exact (NaN payload open)."""
 
@@ -701,22 +709,26 @@ def cast_half_to_float_flush_denormals(input: ArrayLike, *, out: NDArray[np.floa
 def cast_float_to_half(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float16:  # type: ignore[misc]
     """CastFloatToHalfKernel (convert): x rounded to the nearest half, clamped to ±65504; a subnormal float gives 0.
     Reads input (float32); returns output (float16).
+    Unlike NumPy: values beyond ±65504 clamp to ±65504 instead of becoming infinite; subnormal floats give 0.
     Accuracy: exact (NaN payload open)."""
 @overload
 def cast_float_to_half(input: ArrayLike, *, out: NDArray[np.float16] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float16]:
     """CastFloatToHalfKernel (convert): x rounded to the nearest half, clamped to ±65504; a subnormal float gives 0.
     Reads input (float32); returns output (float16).
+    Unlike NumPy: values beyond ±65504 clamp to ±65504 instead of becoming infinite; subnormal floats give 0.
     Accuracy: exact (NaN payload open)."""
 
 @overload
 def cast_double_to_float(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.float32:  # type: ignore[misc]
     """CastDoubleToFloatKernel (convert): x clamped to [−2³¹, 2³¹ − 1], then rounded to the nearest float.
     Reads input (float64); returns output (float32).
+    Unlike NumPy: x is clamped to the int32 range first: 1e10 gives 2147483648, not 1e10.
     Accuracy: exact (NaN payload open)."""
 @overload
 def cast_double_to_float(input: ArrayLike, *, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:
     """CastDoubleToFloatKernel (convert): x clamped to [−2³¹, 2³¹ − 1], then rounded to the nearest float.
     Reads input (float64); returns output (float32).
+    Unlike NumPy: x is clamped to the int32 range first: 1e10 gives 2147483648, not 1e10.
     Accuracy: exact (NaN payload open)."""
 
 @overload
@@ -811,11 +823,13 @@ def cast_bool_to_int(input: ArrayLike, *, out: NDArray[np.int32] | None = None, 
 def cast_float_to_int(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.int32:  # type: ignore[misc]
     """CastFloatToIntKernel (convert): x truncated toward zero; NaN and out of range give −2³¹.
     Reads input (float32); returns output (int32).
+    Unlike NumPy: NaN and out-of-range values give −2³¹.
     Accuracy: exact."""
 @overload
 def cast_float_to_int(input: ArrayLike, *, out: NDArray[np.int32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.int32]:
     """CastFloatToIntKernel (convert): x truncated toward zero; NaN and out of range give −2³¹.
     Reads input (float32); returns output (int32).
+    Unlike NumPy: NaN and out-of-range values give −2³¹.
     Accuracy: exact."""
 
 @overload
@@ -855,22 +869,26 @@ def dequantize_uint8(input: ArrayLike, *, scale: float = 0.05, zero_point: int =
 def is_nan(input: _Scalar, *, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.int32:  # type: ignore[misc]
     """IsNaNKernel (sequence): 1 if x is a NaN, else 0.
     Reads input (float32); returns output (int32).
+    Unlike NumPy: gives int32 1 or 0, not bool.
     Accuracy: exact."""
 @overload
 def is_nan(input: ArrayLike, *, out: NDArray[np.int32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.int32]:
     """IsNaNKernel (sequence): 1 if x is a NaN, else 0.
     Reads input (float32); returns output (int32).
+    Unlike NumPy: gives int32 1 or 0, not bool.
     Accuracy: exact."""
 
 @overload
 def is_inf(input: _Scalar, *, detect_negative: bool = True, detect_positive: bool = True, out: None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> np.int32:  # type: ignore[misc]
     """IsInfKernel (sequence): 1 if x is −∞ and detectNegative, or +∞ and detectPositive, else 0.
     Reads input (float32); returns output (int32).
+    Unlike NumPy: gives int32 1 or 0, not bool.
     Accuracy: exact."""
 @overload
 def is_inf(input: ArrayLike, *, detect_negative: bool = True, detect_positive: bool = True, out: NDArray[np.int32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.int32]:
     """IsInfKernel (sequence): 1 if x is −∞ and detectNegative, or +∞ and detectPositive, else 0.
     Reads input (float32); returns output (int32).
+    Unlike NumPy: gives int32 1 or 0, not bool.
     Accuracy: exact."""
 
 def range(n: int, *, start: float = 0.0, delta: float = 0.5, out: NDArray[np.float32] | None = None, threads: int | None = None, range_size: int | None = None, engine: Engine | None = None) -> NDArray[np.float32]:

@@ -4,6 +4,7 @@
 # PYTHONPATH and runs a kernel, then uninstalls it and checks that nothing of it is left.
 #
 #   cmake -DSOURCE=<source dir> -DWORK=<scratch dir> -DPYTHON=<python3> -P pip_install_check.cmake
+cmake_minimum_required(VERSION 3.20)  # the policies of the project's own CMake
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
 
 file(REMOVE_RECURSE ${WORK})
@@ -57,7 +58,7 @@ foreach(f swath/__init__.pyi swath/py.typed)
   endif()
 endforeach()
 # The engine, its headers and its CMake package too, for C++ built against the venv.
-foreach(f libswath-engine.so.0 abi.h swathConfig.cmake)
+foreach(f libswath-engine.so.* abi.h swathConfig.cmake)
   file(GLOB_RECURSE found ${venv}/${f})
   if(NOT found)
     message(FATAL_ERROR "pip did not install ${f} into the venv")
