@@ -1,6 +1,6 @@
-# Run by cpack after it has made the Debian package: cpack adds maintainer scripts that call
-# ldconfig wherever it sees a shared library under /usr/lib, but the package activates the
-# ldconfig trigger instead (Debian policy 8.1.1), so the package is made again without them.
+# Run by cpack after it has made the Debian packages: cpack adds maintainer scripts that call
+# ldconfig wherever it sees a shared library under /usr/lib, but the engine's package activates
+# the ldconfig trigger instead (Debian policy 8.1.1), so each package is made again without them.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()

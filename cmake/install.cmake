@@ -10,13 +10,13 @@ set(SWATH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/swath)
 # the full one.
 install(TARGETS swath swath-scalar swath-avx2 LIBRARY DESTINATION ${SWATH_KERNEL_DIR})
 install(TARGETS swath-abi swath-table swath-engine EXPORT swathTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT engine NAMELINK_COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/include/swath/abi.h ${PROJECT_SOURCE_DIR}/include/swath/kernels.def
               ${PROJECT_SOURCE_DIR}/include/swath/element_types.def
               ${PROJECT_SOURCE_DIR}/include/swath/kernel_table.h
               ${PROJECT_BINARY_DIR}/include/swath/version.h
               ${PROJECT_SOURCE_DIR}/engine/include/swath/engine.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/swath)
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/swath COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARGET swath-cli)
   # The installed command finds the engine in the lib directory beside its own, and the
@@ -37,7 +37,7 @@ if(TARGET swath-cli)
   endif()
 endif()
 
-install(EXPORT swathTargets NAMESPACE swath:: DESTINATION ${SWATH_CMAKE_DIR})
+install(EXPORT swathTargets NAMESPACE swath:: DESTINATION ${SWATH_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/swathConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/swathConfig.cmake
                               INSTALL_DESTINATION ${SWATH_CMAKE_DIR}
@@ -51,7 +51,7 @@ endif()
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/swathConfigVersion.cmake
                                  COMPATIBILITY ${SWATH_COMPATIBILITY})
 install(FILES ${PROJECT_BINARY_DIR}/swathConfig.cmake ${PROJECT_BINARY_DIR}/swathConfigVersion.cmake
-        DESTINATION ${SWATH_CMAKE_DIR})
+        DESTINATION ${SWATH_CMAKE_DIR} COMPONENT dev)
 
 # pkg-config: swath (the headers, for a C host that dlopens the kernel library) and
 # swath-engine. Their prefix is found from the .pc file's own place (the Debian package names
@@ -60,5 +60,6 @@ file(RELATIVE_PATH SWATH_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${C
 string(REGEX REPLACE "/$" "" SWATH_PC_TO_PREFIX "${SWATH_PC_TO_PREFIX}")
 foreach(pc swath swath-engine)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+          COMPONENT dev)
 endforeach()

@@ -8,6 +8,10 @@ if(CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version)
   set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (lib)")
 endif()
 include(GNUInstallDirs)
+# Install components, one per Debian package (cmake/debian_package.cmake): engine (the engine's
+# shared library), dev (headers, the engine's link, CMake and pkg-config files) and swath,
+# everything else, the default.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME swath)
 
 # The kernel libraries are opened by path with dlopen and carry no SONAME version, so they sit
 # in a directory of their own (lib/<tuple>/swath), not among the shared libraries the loader

@@ -47,29 +47,39 @@ run(${CMAKE_COMMAND} --build ${WORK}/c_host_pkg_config)
 run(${WORK}/c_host_pkg_config/c_host)
 message(STATUS "c_host (pkg-config):\n${output}")
 
-# The Debian package holds the installed tree's files, with Debian's copyright file, changelog
-# and lintian override in place of the licence; its .pc files name /usr plainly, its binaries
-# are stripped, and unpacked anywhere it runs as the installed tree does. Lintian finds no error.
+# The Debian packages (swath, the engine's library package and libswath-dev) hold the installed
+# tree's files between them, each with Debian's copyright file and changelog, swath with the
+# lintian override, in place of the licence; their .pc files name /usr plainly, their binaries
+# are stripped, and unpacked anywhere they run as the installed tree does. Lintian finds no
+# error in them.
 find_program(CPACK cpack HINTS ${CMAKE_COMMAND}/..)
 find_program(DPKG_DEB dpkg-deb)
 if(CPACK AND DPKG_DEB)
   run(${CPACK} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${WORK}/package)
-  file(GLOB deb ${WORK}/package/*.deb)
-  run(${DPKG_DEB} -c ${deb})
-  string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]( -> [^\n]*)?\n" packaged "${output}")
-  list(TRANSFORM packaged REPLACE "^\\./usr/([^ \n]*).*" "\\1")
+  file(GLOB debs ${WORK}/package/*.deb)
   file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${prefix} ${prefix}/*)
   list(REMOVE_ITEM installed share/doc/swath/LICENSE)
-  list(APPEND installed share/doc/swath/copyright share/doc/swath/changelog.gz
-       share/lintian/overrides/swath)
+  list(APPEND installed share/lintian/overrides/swath)
+  set(packaged "")
+  foreach(deb ${debs})
+    get_filename_component(name ${deb} NAME)
+    string(REGEX REPLACE "_.*" "" name ${name})
+    list(APPEND installed share/doc/${name}/copyright share/doc/${name}/changelog.gz)
+    run(${DPKG_DEB} -c ${deb})
+    string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]( -> [^\n]*)?\n" files "${output}")
+    list(TRANSFORM files REPLACE "^\\./usr/([^ \n]*).*" "\\1")
+    list(APPEND packaged ${files})
+  endforeach()
   list(SORT packaged)
   list(SORT installed)
   if(NOT packaged OR NOT packaged STREQUAL installed)
-    message(FATAL_ERROR "the package holds\n  ${packaged}\nbut should hold\n  ${installed}")
+    message(FATAL_ERROR "the packages hold\n  ${packaged}\nbut should hold\n  ${installed}")
   endif()
 
   set(unpacked ${WORK}/unpacked)
-  run(${DPKG_DEB} -x ${deb} ${unpacked})
+  foreach(deb ${debs})
+    run(${DPKG_DEB} -x ${deb} ${unpacked})
+  endforeach()
   foreach(pc swath swath-engine)
     file(STRINGS ${unpacked}/usr/${LIBDIR}/pkgconfig/${pc}.pc first LIMIT_COUNT 1)
     if(NOT first STREQUAL "prefix=/usr")
@@ -102,7 +112,7 @@ if(CPACK AND DPKG_DEB)
 
   find_program(LINTIAN lintian)
   if(LINTIAN)
-    run(${LINTIAN} --fail-on error ${deb})
+    run(${LINTIAN} --fail-on error ${debs})
     message(STATUS "lintian:\n${output}")
   endif()
 endif()
