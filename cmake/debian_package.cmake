@@ -60,8 +60,17 @@ if(SWATH_PYTHON_VERSION)
   string(REGEX REPLACE "^([0-9]+)\\.([0-9]+).*" "\\1" major ${SWATH_PYTHON_VERSION})
   string(REGEX REPLACE "^([0-9]+)\\.([0-9]+).*" "\\2" minor ${SWATH_PYTHON_VERSION})
   math(EXPR next_minor "${minor} + 1")
+  # The module calls NumPy's C API: it needs NumPy's ABI (Debian's python3-numpy-abiN) and a
+  # NumPy as new as the API it was built against, as Debian's dh_numpy3 writes them.
+  set(numpy_depends python3-numpy)
+  if(EXISTS /usr/share/numpy3/versions)
+    file(STRINGS /usr/share/numpy3/versions numpy_versions REGEX "^(abi|api-min-version) ")
+    string(REGEX REPLACE ".*abi ([0-9]+).*" "\\1" numpy_abi "${numpy_versions}")
+    string(REGEX REPLACE ".*api-min-version ([^;]+).*" "\\1" numpy_min "${numpy_versions}")
+    set(numpy_depends "python3-numpy (>= ${numpy_min}), python3-numpy-abi${numpy_abi}")
+  endif()
   string(APPEND CPACK_DEBIAN_SWATH_PACKAGE_DEPENDS
-         ", python3 (>= ${major}.${minor}~), python3 (<< ${major}.${next_minor}), python3-numpy")
+         ", python3 (>= ${major}.${minor}~), python3 (<< ${major}.${next_minor}), ${numpy_depends}")
 endif()
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "${engine_depends}, swath (= ${PROJECT_VERSION})")
 # The engine's shlibs file and the ldconfig trigger (written here: cpack's own shlibs option
