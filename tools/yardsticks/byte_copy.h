@@ -143,13 +143,22 @@ void stream_bytes(const void* record, int64_t begin, int64_t end) {
   Stream::fence();
 }
 
+// 4 -> 4 streamed as bytes: one vector loaded and stored per step, the shape of the library's
+// loop, which is faster from memory than every load of a wider step before every store.
+template <class V, class Stream>
+void stream_words(const void* record, int64_t begin, int64_t end) {
+  stream_bytes<V, CopyShape{1, 0, 1, 0}, Stream>(record, begin * 4, end * 4);
+}
+
 template <class V, class Stream, std::size_t... k>
 JobRangeFn pick_copy_bytes(CopyShape shape, CopyStores stores, std::index_sequence<k...>) {
   JobRangeFn fn = nullptr;
   const auto one = [&]<CopyShape kS>() {
     if (shape != kS) return;
     if (stores == CopyStores::cached && kS != CopyShape{4, 0, 4, 0}) fn = copy_bytes<V, kS>;
-    if (stores == CopyStores::streamed) fn = stream_bytes<V, kS, Stream>;
+    if (stores == CopyStores::streamed) {
+      fn = kS == CopyShape{4, 0, 4, 0} ? stream_words<V, Stream> : stream_bytes<V, kS, Stream>;
+    }
   };
   (one.template operator()<kCopyShapes[k]>(), ...);
   return fn;
