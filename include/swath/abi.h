@@ -88,6 +88,11 @@ typedef void (*SWATH_TYPE(SetupAbortFn))(SWATH_TYPE(FrameChainAccessor)
                                              chain); /* swath_setup_abort */
 typedef void (*SWATH_TYPE(StaticsFn))(void);         /* swath_statics_<id> */
 
+/* The order: swath_initialize (or the swath_bind_<id> of each kernel the host runs), then
+ * swath_setup_abort once, then kernels. Until a resolver binds it, each host-function slot holds
+ * a stand-in that stops the process at a trap instruction (SIGILL): a kernel run before
+ * swath_setup_abort traps on entry, one whose swath_bind_<id> never ran traps at the first host
+ * function it lacks, and swath_setup_abort before any resolver traps itself. */
 #define SWATH_INITIALIZE "swath_initialize"
 #define SWATH_SETUP_ABORT "swath_setup_abort"
 #define SWATH_KERNEL_PREFIX "swath_kernel_"
