@@ -102,7 +102,10 @@ typedef void (*SWATH_TYPE(StaticsFn))(void);         /* swath_statics_<id> */
 /* ---- Job records ------------------------------------------------------------------------- */
 
 /* Array descriptor of the checked kernels: every access is tested against the window
- * [minIndex, maxIndex] and the safety handle first. */
+ * [minIndex, maxIndex] and the safety handle first. The window must lie within
+ * [0, length - 1]; should a host pass one that does not (or a negative length), an index inside
+ * the window but outside [0, length - 1] is refused as well, as "IndexOutOfRange" with the
+ * message "Index {i} is out of range for length {length}.", and nothing is accessed for it. */
 typedef struct SWATH_TYPE(CheckedBuffer) {
   void* elements;
   int32_t length;
