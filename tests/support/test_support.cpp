@@ -292,7 +292,7 @@ std::string compare_outputs(const GenericJob& expected, const GenericJob& actual
 
 // ---- Processes ----------------------------------------------------------------------------
 
-int run_in_child(const std::function<void()>& body) {
+int run_in_child(const std::function<void()>& body, std::chrono::seconds limit) {
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = fork();
@@ -304,8 +304,7 @@ int run_in_child(const std::function<void()>& body) {
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
   // A child that hangs is killed after a time limit, so that the test fails instead of hanging.
-  constexpr auto kLimit = std::chrono::seconds(300);
-  const auto deadline = std::chrono::steady_clock::now() + kLimit;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   for (;;) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -314,7 +313,7 @@ int run_in_child(const std::function<void()>& body) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the child process did not end within " << kLimit.count() << " s";
+      ADD_FAILURE() << "the child process did not end within " << limit.count() << " s";
       return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

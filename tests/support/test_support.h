@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -116,8 +117,9 @@ bool nan_bits_fixed(const KernelInfo& kernel);
 
 // Runs `body` in a forked child and returns its exit code: 0 when the body returned without a
 // GoogleTest failure, 1 after a failure, 128 + n when signal n ended it, -1 when it could not be
-// forked or waited for, or when it did not end within 300 s (it is then killed, and the test
+// forked or waited for, or when it did not end within `limit` (it is then killed, and the test
 // fails). The child's failures are printed by the child; the caller asserts on the code.
-int run_in_child(const std::function<void()>& body);
+int run_in_child(const std::function<void()>& body,
+                 std::chrono::seconds limit = std::chrono::seconds(300));
 
 }  // namespace swath::test
