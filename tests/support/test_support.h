@@ -100,7 +100,8 @@ struct GenericJob {
 };
 
 // Scalar parameter values of set `paramSet` (sets cycle): set 0 the kernel table's usual values,
-// then ordinary values, NaNs in each place, swapped bounds, signed zeros, a subnormal. How
+// then ordinary values, NaNs in each place, swapped bounds, signed zeros, a subnormal, NaNs
+// with payloads (signalling and quiet) in one place and in both. How
 // many sets there are.
 int param_set_count();
 
@@ -109,7 +110,9 @@ int param_set_count();
 // and binary32 results may differ by up to maxUlp units in the last place (same sign,
 // neighbours on the float lattice); other types compare bytes. Returns an empty string on a
 // match, otherwise a description of the first few differences with the input bits.
-std::string compare_outputs(const GenericJob& expected, const GenericJob& actual, int maxUlp = 0);
+// With nanBits, NaNs compare bit for bit whatever the kernel.
+std::string compare_outputs(const GenericJob& expected, const GenericJob& actual, int maxUlp = 0,
+                            bool nanBits = false);
 // True for kernels whose float NaN results are fixed bit for bit.
 bool nan_bits_fixed(const KernelInfo& kernel);
 
