@@ -89,7 +89,12 @@ TEST(ForkDuringFirstJob, TheChildsOwnEngineRunsAndNoJobRegistersBarriers) {
         [&] {
           g_holdRegistrations = false;
           g_forked = true;
-          Engine own(lib, {.threads = 2});
+#if defined(__SANITIZE_THREAD__)
+          constexpr int kOwnThreads = 1;  // ThreadSanitizer starts no thread in a forked child
+#else
+          constexpr int kOwnThreads = 2;
+#endif
+          Engine own(lib, {.threads = kOwnThreads});
           EXPECT_TRUE(sqrt_job_runs(own, 1000)) << "the child's first job";
           EXPECT_TRUE(sqrt_job_runs(own, 100000)) << "the child's second job";
         },
