@@ -1,7 +1,7 @@
 // The load-time choice of path as a function of the cpuid and xgetbv words: from the words of a
 // machine with every feature, each case takes away one thing the choice depends on, so each
 // condition is shown to matter.
-#include "exports/cpu_features.h"
+#include "dispatch/cpu_features.h"
 
 #include <gtest/gtest.h>
 
