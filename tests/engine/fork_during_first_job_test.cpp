@@ -89,11 +89,7 @@ TEST(ForkDuringFirstJob, TheChildsOwnEngineRunsAndNoJobRegistersBarriers) {
         [&] {
           g_holdRegistrations = false;
           g_forked = true;
-#if defined(__SANITIZE_THREAD__)
-          constexpr int kOwnThreads = 1;  // ThreadSanitizer starts no thread in a forked child
-#else
-          constexpr int kOwnThreads = 2;
-#endif
+          constexpr int kOwnThreads = test::forked_child_threads(2);
           Engine own(lib, {.threads = kOwnThreads});
           EXPECT_TRUE(sqrt_job_runs(own, 1000)) << "the child's first job";
           EXPECT_TRUE(sqrt_job_runs(own, 100000)) << "the child's second job";

@@ -125,6 +125,16 @@ bool nan_bits_fixed(const KernelInfo& kernel);
 // GoogleTest failure, 1 after a failure, 128 + n when signal n ended it, -1 when it could not be
 // forked or waited for, or when it did not end within `limit` (it is then killed, and the test
 // fails). The child's failures are printed by the child; the caller asserts on the code.
+// The threads an engine made in a forked child may have: `wanted`, but 1 under ThreadSanitizer,
+// which starts no thread in a child forked from a process that has several.
+constexpr int forked_child_threads(int wanted) {
+#if defined(__SANITIZE_THREAD__)
+  return (void)wanted, 1;
+#else
+  return wanted;
+#endif
+}
+
 int run_in_child(const std::function<void()>& body,
                  std::chrono::seconds limit = std::chrono::seconds(300));
 
