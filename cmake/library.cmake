@@ -45,6 +45,9 @@ target_sources(swath-binding-objects INTERFACE $<TARGET_OBJECTS:swath-host-objec
                                                $<TARGET_OBJECTS:swath-loop-objects>)
 target_include_directories(swath-binding-objects INTERFACE ${SWATH_LAYER_loop} ${PROJECT_SOURCE_DIR}/include)
 
+# First: every row of the kernel table has its op, said once (kernels/op_check.h).
+swath_library_objects(swath-op-check LAYER kernels SOURCES ${PROJECT_SOURCE_DIR}/kernels/op_check.cpp)
+
 swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp)
 swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx2.cpp FLAGS ${SWATH_AVX2_FLAGS})
 swath_library_objects(swath-avx512-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx512.cpp
@@ -72,6 +75,10 @@ swath_add_variant(swath-avx2 swath-avx2 1 $<TARGET_OBJECTS:swath-scalar-objects>
                   $<TARGET_OBJECTS:swath-avx2-objects>)
 swath_add_variant(swath-scalar swath-scalar 0 $<TARGET_OBJECTS:swath-scalar-objects>)
 
+
+foreach(target swath-scalar-objects swath-avx2-objects swath-avx512-objects)
+  add_dependencies(${target} swath-op-check)
+endforeach()
 
 swath_layer_check(kernels)
 swath_layer_check(loop)
