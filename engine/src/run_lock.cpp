@@ -16,15 +16,19 @@ long membarrier(int command) { return syscall(SYS_membarrier, command, 0, 0); }
 
 // Registers the process for expedited private membarriers, and says whether it may use them.
 // In a process with several threads the registration waits for the scheduler to pass through
-// every CPU (20-30 ms measured), so it is made where an engine is made, before its workers
-// start, never on a job's path; and it is a plain call, with no once-flag or lock that a fork
-// from another thread could leave taken in the child (a child's engine registers afresh, which
-// costs nothing once the process is registered).
+// every CPU (20-30 ms measured), so it is made when the library is loaded and where an engine
+// is made, before its workers start, never on a job's path; and it is a plain call, with no
+// once-flag or lock that a fork from another thread could leave taken in the child (a child's
+// engine registers afresh, which costs nothing once the process is registered).
 bool register_barriers() {
   const long commands = membarrier(MEMBARRIER_CMD_QUERY);
   return commands > 0 && (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
          membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
 }
+
+// Also when the engine library is loaded: a process usually has one thread then, and the call
+// returns at once; an engine made later finds the process registered.
+[[gnu::constructor]] void register_at_load() { register_barriers(); }
 
 }  // namespace
 

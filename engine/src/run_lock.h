@@ -15,7 +15,8 @@ namespace swath::internal {
 // lock revokes the bias, once and for good: it has every thread of the process pass a memory
 // barrier (membarrier), which makes the owner's plain stores visible, waits for the owner to
 // leave, and from then on every thread takes the futex lock. Where membarrier is missing the
-// bias is never given. The process registers for the barrier when the lock is made.
+// bias is never given. The process registers for the barrier when the engine library is loaded
+// and again (at no cost once registered) when a lock is made.
 class RunLock {
  public:
   // Registers the process for the barrier the revocation uses (see run_lock.cpp).
