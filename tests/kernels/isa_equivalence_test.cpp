@@ -1,5 +1,6 @@
 // The vector paths give the scalar path's bits for every built kernel whose steps are exact,
-// on the same inputs (every special class, in random lanes), through libswath-scalar.so,
+// on the same inputs (every special class, in random lanes; NaN inputs against NaN parameters),
+// bit for bit, NaN payloads included, through libswath-scalar.so,
 // libswath-avx2.so and libswath.so. Kernels bounded by an accuracy instead are judged against
 // the true function on each path (kernel_matrix_test), never against another path.
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ void expect_matches_scalar(const test::Variant& vector) {
       const JobResult b =
           vector.engine->run(k, candidate.job(), kLength, {.rangeSize = kRangeSize});
       ASSERT_TRUE(a.ok() && b.ok()) << k.name << ": " << a.describe() << " / " << b.describe();
-      EXPECT_EQ(test::compare_outputs(reference, candidate), "")
+      EXPECT_EQ(test::compare_outputs(reference, candidate, 0, /*nanBits=*/true), "")
           << vector.label << " against scalar, parameter set " << set;
     }
     ++compared;
