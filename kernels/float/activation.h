@@ -1,10 +1,11 @@
 // Activation kernels and the error function. Every step is one binary32 operation rounded once,
-// in the order written; the exponentials and logarithms are SLEEF's, through the lane layer.
+// in the order written; the exponentials and logarithms are our own (kernels/math/exp_log.h).
 // min and max are the selections "a if a < b (a > b), else b": a NaN operand or equal operands
 // give b, so min(-0, +0) and max(-0, +0) are both +0. Two-way choices are per-lane selections.
 #pragma once
 
 #include "kernels/float/arithmetic.h"
+#include "kernels/math/exp_log.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"
 #include "swath/abi.h"
@@ -33,7 +34,7 @@ inline V erf_approx(V z, V signSource) {
   p = p + V(float_of(0x3FB5F0E3u)) * t3;       // 1.4214138
   p = p + V(float_of(0xBFBA00E3u)) * t4;       // -1.4531521
   p = p + V(float_of(0x3F87DC22u)) * t5;       // 1.0614054
-  const V e = sleef_exp_u10(a * set_sign(a));  // exp(-a^2)
+  const V e = math::exp(a * set_sign(a));  // exp(-a^2)
   return sign_factor(signSource) * (V(1.0f) - e * p);
 }
 
@@ -41,8 +42,8 @@ inline V erf_approx(V z, V signSource) {
 struct SoftplusKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
-    const V e = sleef_exp_u10(set_sign(x));
-    const V l = sleef_log_u35(V(1.0f) + e);
+    const V e = math::exp(set_sign(x));
+    const V l = math::log(V(1.0f) + e);
     return max_or_second(x, V(0.0f)) + l;
   }
 };
@@ -83,7 +84,7 @@ struct CeluKernel : F32MapOp<AlphaF32Job> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V alpha(job.alpha);
-    const V e = sleef_exp_u10(x / alpha);
+    const V e = math::exp(x / alpha);
     const V n = min_or_second(alpha * (e + V(-1.0f)), V(0.0f));
     return max_or_second(x, V(0.0f)) + n;
   }
@@ -102,7 +103,7 @@ struct SeluKernel : F32MapOp<SeluJob> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V alpha(job.alpha), gamma(job.gamma);
-    const V negative = gamma * (sleef_exp_u10(x) * alpha - alpha);
+    const V negative = gamma * (math::exp(x) * alpha - alpha);
     return select(x <= V(0.0f), negative, x * gamma);
   }
 };
@@ -118,7 +119,7 @@ struct SoftsignKernel : F32MapOp<> {
 struct EluKernel : F32MapOp<AlphaF32Job> {
   template <class V>
   static V apply(const Job& job, V x) {
-    const V negative = (sleef_exp_u10(x) + V(-1.0f)) * V(job.alpha);
+    const V negative = (math::exp(x) + V(-1.0f)) * V(job.alpha);
     return select(x <= V(0.0f), negative, x);
   }
 };

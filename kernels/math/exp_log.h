@@ -1,0 +1,142 @@
+// The exponential and the logarithms the kernels call, written once over the lane type from
+// single IEEE operations and the lane layer's fused multiply-add (exact on every path, emulated
+// on the scalar one), inline: the scalar, AVX2 and AVX-512 paths give the same bits for every
+// input. Coefficients: scripts/math/exp_log_coefficients.sollya (binary32 minimax fits).
+//
+//   exp    x = k ln2 + r, k = x / ln2 rounded to an integer (by adding 1.5 * 2^23 in the fused
+//          step), r = x - k ln2 in two fused steps with ln2 in two parts (the first exact), so
+//          |r| <= ln2 / 2; e^r = 1 + r + r^2 q(r), q of degree 4 (fitted error 1.2e-8), and
+//          2^k applied in two exact-then-rounded multiplications, 2^(k-1) * 2 above k = 0 and
+//          2^(k+64) * 2^-64 below, so the result rounds once, also into the subnormals and to
+//          infinity. x is held to [-104, 89] first: from 88.72283935546875 up the result is
+//          +inf, below -104 exactly +0, and tiny x give exactly 1. Largest error 0.9 ulp
+//          (the last addition 1 + (...) and the rounding of r^2 q + r). A NaN gives the
+//          same NaN, quieted, on every path (each operation passes its NaN operand on).
+//   log    x = 2^e m, m in [2/3, 4/3), from the bit pattern (subnormals scaled by 2^23 first),
+//          f = m - 1 exact; ln(1 + f) = f + f^2 P(f), P of degree 7 (fitted error 5.4e-8
+//          relative), and the result e ln2 + ln(1 + f) in one fused step with ln2's exact
+//          leading part. Largest error about 1.5 ulp (the fit, and two roundings where e ln2
+//          and ln(1 + f) nearly cancel).
+//   log2   the same ln(1 + f), times log2(e), plus e: exactly e at every power of two (f = 0).
+//   log10  ln(1 + f) with P of degree 8 (fitted error 8.4e-9), then e log10(2) + f log10(e)
+//          carried as an exact sum of two floats (the product's error from a fused step, the
+//          sum's from a fast two-sum), the small terms added to the low part, one rounding
+//          last: within 1 ulp (the final rounding, the fit, the low part's roundings).
+//   The logarithms give -inf at ±0, +inf at +inf, and the default quiet NaN (0x7FC00000) for
+//   every negative input, -inf and every NaN, on every path.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/math/polynomial.h"
+#include "kernels/simd/scalar.h"
+
+namespace swath {
+namespace {
+namespace math {
+
+// From scripts/math/exp_log_coefficients.sollya.
+constexpr float kExpTail[] = {0x1p-1f, 0x1.5554dep-3f, 0x1.55556cp-5f, 0x1.120ae2p-7f,
+                              0x1.6ca9c8p-10f};
+constexpr float kLogTail[] = {-0x1.fffff6p-2f, 0x1.55553ap-2f,  -0x1.000b28p-2f, 0x1.99b816p-3f,
+                              -0x1.5181cap-3f, 0x1.20602cp-3f,  -0x1.347d14p-3f, 0x1.16fd5p-3f};
+constexpr float kLogTailFine[] = {-0x1p-1f,        0x1.55552ap-2f, -0x1.ffff82p-3f,
+                                  0x1.99c1p-3f,    -0x1.558348p-3f, 0x1.1fc0cep-3f,
+                                  -0x1.f5fa08p-4f, 0x1.1a2becp-3f, -0x1.01ac7ep-3f};
+// Leading parts of 16 significant bits: k times them is exact for |k| < 256.
+constexpr float kLn2Hi = 0x1.62e4p-1f;
+constexpr float kLn2Lo = 0x1.7f7d1cp-20f;
+constexpr float kLog10Of2Hi = 0x1.3442p-2f;
+constexpr float kLog10Of2Lo = -0x1.95ec1p-19f;
+constexpr float kLog2e = 0x1.715476p0f;
+constexpr float kLog10e = 0x1.bcb7b2p-2f;
+constexpr float kLog10eLo = -0x1.5b235ep-27f;
+
+constexpr float kRoundingShift = 0x1.8p23f;  // adding it rounds |v| < 2^22 to an integer
+constexpr float kExpFrom = -104.0f;          // below: +0 (e^-104 is below 2^-150)
+constexpr float kExpTo = 89.0f;              // above 88.7228394: +inf
+constexpr float kInf = __builtin_inff();
+constexpr float kNaN = __builtin_nanf("");
+
+template <class V>
+[[gnu::always_inline]] inline V exp(V x) {
+  using U = Rebind<uint32_t, V>;
+  // The constant first: a NaN x passes through both (the second operand is returned).
+  const V xc = max_or_second(V(kExpFrom), min_or_second(V(kExpTo), x));
+  const V shifted = mul_add(xc, V(kLog2e), V(kRoundingShift));  // 1.5 * 2^23 + k
+  const V k = shifted - V(kRoundingShift);
+  // r + rLow = x - k ln2: the first step is exact, and so is r1 - r (r is r1 moved by less
+  // than 2^-12 of itself).
+  const V r1 = mul_add(k, V(-kLn2Hi), xc);
+  const V r = mul_add(k, V(-kLn2Lo), r1);
+  const V rLow = mul_add(k, V(-kLn2Lo), r1 - r);
+  const V p = V(1.0f) + (r + mul_add(r * r, polynomial(r, kExpTail), rLow));
+  // 2^(k-1) or 2^(k+64) as an exponent field: k's bits are the low bits of `shifted`.
+  const auto up = k > V(0.0f);
+  const U field = shift_left<23>(
+      bit_cast_to<uint32_t>(shifted) +
+      select(rebind_mask<uint32_t>(up), U(126u - 0x4B400000u), U(191u - 0x4B400000u)));
+  return (p * bit_cast_to<float>(field)) * select(up, V(2.0f), V(0x1p-64f));
+}
+
+template <class V>
+struct LogParts {
+  V e;  // x = 2^e (1 + f)
+  V f;  // in [-1/3, 1/3), exact
+};
+
+// x = 2^e (1 + f) for positive finite x, subnormals included; other inputs give parts the
+// callers replace.
+template <class V>
+[[gnu::always_inline]] inline LogParts<V> log_parts(V x) {
+  using I = Rebind<int32_t, V>;
+  const auto subnormal = x < V(0x1p-126f);
+  const V scaled = select(subnormal, x * V(0x1p23f), x);
+  // The bits less those of 2/3, floored to a multiple of 2^23: e in the exponent field.
+  const I bits = bit_cast_to<int32_t>(scaled);
+  const I eField = (bits - I(0x3f2aaaab)) & I(static_cast<int32_t>(0xff800000u));
+  const V m = bit_cast_to<float>(bits - eField);
+  const V e = mul_add(convert_to_float(eField), V(0x1p-23f), select(subnormal, V(-23.0f), V(0.0f)));
+  return {e, m - V(1.0f)};
+}
+
+// -inf at ±0, +inf at +inf, NaN below 0 and for NaN; r elsewhere.
+template <class V>
+[[gnu::always_inline]] inline V log_special(V x, V r) {
+  const V positive = select(x == V(kInf), x, r);
+  return select(x > V(0.0f), positive, select(x == V(0.0f), V(-kInf), V(kNaN)));
+}
+
+template <class V>
+[[gnu::always_inline]] inline V log(V x) {
+  const LogParts<V> l = log_parts(x);
+  const V tail = mul_add(l.f * l.f, polynomial(l.f, kLogTail), l.e * V(kLn2Lo));
+  return log_special(x, mul_add(l.e, V(kLn2Hi), l.f + tail));
+}
+
+template <class V>
+[[gnu::always_inline]] inline V log2(V x) {
+  const LogParts<V> l = log_parts(x);
+  const V tail = (l.f * l.f) * polynomial(l.f, kLogTail);
+  return log_special(x, l.e + mul_add(l.f, V(kLog2e), tail * V(kLog2e)));
+}
+
+template <class V>
+[[gnu::always_inline]] inline V log10(V x) {
+  const LogParts<V> l = log_parts(x);
+  const V tail = (l.f * l.f) * polynomial(l.f, kLogTailFine);
+  // high + low = e log10(2)hi + f log10(e) exactly: e log10(2)hi is exact, and where e != 0
+  // it outweighs the product (|f log10 e| < 0.15), so the fast two-sum holds.
+  const V lead = l.e * V(kLog10Of2Hi);
+  const V product = l.f * V(kLog10e);
+  const V productError = mul_add(l.f, V(kLog10e), flip_sign(product));
+  const V high = lead + product;
+  const V sumError = product - (high - lead);
+  const V low = mul_add(tail, V(kLog10e),
+                        mul_add(l.f, V(kLog10eLo), mul_add(l.e, V(kLog10Of2Lo), productError)));
+  return log_special(x, high + (sumError + low));
+}
+
+}  // namespace math
+}  // namespace
+}  // namespace swath
