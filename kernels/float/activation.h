@@ -29,11 +29,11 @@ inline V erf_approx(V z, V signSource) {
   const V t3 = t * t2;
   const V t4 = t3 * t;
   const V t5 = t * t4;
-  V p = V(float_of(0x3E827906u)) * t;          // 0.2548296
-  p = p + V(float_of(0xBE91A98Eu)) * t2;       // -0.28449672
-  p = p + V(float_of(0x3FB5F0E3u)) * t3;       // 1.4214138
-  p = p + V(float_of(0xBFBA00E3u)) * t4;       // -1.4531521
-  p = p + V(float_of(0x3F87DC22u)) * t5;       // 1.0614054
+  V p = V(float_of(0x3E827906u)) * t;      // 0.2548296
+  p = p + V(float_of(0xBE91A98Eu)) * t2;   // -0.28449672
+  p = p + V(float_of(0x3FB5F0E3u)) * t3;   // 1.4214138
+  p = p + V(float_of(0xBFBA00E3u)) * t4;   // -1.4531521
+  p = p + V(float_of(0x3F87DC22u)) * t5;   // 1.0614054
   const V e = math::exp(a * set_sign(a));  // exp(-a^2)
   return sign_factor(signSource) * (V(1.0f) - e * p);
 }

@@ -12,16 +12,17 @@
 //          +inf, below -104 exactly +0, and tiny x give exactly 1. Largest error 0.9 ulp
 //          (the last addition 1 + (...) and the rounding of r^2 q + r). A NaN gives the
 //          same NaN, quieted, on every path (each operation passes its NaN operand on).
-//   log    x = 2^e m, m in [2/3, 4/3), from the bit pattern (subnormals scaled by 2^23 first),
-//          f = m - 1 exact; ln(1 + f) = f + f^2 P(f), P of degree 7 (fitted error 5.4e-8
-//          relative), and the result e ln2 + ln(1 + f) in one fused step with ln2's exact
+//   log    x = 2^e m, m in [sqrt(2)/2, sqrt(2)), from the bit pattern (subnormals scaled by
+//          2^23 first), f = m - 1 exact; ln(1 + f) = f + f^2 P(f), P of degree 7 (fitted error
+//          6.0e-8 relative), and the result e ln2 + ln(1 + f) in one fused step with ln2's exact
 //          leading part. Largest error about 1.5 ulp (the fit, and two roundings where e ln2
 //          and ln(1 + f) nearly cancel).
 //   log2   the same ln(1 + f), times log2(e), plus e: exactly e at every power of two (f = 0).
-//   log10  ln(1 + f) with P of degree 8 (fitted error 8.4e-9), then e log10(2) + f log10(e)
-//          carried as an exact sum of two floats (the product's error from a fused step, the
-//          sum's from a fast two-sum), the small terms added to the low part, one rounding
-//          last: within 1 ulp (the final rounding, the fit, the low part's roundings).
+//   log10  ln(1 + f) = f - f^2 / 2 + f^3 Q(f), Q of degree 8 (fitted error 3.6e-9), the square
+//          carried exactly; e log10(2) + f log10(e) as an exact sum of two floats (the
+//          product's error from a fused step, the sum's from a fast two-sum), the smaller terms
+//          added to the low part, one rounding last: within 1 ulp (the final rounding, the fit,
+//          the low part's roundings).
 //   The logarithms give -inf at ±0, +inf at +inf, and the default quiet NaN (0x7FC00000) for
 //   every negative input, -inf and every NaN, on every path.
 #pragma once
@@ -38,11 +39,11 @@ namespace math {
 // From scripts/math/exp_log_coefficients.sollya.
 constexpr float kExpTail[] = {0x1p-1f, 0x1.5554dep-3f, 0x1.55556cp-5f, 0x1.120ae2p-7f,
                               0x1.6ca9c8p-10f};
-constexpr float kLogTail[] = {-0x1.fffff6p-2f, 0x1.55553ap-2f,  -0x1.000b28p-2f, 0x1.99b816p-3f,
-                              -0x1.5181cap-3f, 0x1.20602cp-3f,  -0x1.347d14p-3f, 0x1.16fd5p-3f};
-constexpr float kLogTailFine[] = {-0x1p-1f,        0x1.55552ap-2f, -0x1.ffff82p-3f,
-                                  0x1.99c1p-3f,    -0x1.558348p-3f, 0x1.1fc0cep-3f,
-                                  -0x1.f5fa08p-4f, 0x1.1a2becp-3f, -0x1.01ac7ep-3f};
+constexpr float kLogTail[] = {-0x1.fffffep-2f, 0x1.55563ap-2f, -0x1.00037ap-2f, 0x1.99070cp-3f,
+                              -0x1.53998ap-3f, 0x1.2faa14p-3f, -0x1.23180cp-3f, 0x1.6bdbdap-4f};
+constexpr float kLogTailFine[] = {0x1.555554p-2f,  -0x1.fffff8p-3f, 0x1.999d52p-3f,
+                                  -0x1.555caep-3f, 0x1.23d30cp-3f,  -0x1.fcb3d2p-4f,
+                                  0x1.de5872p-4f,  -0x1.d7f218p-4f, 0x1.207acp-4f};
 // Leading parts of 16 significant bits: k times them is exact for |k| < 256.
 constexpr float kLn2Hi = 0x1.62e4p-1f;
 constexpr float kLn2Lo = 0x1.7f7d1cp-20f;
@@ -73,16 +74,16 @@ template <class V>
   const V p = V(1.0f) + (r + mul_add(r * r, polynomial(r, kExpTail), rLow));
   // 2^(k-1) or 2^(k+64) as an exponent field: k's bits are the low bits of `shifted`.
   const auto up = k > V(0.0f);
-  const U field = shift_left<23>(
-      bit_cast_to<uint32_t>(shifted) +
-      select(rebind_mask<uint32_t>(up), U(126u - 0x4B400000u), U(191u - 0x4B400000u)));
+  const U field = shift_left<23>(bit_cast_to<uint32_t>(shifted) + select(rebind_mask<uint32_t>(up),
+                                                                         U(126u - 0x4B400000u),
+                                                                         U(191u - 0x4B400000u)));
   return (p * bit_cast_to<float>(field)) * select(up, V(2.0f), V(0x1p-64f));
 }
 
 template <class V>
 struct LogParts {
   V e;  // x = 2^e (1 + f)
-  V f;  // in [-1/3, 1/3), exact
+  V f;  // in [sqrt(2)/2 - 1, sqrt(2) - 1), exact
 };
 
 // x = 2^e (1 + f) for positive finite x, subnormals included; other inputs give parts the
@@ -92,9 +93,9 @@ template <class V>
   using I = Rebind<int32_t, V>;
   const auto subnormal = x < V(0x1p-126f);
   const V scaled = select(subnormal, x * V(0x1p23f), x);
-  // The bits less those of 2/3, floored to a multiple of 2^23: e in the exponent field.
+  // The bits less those of sqrt(2)/2, floored to a multiple of 2^23: e in the exponent field.
   const I bits = bit_cast_to<int32_t>(scaled);
-  const I eField = (bits - I(0x3f2aaaab)) & I(static_cast<int32_t>(0xff800000u));
+  const I eField = (bits - I(0x3f3504f3)) & I(static_cast<int32_t>(0xff800000u));
   const V m = bit_cast_to<float>(bits - eField);
   const V e = mul_add(convert_to_float(eField), V(0x1p-23f), select(subnormal, V(-23.0f), V(0.0f)));
   return {e, m - V(1.0f)};
@@ -124,16 +125,22 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline V log10(V x) {
   const LogParts<V> l = log_parts(x);
-  const V tail = (l.f * l.f) * polynomial(l.f, kLogTailFine);
-  // high + low = e log10(2)hi + f log10(e) exactly: e log10(2)hi is exact, and where e != 0
-  // it outweighs the product (|f log10 e| < 0.15), so the fast two-sum holds.
+  // ln(1 + f) = f + half + halfError + cube Q(f): -f^2 / 2 exactly as half + halfError.
+  const V square = l.f * l.f;
+  const V half = square * V(-0.5f);
+  const V halfError = mul_add(l.f, l.f, flip_sign(square)) * V(-0.5f);
+  const V rest = mul_add(square * l.f, polynomial(l.f, kLogTailFine), halfError);
+  // high + sumError = e log10(2)hi + f log10(e) exactly: e log10(2)hi is exact, and where
+  // e != 0 it outweighs the product (|f log10 e| < 0.19), so the fast two-sum holds.
   const V lead = l.e * V(kLog10Of2Hi);
   const V product = l.f * V(kLog10e);
   const V productError = mul_add(l.f, V(kLog10e), flip_sign(product));
   const V high = lead + product;
   const V sumError = product - (high - lead);
-  const V low = mul_add(tail, V(kLog10e),
-                        mul_add(l.f, V(kLog10eLo), mul_add(l.e, V(kLog10Of2Lo), productError)));
+  const V low =
+      mul_add(half, V(kLog10e),
+              mul_add(rest, V(kLog10e),
+                      mul_add(l.f, V(kLog10eLo), mul_add(l.e, V(kLog10Of2Lo), productError))));
   return log_special(x, high + (sumError + low));
 }
 
