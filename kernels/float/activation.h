@@ -40,6 +40,7 @@ inline V erf_approx(V z, V signSource) {
 
 // max(x, 0) + log(1 + exp(-|x|)).
 struct SoftplusKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     const V e = math::exp(set_sign(x));
@@ -65,6 +66,7 @@ struct HardSigmoidKernel : F32MapOp<AffineF32Job> {
 
 // 0.5 * (x * (1 + erf(x / sqrt 2))), the sign of the erf taken from x itself.
 struct GeluKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     const V r = erf_approx(x / V(float_of(0x3FB504F3u)), x);  // 1.4142135
@@ -73,6 +75,7 @@ struct GeluKernel : F32MapOp<> {
 };
 
 struct ErfKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     return erf_approx(x, x);
@@ -81,6 +84,7 @@ struct ErfKernel : F32MapOp<> {
 
 // max(x, 0) + min(alpha * (exp(x / alpha) - 1), 0).
 struct CeluKernel : F32MapOp<AlphaF32Job> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job& job, V x) {
     const V alpha(job.alpha);
@@ -100,6 +104,7 @@ struct ThresholdedReluKernel : F32MapOp<AlphaF32Job> {
 
 // gamma * (exp(x) * alpha - alpha) for x <= 0; x * gamma otherwise, NaN included.
 struct SeluKernel : F32MapOp<SeluJob> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job& job, V x) {
     const V alpha(job.alpha), gamma(job.gamma);
@@ -117,6 +122,7 @@ struct SoftsignKernel : F32MapOp<> {
 
 // (exp(x) - 1) * alpha for x <= 0; x itself, bit for bit, otherwise (NaN included).
 struct EluKernel : F32MapOp<AlphaF32Job> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job& job, V x) {
     const V negative = (math::exp(x) + V(-1.0f)) * V(job.alpha);

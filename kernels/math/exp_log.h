@@ -14,10 +14,11 @@
 //          same NaN, quieted, on every path (each operation passes its NaN operand on).
 //   log    x = 2^e m, m in [sqrt(2)/2, sqrt(2)), from the bit pattern (subnormals scaled by
 //          2^23 first), f = m - 1 exact; ln(1 + f) = f + f^2 P(f), P of degree 7 (fitted error
-//          6.0e-8 relative), and the result e ln2 + ln(1 + f) in one fused step with ln2's exact
-//          leading part. Largest error about 1.5 ulp (the fit, and two roundings where e ln2
-//          and ln(1 + f) nearly cancel).
-//   log2   the same ln(1 + f), times log2(e), plus e: exactly e at every power of two (f = 0).
+//          6.0e-8 relative), rounded once, and e ln2 added in one fused step (ln2 rounded: its
+//          error is below 0.07 ulp of the result for every e). Largest error about 1.5 ulp
+//          (the fit, and the two roundings).
+//   log2   the same ln(1 + f), times log2(e), plus e in one fused step: exactly e at every
+//          power of two (f = 0).
 //   log10  ln(1 + f) = f - f^2 / 2 + f^3 Q(f), Q of degree 8 (fitted error 3.6e-9), the square
 //          carried exactly; e log10(2) + f log10(e) as an exact sum of two floats (the
 //          product's error from a fused step, the sum's from a fast two-sum), the smaller terms
@@ -44,6 +45,7 @@ constexpr float kLogTail[] = {-0x1.fffffep-2f, 0x1.55563ap-2f, -0x1.00037ap-2f, 
 constexpr float kLogTailFine[] = {0x1.555554p-2f,  -0x1.fffff8p-3f, 0x1.999d52p-3f,
                                   -0x1.555caep-3f, 0x1.23d30cp-3f,  -0x1.fcb3d2p-4f,
                                   0x1.de5872p-4f,  -0x1.d7f218p-4f, 0x1.207acp-4f};
+constexpr float kLn2 = 0x1.62e43p-1f;  // ln 2 rounded
 // Leading parts of 16 significant bits: k times them is exact for |k| < 256.
 constexpr float kLn2Hi = 0x1.62e4p-1f;
 constexpr float kLn2Lo = 0x1.7f7d1cp-20f;
@@ -82,12 +84,13 @@ template <class V>
 
 template <class V>
 struct LogParts {
-  V e;  // x = 2^e (1 + f)
-  V f;  // in [sqrt(2)/2 - 1, sqrt(2) - 1), exact
+  V scaledE;  // x = 2^e (1 + f), scaledE = e 2^23 (exact: e has at most 8 significant bits)
+  V f;        // in [sqrt(2)/2 - 1, sqrt(2) - 1), exact
 };
 
 // x = 2^e (1 + f) for positive finite x, subnormals included; other inputs give parts the
-// callers replace.
+// callers replace. e stays scaled by 2^23, as the exponent field holds it: the constants it
+// multiplies carry the 2^-23 instead.
 template <class V>
 [[gnu::always_inline]] inline LogParts<V> log_parts(V x) {
   using I = Rebind<int32_t, V>;
@@ -97,8 +100,14 @@ template <class V>
   const I bits = bit_cast_to<int32_t>(scaled);
   const I eField = (bits - I(0x3f3504f3)) & I(static_cast<int32_t>(0xff800000u));
   const V m = bit_cast_to<float>(bits - eField);
-  const V e = mul_add(convert_to_float(eField), V(0x1p-23f), select(subnormal, V(-23.0f), V(0.0f)));
-  return {e, m - V(1.0f)};
+  const I unscale = select(rebind_mask<int32_t>(subnormal), I(23 << 23), I(0));
+  return {convert_to_float(eField - unscale), m - V(1.0f)};
+}
+
+// ln(1 + f) = f + f^2 P(f), rounded once at the end.
+template <class V>
+[[gnu::always_inline]] inline V log1p_reduced(V f) {
+  return mul_add(f * f, polynomial(f, kLogTail), f);
 }
 
 // -inf at ±0, +inf at +inf, NaN below 0 and for NaN; r elsewhere.
@@ -111,15 +120,14 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline V log(V x) {
   const LogParts<V> l = log_parts(x);
-  const V tail = mul_add(l.f * l.f, polynomial(l.f, kLogTail), l.e * V(kLn2Lo));
-  return log_special(x, mul_add(l.e, V(kLn2Hi), l.f + tail));
+  return log_special(x, mul_add(l.scaledE, V(kLn2 * 0x1p-23f), log1p_reduced(l.f)));
 }
 
+// e + ln(1 + f) log2(e): exactly e where f = 0.
 template <class V>
 [[gnu::always_inline]] inline V log2(V x) {
   const LogParts<V> l = log_parts(x);
-  const V tail = (l.f * l.f) * polynomial(l.f, kLogTail);
-  return log_special(x, l.e + mul_add(l.f, V(kLog2e), tail * V(kLog2e)));
+  return log_special(x, mul_add(l.scaledE, V(0x1p-23f), log1p_reduced(l.f) * V(kLog2e)));
 }
 
 template <class V>
@@ -132,15 +140,16 @@ template <class V>
   const V rest = mul_add(square * l.f, polynomial(l.f, kLogTailFine), halfError);
   // high + sumError = e log10(2)hi + f log10(e) exactly: e log10(2)hi is exact, and where
   // e != 0 it outweighs the product (|f log10 e| < 0.19), so the fast two-sum holds.
-  const V lead = l.e * V(kLog10Of2Hi);
+  const V lead = l.scaledE * V(kLog10Of2Hi * 0x1p-23f);
   const V product = l.f * V(kLog10e);
   const V productError = mul_add(l.f, V(kLog10e), flip_sign(product));
   const V high = lead + product;
   const V sumError = product - (high - lead);
-  const V low =
-      mul_add(half, V(kLog10e),
-              mul_add(rest, V(kLog10e),
-                      mul_add(l.f, V(kLog10eLo), mul_add(l.e, V(kLog10Of2Lo), productError))));
+  const V low = mul_add(
+      half, V(kLog10e),
+      mul_add(
+          rest, V(kLog10e),
+          mul_add(l.f, V(kLog10eLo), mul_add(l.scaledE, V(kLog10Of2Lo * 0x1p-23f), productError))));
   return log_special(x, high + (sumError + low));
 }
 
