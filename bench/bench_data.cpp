@@ -51,7 +51,7 @@ const std::byte* input(int64_t length, ElemType type, Inputs kind) {
   if (!p) {
     const std::size_t size = elem_type_size(type);
     p = allocate_touched(static_cast<std::size_t>(length) * size);
-    test::SplitMix64 random(1);
+    accuracy::SplitMix64 random(1);
     for (int64_t i = 0; i < length; ++i) {
       const uint64_t state = random.next();
       if (type == ElemType::f32) {

@@ -1,4 +1,4 @@
-# Compares the exported interface of the libraries with the baseline in abi/ (abidiff, from
+# Compares the exported interface of the libraries with the baseline in abi-baseline/ (abidiff, from
 # Debian's abigail-tools): the kernel library's and the engine's exported symbols, and the
 # layout of every type of abi.h and engine.h (through libswath-abi-types.so and
 # libswath-engine-types.so, which each export one function that reaches them all). Any

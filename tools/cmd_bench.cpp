@@ -72,7 +72,7 @@ struct Row {
 std::vector<std::byte> bench_data(ElemType type, std::size_t count, bool positive) {
   const std::size_t size = elem_type_size(type);
   std::vector<std::byte> data = allocate_bytes(count * size, "a benchmark input");
-  test::SplitMix64 random(1);
+  accuracy::SplitMix64 random(1);
   for (std::size_t i = 0; i < count; ++i) {
     const uint64_t state = random.next();
     if (type == ElemType::f32) {

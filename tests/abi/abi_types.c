@@ -1,6 +1,6 @@
 /* Every type abi.h declares, reachable from one exported function, so that abidw records the
  * layout of each (every field's name, type and offset, and the function types): the baseline
- * in abi/ compares them. One member per kernel table row, by the record the row names. */
+ * in abi-baseline/ compares them. One member per kernel table row, by the record the row names. */
 #include "swath/abi.h"
 
 struct SwathAbiTypes {

@@ -1,6 +1,6 @@
 // The 8-lane AVX2 entries. Compiled with -mavx2 -mfma; reached only through dispatch.
-#include "exports/isa_entries.h"
-#include "binding/kernel_entry.h"
+#include "dispatch/isa_entries.h"
+#include "loop/kernel_entry.h"
 #include "kernels/all_ops.h"
 #include "kernels/simd/avx2.h"
 

@@ -1,6 +1,6 @@
 // The abort path: every abort the library raises passes through here on its way to the host.
-#include "binding/abort_frame.h"
-#include "binding/host_function_table.h"
+#include "host/abort_frame.h"
+#include "host/host_function_table.h"
 
 namespace swath::host {
 

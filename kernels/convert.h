@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "binding/host_function_table.h"
+#include "host/host_function_table.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/lane_types.h"
 #include "kernels/simd/scalar.h"

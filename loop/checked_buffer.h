@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "binding/host_function_table.h"
+#include "host/host_function_table.h"
 #include "swath/abi.h"
 
 namespace swath::host {

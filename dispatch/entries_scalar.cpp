@@ -1,6 +1,6 @@
 // The one-lane entries: the reference path, present on every CPU. Compiled for baseline x86-64.
-#include "exports/isa_entries.h"
-#include "binding/kernel_entry.h"
+#include "dispatch/isa_entries.h"
+#include "loop/kernel_entry.h"
 #include "kernels/all_ops.h"
 #include "kernels/simd/scalar.h"
 

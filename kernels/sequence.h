@@ -1,4 +1,5 @@
-// Predicates: which floats are NaN or infinite.
+// Predicates and sequences: which floats are NaN or infinite, sequences from the absolute index,
+// and the kernel that writes nothing.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,30 @@ struct IsInfKernel : MapOp<IsInfJob, Types<float>, Types<int32_t>> {
     const U bits = bit_cast_to<uint32_t>(x) & U(mask);
     return select(rebind_mask<int32_t>(bits == U(wanted)), I(1), I(0));
   }
+};
+
+
+// start + delta * i: the absolute index rounded to float first, then two separately rounded
+// operations, the same on every path.
+struct RangeKernel : GenerateOp<RangeF32Job, Types<float>> {
+  template <class I>
+  static Rebind<float, I> apply(const Job& job, I index) {
+    using V = Rebind<float, I>;
+    return V(job.start) + convert_to_float(index) * V(job.delta);
+  }
+};
+
+// start + delta * i modulo 2^32, from the absolute index.
+struct RangeIntKernel : GenerateOp<RangeI32Job, Types<int32_t>> {
+  template <class I>
+  static I apply(const Job& job, I index) {
+    return I(job.start) + I(job.delta) * index;
+  }
+};
+
+// Takes part in the range protocol and writes nothing: every element keeps its bits.
+struct NoOpUIntKernel : PerElementOp<NoOpJob, Types<uint32_t>, Types<uint32_t>> {
+  static void apply(const Job&, int32_t) {}
 };
 
 }  // namespace

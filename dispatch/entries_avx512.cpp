@@ -1,7 +1,7 @@
 // The 16-lane AVX-512 entries. Compiled with the AVX-512 F, DQ, BW and VL flags; reached only
 // through dispatch.
-#include "exports/isa_entries.h"
-#include "binding/kernel_entry.h"
+#include "dispatch/isa_entries.h"
+#include "loop/kernel_entry.h"
 #include "kernels/all_ops.h"
 #include "kernels/simd/avx512.h"
 

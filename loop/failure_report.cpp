@@ -1,6 +1,6 @@
 // The failure report of the checked buffers: the one failure path of the library.
-#include "binding/checked_buffer.h"
-#include "binding/failure_text.h"
+#include "loop/checked_buffer.h"
+#include "loop/failure_text.h"
 
 namespace swath::host {
 namespace {

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "binding/checked_range.h"
-#include "binding/host_function_table.h"
+#include "loop/checked_range.h"
+#include "host/host_function_table.h"
 #include "kernels/kernel_rows.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/lane_pair.h"

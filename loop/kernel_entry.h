@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "binding/abort_frame.h"
-#include "binding/host_function_table.h"
-#include "binding/parallel_for_loop.h"
+#include "host/abort_frame.h"
+#include "host/host_function_table.h"
+#include "loop/parallel_for_loop.h"
 
 namespace swath {
 namespace {

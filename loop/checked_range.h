@@ -19,8 +19,8 @@
 #include <tuple>
 #include <utility>
 
-#include "binding/checked_buffer.h"
-#include "binding/host_function_table.h"
+#include "loop/checked_buffer.h"
+#include "host/host_function_table.h"
 #include "kernels/kernel_rows.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"

@@ -1,6 +1,6 @@
 // Initialization exports: an externals resolver and a static initializer for each row of the
 // kernel table, swath_initialize, which runs them all, and swath_setup_abort.
-#include "binding/host_function_table.h"
+#include "host/host_function_table.h"
 
 #define SWATH_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,5 +1,5 @@
 // The per-instruction-set entries of every row of the kernel table: swath::<isa>::<Name>_entry,
-// defined in exports/entries_<isa>.cpp and chosen among at load time by exports/kernel_exports.cpp.
+// defined in dispatch/entries_<isa>.cpp and chosen among at load time by dispatch/kernel_exports.cpp.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // library is loaded its resolver binds the symbol once to the widest path the CPU has, capped
 // by SWATH_DISPATCH_CAP for the test variants. No call ever tests the CPU again. An op of the
 // per-element shape has no vector form: all its paths are the scalar entry.
-#include "exports/cpu_features.h"
-#include "exports/isa_entries.h"
+#include "dispatch/cpu_features.h"
+#include "dispatch/isa_entries.h"
 #include "kernels/kernel_rows.h"
 #include "kernels/all_ops.h"
 
