@@ -90,6 +90,28 @@ template <class T, class V>
 inline auto bit_cast_to(VectorPair<V> x) {
   return pair_of(bit_cast_to<T>(x.first), bit_cast_to<T>(x.second));
 }
+// The exponent instructions of the layers that have them (avx512.h), on pairs of their vectors.
+template <class V>
+requires requires(V a) { scale_by_power_of_two(a, a); }
+inline auto scale_by_power_of_two(VectorPair<V> x, VectorPair<V> k) {
+  return pair_of(scale_by_power_of_two(x.first, k.first),
+                 scale_by_power_of_two(x.second, k.second));
+}
+template <class V>
+requires requires(V a) { fraction_near_one(a); }
+inline auto fraction_near_one(VectorPair<V> x) {
+  return pair_of(fraction_near_one(x.first), fraction_near_one(x.second));
+}
+template <class V>
+requires requires(V a) { binary_exponent(a); }
+inline auto binary_exponent(VectorPair<V> x) {
+  return pair_of(binary_exponent(x.first), binary_exponent(x.second));
+}
+template <class V>
+requires requires(V a) { with_log_specials(a, a); }
+inline auto with_log_specials(VectorPair<V> x, VectorPair<V> r) {
+  return pair_of(with_log_specials(x.first, r.first), with_log_specials(x.second, r.second));
+}
 template <class T, class M>
 inline auto rebind_mask(VectorPair<M> m) {
   return pair_of(rebind_mask<T>(m.first), rebind_mask<T>(m.second));
