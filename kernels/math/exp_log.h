@@ -17,7 +17,8 @@
 //          P(f), P of degree 7 (fitted error 7.6e-8 relative), rounded once, and e ln2 added in
 //          one fused step (ln2 rounded: its error is below 0.07 ulp of the result for every
 //          e). Largest error about 1.5 ulp (the fit, and the two roundings).
-//   log2   the same ln(1 + f), times log2(e), plus e: exactly e at every power of two (f = 0).
+//   log2   the same ln(1 + f), times log2(e) plus e in one fused step: exactly e at every
+//          power of two (f = 0). Largest error 2.7 ulp (where e = -1 nearly cancels it).
 //   log10  ln(1 + f) = f - f^2 / 2 + f^3 Q(f), Q of degree 8 (fitted error 4.8e-9), the square
 //          carried exactly; e log10(2) + f log10(e) as an exact sum of two floats (the
 //          product's error from a fused step, the sum's from a fast two-sum), the smaller terms
@@ -151,11 +152,11 @@ template <class V>
   return log_special(x, mul_add(l.e, V(kLn2), log1p_reduced(l.f)));
 }
 
-// e + ln(1 + f) log2(e): exactly e where f = 0.
+// ln(1 + f) log2(e) + e: exactly e where f = 0.
 template <class V>
 [[gnu::always_inline]] inline V log2(V x) {
   const LogParts<V> l = log_parts(x);
-  return log_special(x, l.e + log1p_reduced(l.f) * V(kLog2e));
+  return log_special(x, mul_add(log1p_reduced(l.f), V(kLog2e), l.e));
 }
 
 template <class V>
