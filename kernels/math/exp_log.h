@@ -16,14 +16,15 @@
 //          pattern, subnormals scaled by 2^23 first), f = m - 1 exact; ln(1 + f) = f + f^2
 //          P(f), P of degree 7 (fitted error 7.6e-8 relative), rounded once, and e ln2 added in
 //          one fused step (ln2 rounded: its error is below 0.07 ulp of the result for every
-//          e). Largest error about 1.5 ulp (the fit, and the two roundings).
+//          e). Largest error 1.70 ulp over every input (the fit, and the two roundings).
 //   log2   the same ln(1 + f), times log2(e) plus e in one fused step: exactly e at every
-//          power of two (f = 0). Largest error 2.7 ulp (where e = -1 nearly cancels it).
+//          power of two (f = 0). Largest error 3.05 ulp (below 3/4, where e = -1 nearly cancels
+//          it).
 //   log10  ln(1 + f) = f - f^2 / 2 + f^3 Q(f), Q of degree 8 (fitted error 4.8e-9), the square
 //          carried exactly; e log10(2) + f log10(e) as an exact sum of two floats (the
 //          product's error from a fused step, the sum's from a fast two-sum), the smaller terms
-//          added to the low part, one rounding last: within 1 ulp (the final rounding, the fit,
-//          the low part's roundings).
+//          added to the low part, one rounding last: largest error 0.94 ulp (the final
+//          rounding, the fit, the low part's roundings).
 //   The logarithms give -inf at ±0, +inf at +inf, and the quiet NaN 0xFFC00000 (x86's default
 //   NaN, AVX-512's fixupimm gives it) for every negative input, -inf and every NaN, on every
 //   path.
