@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "swath/engine.h"
+#include "swath/kernel_table.h"
 
 namespace swath::accuracy {
 

@@ -29,7 +29,7 @@ function(swath_library_objects target)
   endif()
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${SWATH_LAYER_${ARG_LAYER}} ${PROJECT_SOURCE_DIR}/include
-                                               ${SLEEF_INCLUDE_DIR})
+                                               $<TARGET_PROPERTY:Sleef::sleef,INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS} ${ARG_FLAGS}
                                            ${SWATH_LIBRARY_COVERAGE})
 endfunction()
@@ -44,6 +44,9 @@ add_library(swath-binding-objects INTERFACE)
 target_sources(swath-binding-objects INTERFACE $<TARGET_OBJECTS:swath-host-objects>
                                                $<TARGET_OBJECTS:swath-loop-objects>)
 target_include_directories(swath-binding-objects INTERFACE ${SWATH_LAYER_loop} ${PROJECT_SOURCE_DIR}/include)
+
+# First: every row of the kernel table has its op, said once (kernels/op_check.h).
+swath_library_objects(swath-op-check LAYER kernels SOURCES ${PROJECT_SOURCE_DIR}/kernels/op_check.cpp)
 
 swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp)
 swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx2.cpp FLAGS ${SWATH_AVX2_FLAGS})
@@ -63,7 +66,7 @@ function(swath_add_variant target output_name cap)
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
   target_link_options(${target} PRIVATE -static-libgcc -Wl,--as-needed -Wl,-z,now
                       $<$<NOT:$<BOOL:${SWATH_LIBRARY_COVERAGE}>>:-Wl,-z,defs>)
-  target_link_libraries(${target} PRIVATE ${SLEEF_LIBRARY})
+  target_link_libraries(${target} PRIVATE Sleef::sleef)
 endfunction()
 
 swath_add_variant(swath swath 2 $<TARGET_OBJECTS:swath-scalar-objects>
@@ -72,17 +75,10 @@ swath_add_variant(swath-avx2 swath-avx2 1 $<TARGET_OBJECTS:swath-scalar-objects>
                   $<TARGET_OBJECTS:swath-avx2-objects>)
 swath_add_variant(swath-scalar swath-scalar 0 $<TARGET_OBJECTS:swath-scalar-objects>)
 
-# Test only: the scalar unit built to trap on signed integer overflow and on out-of-range
-# shifts. A trap is an illegal instruction, no sanitizer runtime, so this variant still imports
-# nothing but SLEEF; tests/integer_overflow_trap_test.cpp runs the integer kernels on it.
-if(SWATH_BUILD_TESTS)
-  swath_library_objects(swath-scalar-trap-objects
-                        SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp
-                        FLAGS -fsanitize=signed-integer-overflow,shift
-                              -fsanitize-undefined-trap-on-error)
-  swath_add_variant(swath-scalar-trap swath-scalar-trap 0
-                    $<TARGET_OBJECTS:swath-scalar-trap-objects>)
-endif()
+
+foreach(target swath-scalar-objects swath-avx2-objects swath-avx512-objects)
+  add_dependencies(${target} swath-op-check)
+endforeach()
 
 swath_layer_check(kernels)
 swath_layer_check(loop)

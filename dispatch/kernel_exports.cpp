@@ -4,8 +4,8 @@
 // per-element shape has no vector form: all its paths are the scalar entry.
 #include "dispatch/cpu_features.h"
 #include "dispatch/isa_entries.h"
-#include "kernels/kernel_rows.h"
 #include "kernels/all_ops.h"
+#include "kernels/kernel_rows.h"
 
 #ifndef SWATH_DISPATCH_CAP
 #define SWATH_DISPATCH_CAP 2
@@ -45,20 +45,20 @@ inline Entry pick([[maybe_unused]] Entry scalarPath, [[maybe_unused]] Entry avx2
 
 // The resolver is hidden rather than static: clang binds an ifunc only to a resolver of
 // external linkage (the fuzz build compiles the library with clang).
-#define SWATH_EXPORT_ENTRY(id, name)                                                       \
-  static_assert(swath::op_matches_row<swath::rows::name, swath::name>(),                   \
-                #name ": the op's record or element types differ from its table row");     \
-  extern "C" {                                                                             \
-  __attribute__((used, visibility("hidden"))) swath::Entry swath_resolve_##id() {          \
-    if constexpr (swath::name::kShape == swath::Shape::per_element) {                      \
-      return &swath::scalar::name##_entry;                                                 \
-    } else {                                                                               \
-      return swath::pick(&swath::scalar::name##_entry, SWATH_AVX2_ENTRY(name),             \
-                         SWATH_AVX512_ENTRY(name));                                        \
-    }                                                                                      \
-  }                                                                                        \
-  __attribute__((visibility("default"),                                                    \
-                 ifunc("swath_resolve_" #id))) void swath_kernel_##id(SWATH_ENTRY_PARAMS); \
+#define SWATH_EXPORT_ENTRY(id, name)                                                            \
+  static_assert(swath::op_fits_row<swath::rows::name, swath::op_check::name##_op>(),            \
+                #name ": the op's record or element types differ from its table row");          \
+  extern "C" {                                                                                  \
+  __attribute__((used, visibility("hidden"))) swath::Entry swath_resolve_##id() {               \
+    if constexpr (swath::shape_of<swath::op_check::name##_op>() == swath::Shape::per_element) { \
+      return &swath::scalar::name##_entry;                                                      \
+    } else {                                                                                    \
+      return swath::pick(&swath::scalar::name##_entry, SWATH_AVX2_ENTRY(name),                  \
+                         SWATH_AVX512_ENTRY(name));                                             \
+    }                                                                                           \
+  }                                                                                             \
+  __attribute__((visibility("default"),                                                         \
+                 ifunc("swath_resolve_" #id))) void swath_kernel_##id(SWATH_ENTRY_PARAMS);      \
   }
 
 #define SWATH_KERNEL(id, name, ...) SWATH_EXPORT_ENTRY(id, name)

@@ -7,7 +7,7 @@
 
 #include "accuracy/reference.h"
 #include "element_types.h"
-#include "swath/engine.h"
+#include "swath/kernel_table.h"
 
 namespace swath::tools {
 

@@ -35,6 +35,7 @@ TEST_F(NpyFileTest, RoundTripKeepsTypeShapeOrderAndBytes) {
   } cases[] = {
       {"<f4", {2, 3}, false, 4},   {"<f2", {5}, false, 2}, {"|b1", {}, false, 1},
       {"<u8", {3, 1, 2}, true, 8}, {"|i1", {0}, false, 1}, {"<i4", {1000}, false, 4},
+      {">f4", {3}, false, 4},  // big-endian, kept as stored
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.descr);
@@ -104,6 +105,28 @@ TEST_F(NpyFileTest, RejectsMalformedFiles) {
   }
   EXPECT_THROW(read_npy(path("missing.npy")), NpyError);
   EXPECT_THROW(read_npy(dir_.string()), NpyError);
+}
+
+// A header of exactly the largest length read, and one byte longer: the dict padded with
+// spaces, as NumPy pads it.
+TEST_F(NpyFileTest, ReadsAHeaderOfTheLargestLengthAndNoLonger) {
+  for (const std::size_t length : {std::size_t{10000}, std::size_t{10001}}) {
+    SCOPED_TRACE(length);
+    std::string dict = npy_dict("<f4", "(2,)");
+    dict.resize(length - 1, ' ');  // npy_bytes ends it with a newline
+    write_raw("a.npy", npy_bytes(dict, std::string(8, '\0')));
+    if (length == 10000) {
+      EXPECT_EQ(read_npy(path("a.npy")).data.size(), 8u);
+      continue;
+    }
+    try {
+      read_npy(path("a.npy"));
+      ADD_FAILURE() << "accepted";
+    } catch (const NpyError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                path("a.npy") + ": .npy header of 10001 bytes is longer than the 10000 allowed");
+    }
+  }
 }
 
 TEST_F(NpyFileTest, WriterRefusesShapesNumPyCannotRead) {

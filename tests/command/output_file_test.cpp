@@ -5,6 +5,7 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -134,19 +135,28 @@ TEST_F(OutputFileTest, LongNamesWork) {
   EXPECT_EQ(read_text(path(name)), "long");
   EXPECT_EQ(files(), std::set<std::string>{name});
 }
+// Each is refused by the checks a command makes before its work, and by the write itself.
 TEST_F(OutputFileTest, FailuresNameThePathAndLeaveNothing) {
   fs::create_directory(path("dir"));
   fs::create_symlink("loop", path("loop"));
-  for (const std::string& target : {path("dir"), path("missing/out"), path("loop")}) {
-    SCOPED_TRACE(target);
-    try {
-      write_output_file(target, {"x"});
-      ADD_FAILURE() << "written";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("cannot write " + target + ": ", 0), 0u) << e.what();
-    }
+  fs::create_symlink("missing/out", path("dangling"));
+  std::ofstream(path("file")) << "x";
+  const struct {
+    std::string target, reason;
+  } cases[] = {
+      {path("dir"), "Is a directory"},
+      {path("missing/out"), "No such file or directory"},
+      {path("dangling"), "No such file or directory"},  // to a new file in a missing directory
+      {path("file/out"), "Not a directory"},
+      {path("loop"), "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const std::string expected = "cannot write " + c.target + ": " + c.reason;
+    EXPECT_EQ(failure_of([&] { swath::tools::check_output_paths({c.target}); }), expected);
+    EXPECT_EQ(failure_of([&] { write_output_file(c.target, {"x"}); }), expected);
   }
-  EXPECT_EQ(files(), (std::set<std::string>{"dir", "loop"}));
+  EXPECT_EQ(files(), (std::set<std::string>{"dir", "loop", "dangling", "file"}));
 }
 
 // Every temporary is written before any file is replaced: with an output beyond the file-size
@@ -164,8 +174,9 @@ TEST_F(OutputFileTest, SeveralOutputsAreAllOrNothing) {
     SCOPED_TRACE(c.what);
     std::ofstream(path("a")) << "old a";
     std::ofstream(path("b")) << "old b";
+    // SIGXFSZ as a shell user has it: its default action would end the process.
     EXPECT_EQ(run_in_child([&] {
-                signal(SIGXFSZ, SIG_IGN);
+                signal(SIGXFSZ, SIG_DFL);
                 const rlimit limit{1024, 1024};
                 setrlimit(RLIMIT_FSIZE, &limit);
                 std::vector<OutputFile> outputs{{path("a"), c.first}};
@@ -217,17 +228,30 @@ TEST_F(OutputFileTest, PermissionRefusalsSayWhatWasReplaced) {
     mode_t dirMode;
     std::vector<std::string> paths;
     std::string failure;
+    bool upFront;  // refused by the checks before the work, too
   } cases[] = {
       {"read-only file",
        0777,
        {path("readonly")},
-       "cannot write " + path("readonly") + ": Permission denied"},
+       "cannot write " + path("readonly") + ": Permission denied",
+       true},
+      {"new file in a directory that takes none",
+       0555,
+       {path("new")},
+       "cannot write " + path("new") + ": Permission denied",
+       true},
+      {"writable file in a directory that takes no temporary",
+       0555,
+       {path("roots")},
+       "cannot write " + path("roots") + ": Permission denied",
+       true},
       // In a sticky directory another owner's file cannot be renamed over.
       {"second rename refused",
        01777,
        {path("mine"), path("roots")},
        "cannot write " + path("roots") + ": Operation not permitted; already replaced: " +
-           path("mine") + "; not replaced: " + path("roots")},
+           path("mine") + "; not replaced: " + path("roots"),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -236,6 +260,10 @@ TEST_F(OutputFileTest, PermissionRefusalsSayWhatWasReplaced) {
                 ASSERT_TRUE(setgid(65534) == 0 && setuid(65534) == 0);
                 std::vector<OutputFile> outputs;
                 for (const std::string& p : c.paths) outputs.push_back({p, {"new"}});
+                if (c.upFront) {
+                  EXPECT_EQ(failure_of([&] { swath::tools::check_output_paths(c.paths); }),
+                            c.failure);
+                }
                 EXPECT_EQ(failure_of([&] { write_output_files(outputs); }), c.failure);
               }),
               0);
@@ -243,6 +271,65 @@ TEST_F(OutputFileTest, PermissionRefusalsSayWhatWasReplaced) {
     EXPECT_EQ(read_text(path("roots")), "old");
     fs::remove(path("mine"));
     EXPECT_EQ(files(), (std::set<std::string>{"readonly", "roots"}));
+  }
+  chmod(dir_.c_str(), 0700);
+}
+
+// A replaced file keeps its owner, group and every permission bit, special bits included,
+// where the user may set them: root always; another user keeps the set-user-ID (set-group-ID)
+// bit only when the new file keeps the owner (group) it belongs to, as cp -p does.
+TEST_F(OutputFileTest, ReplacingKeepsOwnerGroupAndEveryModeBit) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files owners and set-ID bits";
+  constexpr uid_t kNobody = 65534;
+  chmod(dir_.c_str(), 0777);
+  const struct {
+    bool asNobody;  // written by uid and gid 65534 (no other groups), else by root
+    mode_t mode;
+    uid_t uid;
+    gid_t gid;
+    mode_t modeAfter;
+    uid_t uidAfter;
+    gid_t gidAfter;
+  } cases[] = {
+      {false, 0640, 0, 0, 0640, 0, 0},
+      {false, 0755, kNobody, kNobody, 0755, kNobody, kNobody},
+      {false, 01755, kNobody, 0, 01755, kNobody, 0},
+      {false, 02755, 0, kNobody, 02755, 0, kNobody},
+      {false, 04755, kNobody, kNobody, 04755, kNobody, kNobody},
+      {false, 06755, kNobody, kNobody, 06755, kNobody, kNobody},
+      {false, 07777, 0, kNobody, 07777, 0, kNobody},
+      {false, 0000, kNobody, kNobody, 0000, kNobody, kNobody},
+      {true, 06755, kNobody, kNobody, 06755, kNobody, kNobody},
+      {true, 04700, kNobody, kNobody, 04700, kNobody, kNobody},
+      {true, 02750, kNobody, kNobody, 02750, kNobody, kNobody},
+      {true, 01644, kNobody, kNobody, 01644, kNobody, kNobody},
+      // Another owner's writable file: the owner cannot be kept, so neither is its set-user-ID
+      // bit; the group is one the writer has, and keeps its bit.
+      {true, 06777, 0, kNobody, 02777, kNobody, kNobody},
+      {true, 06777, 0, 0, 0777, kNobody, kNobody},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode << std::dec << " " << c.uid << ":"
+                                    << c.gid << (c.asNobody ? " by nobody" : " by root"));
+    std::ofstream(path("out")) << "old";
+    ASSERT_EQ(chown(path("out").c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(path("out").c_str(), c.mode), 0);
+    EXPECT_EQ(
+        run_in_child([&] {
+          if (c.asNobody) {
+            ASSERT_TRUE(setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0);
+          }
+          write_output_file(path("out"), {"new"});
+        }),
+        0);
+    struct stat after;
+    ASSERT_EQ(stat(path("out").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.modeAfter) << std::oct << (after.st_mode & 07777);
+    EXPECT_EQ(after.st_uid, c.uidAfter);
+    EXPECT_EQ(after.st_gid, c.gidAfter);
+    EXPECT_EQ(read_text(path("out")), "new");
+    EXPECT_EQ(files(), std::set<std::string>{"out"});
+    fs::remove(path("out"));
   }
   chmod(dir_.c_str(), 0700);
 }

@@ -23,6 +23,11 @@ std::string ones_shape(int dimensions) {
   return shape + ")";
 }
 
+// `value` inside `depth` parentheses, the outermost left open: "(((2)" for 3.
+std::string nested(int depth, const std::string& value) {
+  return std::string(depth, '(') + value + std::string(depth - 1, ')');
+}
+
 TEST(NpyHeader, ReadsEverySpellingNumPyAccepts) {
   const struct {
     const char* what;
@@ -42,6 +47,8 @@ TEST(NpyHeader, ReadsEverySpellingNumPyAccepts) {
       {"'=' order", header("'=i8'", "(1,)"), "<i8", {1}},
       {"'<' on a one-byte type", header("'<b1'", "(1,)"), "|b1", {1}},
       {"'>' on a one-byte type", header("'>i1'", "(1,)"), "|i1", {1}},
+      {"big-endian, kept as such", header("'>f4'", "(1,)"), ">f4", {1}},
+      {"'|' on a wider type is native", header("'|u2'", "(1,)"), "<u2", {1}},
       {"prefixes, concatenation, escapes", header("u'<' r'f' '\\x34'", "(1,)"), "<f4", {1}},
       {"triple quotes", header("'''<f4'''", "(1,)"), "<f4", {1}},
       {"integer spellings",
@@ -59,10 +66,16 @@ TEST(NpyHeader, ReadsEverySpellingNumPyAccepts) {
        {2}},
       {"64 dimensions, NumPy 2's limit", header("'<f4'", ones_shape(64)), "<f4",
        std::vector<std::size_t>(64, 1)},
+      // Each limit exactly; one beyond each is refused below.
       {"a zero-element shape whose other dimensions fit",
        header("'<f4'", "(2305843009213693951, 0)"),
        "<f4",
        {2305843009213693951u, 0}},
+      {"a dimension of 2^63-1",
+       header("'|u1'", "(9223372036854775807, 0)"),
+       "|u1",
+       {9223372036854775807u, 0}},
+      {"32 nested parentheses", header("'<f4'", nested(32, "2") + ",)"), "<f4", {2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,8 +104,9 @@ TEST(NpyHeader, RefusesWhatNumPyRefusesWithOneLine) {
       {"65 dimensions", header(f4, ones_shape(65)), "'shape' has 65 dimensions; at most 64"},
       {"60,000 spaces after 'descr':", header(std::string(60000, ' ') + "3", "(1,)"),
        "'descr' is not a str"},
-      {"deep nesting", header(f4, std::string(1000, '(') + "1" + std::string(1000, ')')),
-       "nested deeper than 32"},
+      {"deep nesting", header(f4, nested(1000, "1")), "nested deeper than 32"},
+      {"33 nested parentheses", header(f4, nested(33, "2") + ",)"), "nested deeper than 32"},
+      {"a dimension of 2^63", header("'|u1'", "(9223372036854775808, 0)"), "beyond 2^63-1"},
       // Not what NumPy writes or reads.
       {"not a dict", "[('descr', '<f4')]", "not a dict literal"},
       {"trailing text", header(f4, "(1,)") + " x", "unexpected 'x' after the dict"},
@@ -117,7 +131,6 @@ TEST(NpyHeader, RefusesWhatNumPyRefusesWithOneLine) {
       {"dimension beyond 2^64", header(f4, "(0, 99999999999999999999999)"), "beyond 2^63-1"},
       {"2^63 with a zero dimension", header(f4, "(9223372036854775808, 4, 0)"), "beyond 2^63-1"},
       {"bytes beyond 2^63-1", header(f4, "(2305843009213693952, 0)"), "more than 2^63-1 bytes"},
-      {"big-endian", header("'>f4'", "(1,)"), "only little-endian"},
       {"unknown dtype", header("'<c8'", "(1,)"), "unsupported dtype '<c8'"},
       {"structured dtype", header("[('a', '<f4')]", "(1,)"), "'descr' is not a str"},
   };

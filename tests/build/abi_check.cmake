@@ -19,7 +19,8 @@ foreach(library ${libraries})
   get_filename_component(name ${library} NAME_WE)
   set(baseline ${BASELINE}/${name}.abi)
   if(UPDATE)
-    execute_process(COMMAND ${ABIDW} --no-corpus-path --no-show-locs --out-file ${baseline}
+    execute_process(COMMAND ${ABIDW} --no-corpus-path --no-comp-dir-path --no-show-locs
+                            --out-file ${baseline}
                             ${library} RESULT_VARIABLE status ERROR_VARIABLE error)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "abidw ${library} failed: ${error}")

@@ -1,16 +1,22 @@
 // The built swath command: run, list, demo, verify and bench as a user calls them, and the
 // conventions of its command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -20,12 +26,22 @@
 #include "npy.h"
 #include "npy_test_files.h"
 #include "scratch_dir_test_base.h"
+#include "swath/engine.h"
 #include "swath/version.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 using swath::test::float_array;
+
+// The bytes of these values as a little-endian machine stores them.
+template <class T>
+std::string bytes_of(std::initializer_list<T> values) {
+  std::string bytes(values.size() * sizeof(T), '\0');
+  std::memcpy(bytes.data(), std::data(values), bytes.size());
+  return bytes;
+}
 using swath::test::float_bits;
 using swath::test::npy_bytes;
 using swath::test::npy_dict;
@@ -258,6 +274,233 @@ TEST_F(ToolsTest, RunRefusesTwoOutputsNamingOneFile) {
   }
 }
 
+// A signal ignored when the command starts stays ignored while it writes its outputs (nohup, a
+// background job of a shell, which ignores SIGINT); one not ignored still ends it, removing
+// its temporary and leaving the old output. The run is caught writing: its first output's
+// temporary exists and its second, a FIFO, waits for a reader (who is sent away when the run
+// ends without writing to it).
+TEST_F(ToolsTest, RunKeepsASignalIgnoredAtStartIgnoredWhileWriting) {
+  write_raw("u.npy", npy_bytes(npy_dict("<u4", "(2,)"), "\x78\x56\x34\x12\x01\x02\x03\x04"));
+  ASSERT_EQ(swath("run UnpackUInt32ToFloatPairKernel --in u.npy --out lowOutput=lo.ref "
+                  "--out highOutput=hi.ref")
+                .status,
+            0);
+  const struct {
+    const char* setup;   // before the run, in its shell
+    const char* prefix;  // before the command
+    const char* signal;
+    int status;  // the shell's status of the run: 128 + the signal when it ends the run
+  } cases[] = {
+      {"", "nohup", "HUP", 0},
+      {"", "", "INT", 0},  // a background job of a non-interactive shell ignores SIGINT
+      {"trap '' TERM;", "", "TERM", 0},
+      {"", "", "TERM", 128 + SIGTERM},
+      {"", "", "HUP", 128 + SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.setup) + c.prefix + " " + c.signal);
+    write_raw("lo.npy", "old");
+    const Outcome o =
+        shell(std::string("mkfifo hi.npy; ") + c.setup + " " + c.prefix +
+              " \"$SWATH\" run UnpackUInt32ToFloatPairKernel --in u.npy --out lowOutput=lo.npy "
+              "--out highOutput=hi.npy </dev/null & run=$!\n"
+              "n=0; until ls -A | grep -q '^\\.lo\\.npy\\.swath-'; do\n"
+              "  n=$((n+1)); [ $n -lt 6000 ] && kill -0 $run || exit 99; sleep 0.01\n"
+              "done\n"
+              "kill -" +
+              c.signal +
+              " $run\n"
+              ": > got.npy; cat hi.npy >> got.npy & reader=$!\n"
+              "wait $run; status=$?\n"
+              "[ $status = 0 ] || kill $reader; wait $reader; rm hi.npy; exit $status");
+    ASSERT_EQ(o.status, c.status) << o.err;
+    EXPECT_EQ(files(), (std::set<std::string>{"u.npy", "lo.ref", "hi.ref", "lo.npy", "got.npy"}));
+    if (c.status == 0) {
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(read_text(path("lo.npy")), read_text(path("lo.ref")));
+      EXPECT_EQ(read_text(path("got.npy")), read_text(path("hi.ref")));
+    } else {
+      EXPECT_EQ(read_text(path("lo.npy")), "old");
+    }
+    fs::remove(path("got.npy"));
+  }
+}
+
+// Beyond the file-size limit (ulimit -f), with SIGXFSZ's default action as a shell leaves it,
+// the run ends with its one-line error, replaces nothing and leaves no temporary.
+TEST_F(ToolsTest, RunBeyondTheFileSizeLimitFailsWithOneLine) {
+  write_npy(path("x.npy"), float_array({65536}, std::vector<float>(65536, 4)));
+  write_raw("old.npy", "old");
+  for (const std::string output : {"new.npy", "old.npy"}) {
+    SCOPED_TRACE(output);
+    const Outcome o = shell("ulimit -f 64 && \"$SWATH\" run SqrtKernel --in x.npy --out " + output);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "swath: cannot write " + output + ": File too large\n");
+    EXPECT_EQ(read_text(path("old.npy")), "old");
+    EXPECT_EQ(files(), (std::set<std::string>{"x.npy", "old.npy"}));
+  }
+}
+
+// Every output path is checked before the work: a run refuses an output in a missing or
+// unwritable directory before it reads its input's data (short.npy would be refused then),
+// and demo, verify and bench refuse their --json and --svg before they print anything.
+TEST_F(ToolsTest, OutputPathsAreCheckedBeforeTheWork) {
+  write_raw("short.npy", npy_bytes(npy_dict("<f4", "(1000,)"), "1234"));
+  write_raw("file", "x");
+  struct Case {
+    std::string args, error;
+    bool asNobody = false;  // run as uid 65534, whom root's permissions bind
+  };
+  std::vector<Case> cases = {
+      {"run SqrtKernel --in short.npy --out missing/y.npy",
+       "cannot write missing/y.npy: No such file or directory"},
+      {"run SqrtKernel --in short.npy --out file/y.npy",
+       "cannot write file/y.npy: Not a directory"},
+      {"demo --length 100 --json missing/d.json",
+       "cannot write missing/d.json: No such file or directory"},
+      {"verify SqrtKernel --json missing/v.json",
+       "cannot write missing/v.json: No such file or directory"},
+      {"bench SqrtKernel --n 100 --json missing/b.json",
+       "cannot write missing/b.json: No such file or directory"},
+      {"bench SqrtKernel --n 100 --svg missing/b.svg",
+       "cannot write missing/b.svg: No such file or directory"},
+      {"bench SqrtKernel --n 100 --json b.out --svg ./b.out",
+       "cannot write ./b.out: the same file as the output b.out"},
+      {"bench SqrtKernel --n 100 --json - --svg -",
+       "cannot write -: the same file as the output standard output"},
+      {"bench SqrtKernel --n 100 --json - --svg /dev/stdout",
+       "cannot write /dev/stdout: the same file as the output standard output"},
+  };
+  if (geteuid() == 0) {
+    fs::create_directory(path("readonly"));
+    chmod(path("readonly").c_str(), 0555);
+    chmod(dir_.c_str(), 0755);
+    cases.push_back({"run SqrtKernel --in short.npy --out readonly/y.npy",
+                     "cannot write readonly/y.npy: Permission denied", true});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome o =
+        shell(std::string(c.asNobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
+              "\"$SWATH\" " + c.args);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "swath: " + c.error + "\n");
+    EXPECT_EQ(o.out, "");
+  }
+  fs::remove(path("readonly"));
+  EXPECT_EQ(files(), (std::set<std::string>{"short.npy", "file"}));
+}
+
+// Each element type a kernel reads, in a file of every type string of its size in every byte
+// order: read only when the file holds that type, little-endian (any order for one byte), and
+// then as NumPy reads the same file; refused otherwise, naming both types.
+TEST_F(ToolsTest, RunReadsAnInputOnlyAsTheTypeItHolds) {
+  // A kernel reading each type, with NumPy's expression for its result from the input `a`.
+  const struct {
+    std::string type, kernel, code, expected;
+    std::string data;  // four elements, little-endian, no two bytes of one alike
+  } kernels[] = {
+      {"f16", "CastHalfToFloatKernel", "f2", "a.astype('<f4')",
+       std::string("\x00\x3e\x80\xc0\xd0\x63\x01\x08"sv)},
+      {"f32", "NegKernel", "f4", "(-a).astype('<f4')",
+       bytes_of<float>({1.5f, -2.25f, 1000.1f, 1e-30f})},
+      {"f64", "CastDoubleToFloatKernel", "f8", "a.astype('<f4')",
+       bytes_of<double>({1.5, -2.25, 1000.125, 0x1.23456p-20})},
+      {"i8", "CastInt8ToIntKernel", "i1", "a.astype('<i4')", std::string("\x01\xfe\x7f\x80"sv)},
+      {"u8", "CastUInt8ToIntKernel", "u1", "a.astype('<i4')", std::string("\x01\xfe\x7f\x80"sv)},
+      {"i16", "CastInt16ToIntKernel", "i2", "a.astype('<i4')",
+       std::string("\x01\x02\xfe\xff\x34\x12\x00\x80"sv)},
+      {"u16", "CastUInt16ToIntKernel", "u2", "a.astype('<i4')",
+       std::string("\x01\x02\xfe\xff\x34\x12\x00\x80"sv)},
+      {"i32", "BitwiseNotIntKernel", "i4", "(~a).astype('<i4')",
+       bytes_of<int32_t>({1, -2, 0x12345678, INT32_MIN})},
+      {"u32", "CastUInt32ToIntKernel", "u4", "np.minimum(a, 2**31 - 1).astype('<i4')",
+       bytes_of<uint32_t>({1, 0x87654321u, 0x12345678, 0xfffffffeu})},
+      {"i64", "CastInt64ToIntKernel", "i8", "np.clip(a, -2**31, 2**31 - 1).astype('<i4')",
+       bytes_of<int64_t>({1, -2, 0x12345678, -0x123456789ab})},
+      {"u64", "CastUInt64ToIntKernel", "u8", "np.minimum(a, 2**31 - 1).astype('<i4')",
+       bytes_of<uint64_t>({1, 0x12345678, 0x123456789abu, 0xfffffffffffffffeu})},
+      {"b8", "CastBoolToIntKernel", "b1", "(a.view('u1') != 0).astype('<i4')",
+       std::string("\x00\x01\x02\xff"sv)},
+  };
+  std::set<std::string> covered, read;
+  for (const auto& k : kernels) covered.insert(k.type);
+  for (const auto& k : swath::kernel_table()) {
+    for (const auto& a : k.arrays)
+      if (a.read()) read.insert(std::string(swath::elem_type_name(a.type)));
+  }
+  EXPECT_EQ(covered, read) << "a type some kernel reads is left out";
+
+  struct Case {
+    std::string file, descr, held, kernel, type, want;
+    bool accepted;
+  };
+  std::vector<Case> cases;
+  std::string script, numpy;
+  for (const auto& k : kernels) {
+    const std::size_t size = k.data.size() / 4;
+    const std::string want = size == 1 ? "|" + k.code : "<" + k.code;
+    for (const auto& other : kernels) {
+      if (other.data.size() != k.data.size()) continue;
+      for (const std::string order : {"<", ">", "=", "|", ""}) {
+        const std::string descr = order + other.code;
+        const std::string held = (size == 1 ? "|" : order == ">" ? ">" : "<") + other.code;
+        const std::string file = "in" + std::to_string(cases.size()) + ".npy";
+        write_raw(file, npy_bytes(npy_dict(descr, "(4,)"), k.data));
+        cases.push_back({file, descr, held, k.kernel, k.type, want, held == want});
+        script += "\"$SWATH\" run " + k.kernel + " --in " + file + " --out out." + file +
+                  " 2>err." + file + "; echo $? > status." + file + "\n";
+        if (held == want) numpy += " " + file + " \"" + k.expected + "\"";
+      }
+    }
+  }
+  ASSERT_EQ(shell(script).status, 0);
+  std::vector<std::string> numpyReading;  // the expected output bytes, in hex, by NumPy
+#ifdef SWATH_NUMPY_PYTHON
+  const Outcome np = shell(SWATH_NUMPY_PYTHON
+                           " -c 'import sys, numpy as np\n"
+                           "for f, e in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+                           "    a = np.load(f); print(eval(e).tobytes().hex())'" +
+                           numpy);
+  ASSERT_EQ(np.status, 0) << np.err;
+  std::istringstream lines(np.out);
+  for (std::string line; std::getline(lines, line);) numpyReading.push_back(line);
+#endif
+  std::size_t accepted = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kernel + " reading '" + c.descr + "'");
+    const std::string status = read_text(path("status." + c.file)),
+                      err = read_text(path("err." + c.file));
+    if (!c.accepted) {
+      EXPECT_EQ(status, "1\n");
+      EXPECT_EQ(err.rfind("swath: " + c.file + " holds " + c.held + " but " + c.kernel + " reads " +
+                              c.type + " (" + c.want + ") as input",
+                          0),
+                0u)
+          << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_FALSE(fs::exists(path("out." + c.file)));
+      continue;
+    }
+    ASSERT_EQ(status, "0\n") << err;
+    if (accepted < numpyReading.size()) {
+      const NpyArray out = read_npy(path("out." + c.file));
+      std::string hex;
+      for (std::byte b : out.data) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(b));
+        hex += digits;
+      }
+      EXPECT_EQ(hex, numpyReading[accepted]);
+    }
+    ++accepted;
+  }
+  EXPECT_EQ(accepted, 9u * 4 + 3u * 5);  // "<", "=", "|" and no mark; any order for one byte
+#ifndef SWATH_NUMPY_PYTHON
+  GTEST_SKIP() << "no Python with NumPy to read the files: only the refusals were checked";
+#endif
+}
+
 // A mistyped subcommand, option or kernel is named, with the nearest valid one.
 TEST_F(ToolsTest, CommandLineMistakesNameThemselvesAndTheNearestValidWord) {
   write_npy(path("x.npy"), float_array({1}, {1}));
@@ -479,6 +722,146 @@ TEST_F(ToolsTest, BenchReportsEachKernelsRatesAndYardsticks) {
   EXPECT_NE(svg.find(">Exp<"), std::string::npos);
   EXPECT_NE(svg.find(">sequence<"), std::string::npos);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+// One <text> of an SVG document and the box it covers, estimated from its font size: 0.6 em per
+// character (0.66 bold), 0.8 em above the baseline and 0.2 below, turned with its rotate().
+struct SvgText {
+  std::string cls, content;
+  double left, top, right, bottom;
+};
+
+std::string svg_attribute(const std::string& tag, const std::string& name) {
+  const std::regex pattern(" " + name + "=\"([^\"]*)\"");
+  std::smatch m;
+  return std::regex_search(tag, m, pattern) ? m[1].str() : "";
+}
+
+std::vector<SvgText> svg_texts(const std::string& svg) {
+  // The style sheet's font size, weight and anchor for text and for each class.
+  std::map<std::string, std::map<std::string, std::string>> style;
+  const std::regex rule("(text|\\.[\\w-]+)\\{([^}]*)\\}"), declaration("([\\w-]+):([^;]+)");
+  for (std::sregex_iterator r(svg.begin(), svg.end(), rule), end; r != end; ++r) {
+    const std::string body = (*r)[2];
+    for (std::sregex_iterator d(body.begin(), body.end(), declaration); d != end; ++d)
+      style[(*r)[1]][(*d)[1]] = (*d)[2];
+  }
+  const auto property = [&](const std::string& cls, const std::string& name) {
+    const auto& own = style["." + cls];
+    return own.contains(name) ? own.at(name) : style["text"][name];
+  };
+  std::vector<SvgText> texts;
+  const std::regex element("<text([^>]*)>([^<]*)</text>");
+  for (std::sregex_iterator t(svg.begin(), svg.end(), element), end; t != end; ++t) {
+    const std::string tag = (*t)[1];
+    SvgText text{svg_attribute(tag, "class"), (*t)[2], 0, 0, 0, 0};
+    for (const auto& [entity, c] :
+         {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+      for (std::size_t at; (at = text.content.find(entity)) != std::string::npos;)
+        text.content.replace(at, std::strlen(entity), c);
+    }
+    const double size = std::stod(property(text.cls, "font-size"));
+    const double width =
+        text.content.size() * size * (property(text.cls, "font-weight") == "bold" ? 0.66 : 0.6);
+    const std::string anchor = property(text.cls, "text-anchor");
+    const double x = std::stod(svg_attribute(tag, "x")), y = std::stod(svg_attribute(tag, "y"));
+    const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
+    double xs[2] = {left, left + width}, ys[2] = {y - 0.8 * size, y + 0.2 * size};
+    std::smatch turn;
+    const std::string transform = svg_attribute(tag, "transform");
+    if (std::regex_match(transform, turn, std::regex("rotate\\(90 ([-\\d.]+) ([-\\d.]+)\\)"))) {
+      // A quarter turn clockwise about (cx, cy): (x, y) goes to (cx - (y - cy), cy + (x - cx)).
+      const double cx = std::stod(turn[1]), cy = std::stod(turn[2]);
+      const double turnedX[2] = {cx - (ys[1] - cy), cx - (ys[0] - cy)};
+      const double turnedY[2] = {cy + (xs[0] - cx), cy + (xs[1] - cx)};
+      std::copy(turnedX, turnedX + 2, xs);
+      std::copy(turnedY, turnedY + 2, ys);
+    } else {
+      EXPECT_EQ(transform, "") << text.content;
+    }
+    text.left = xs[0];
+    text.right = xs[1];
+    text.top = ys[0];
+    text.bottom = ys[1];
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// The chart of 1, 6 and all kernels: the whole title, a legend of both bars saying what they
+// are (no "from memory" for a job that fits in cache), every kernel and family named, and no
+// text past the canvas or over another text.
+TEST_F(ToolsTest, BenchChartIsLaidOutForAnyNumberOfKernels) {
+  const std::vector<std::string> six = {
+      "ExpKernel",   "NegIntKernel",   "CastHalfToFloatFlushDenormalsKernel",
+      "RangeKernel", "NoOpUIntKernel", "PackFloatPairToUInt32Kernel"};
+  std::vector<std::string> all;
+  const auto library = swath::Library::open(SWATH_LIBRARY_DIR "/libswath.so");
+  for (const auto& k : swath::kernel_table())
+    if (library.built(k)) all.emplace_back(k.name);
+  for (const std::vector<std::string>& kernels :
+       {std::vector<std::string>{"SqrtKernel"}, six, all}) {
+    SCOPED_TRACE(kernels.size());
+    std::string named;  // none: every built kernel
+    if (kernels != all)
+      for (const std::string& k : kernels) named += " " + k;
+    const Outcome o = swath("bench" + named + " --n 3000 --threads 2 --svg chart.svg");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");  // no progress lines: standard error is not a terminal
+    const std::string svg = read_text(path("chart.svg"));
+    const std::string root = svg.substr(0, svg.find('>'));
+    const double width = std::stod(svg_attribute(root, "width"));
+    const double height = std::stod(svg_attribute(root, "height"));
+    const std::vector<SvgText> texts = svg_texts(svg);
+    std::map<std::string, std::string> joined;  // each class's texts, joined by spaces
+    std::multiset<std::string> names;
+    for (const SvgText& t : texts) {
+      joined[t.cls] += (joined[t.cls].empty() ? "" : " ") + t.content;
+      names.insert(t.cls + ":" + t.content);
+      EXPECT_TRUE(t.left >= 0 && t.top >= 0 && t.right <= width && t.bottom <= height)
+          << t.content << " past the canvas of " << width << " x " << height << ": " << t.left
+          << " " << t.top << " " << t.right << " " << t.bottom;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      for (std::size_t j = i + 1; j < texts.size(); ++j) {
+        const SvgText &a = texts[i], &b = texts[j];
+        EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+            << "'" << a.content << "' over '" << b.content << "'";
+      }
+    }
+    EXPECT_TRUE(std::regex_match(
+        joined["title"],
+        std::regex("swath bench: kernel speed over its yardstick's \\(16K elements on 1 thread; "
+                   "3000 elements on 2 threads; load average [\\d.]+\\)")))
+        << joined["title"];
+    EXPECT_EQ(joined["legend"],
+              "in cache, 16K elements on 1 thread, against the bare loop of its steps or SLEEF "
+              "function, else the copy 3000 elements on 2 threads, against the copy");
+    for (const char* swatch : {"class=\"cache\"/>", "class=\"memory\"/>"})
+      EXPECT_NE(svg.find(swatch), std::string::npos) << swatch;
+    std::set<std::string> families;
+    for (const std::string& k : kernels) {
+      EXPECT_EQ(names.count("kernel:" + k.substr(0, k.size() - 6)), 1u) << k;
+      families.insert(std::string(swath::find_kernel(k)->family));
+    }
+    for (const std::string& f : families) EXPECT_EQ(names.count("family:" + f), 1u) << f;
+  }
+}
+
+// Progress lines name each kernel on a terminal, and only there.
+TEST_F(ToolsTest, ProgressIsShownOnlyOnATerminal) {
+  for (const std::string args :
+       {"demo --length 1000 --threads 1", "bench SqrtKernel --n 1000 --threads 1"}) {
+    SCOPED_TRACE(args);
+    Outcome o = swath(args + " --json out.json");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    // script(1) runs the command on a pseudo-terminal and copies what it writes.
+    o = shell("script -qec '\"$SWATH\" " + args + "' /dev/null");
+    if (o.status == 127) GTEST_SKIP() << "no script(1) to give the command a terminal";
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("] SqrtKernel ..."), std::string::npos) << o.out;
+  }
 }
 
 // With --json -, standard output carries the JSON alone; the table goes to standard error.
