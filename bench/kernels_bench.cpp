@@ -26,13 +26,11 @@
 #include "bench_data.h"
 #include "byte_copy.h"
 #include "paired.h"
+#include "peer_entries.h"
 #if SWATH_BENCH_DNNL
 #include "dnnl_eltwise.h"
 #endif
 #include "kernel_yardsticks.h"
-#if SWATH_BENCH_LIBMVEC
-#include "libmvec_loops.h"
-#endif
 #include "reference_loops.h"
 #include "step_loops.h"
 #include "swath/engine.h"
@@ -470,23 +468,37 @@ void register_all() {
     if (y.sleef || y.steps || k.family == "hyperbolic") continue;
     add_paired(k.name, [] { return Yardstick{}; });
   }
+  // Peer/<peer>/<kernel>/16K/1thread and .../64M/allcores: each kernel against every built
+  // peer's form of its function (peer_entries.h), paired like the cases above; `ratio` is the
+  // peer's time over the kernel's, and the context names each peer's measured error.
+  std::vector<PeerRow> peers;
+  for (std::span<const PeerRow> rows : {
+#if SWATH_BENCH_EIGEN
+         eigen_peers(),
+#endif
 #if SWATH_BENCH_LIBMVEC
-  // Libmvec/<kernel>/16K/1thread and .../64M/allcores: each hyperbolic kernel against libmvec's
-  // vector form of its function, paired like the cases above; `ratio` is libmvec's time over
-  // the kernel's.
-  for (MvecLoop fn : kMvecLoops) {
-    const KernelInfo* k = find_kernel(libmvec_kernel(fn));
+             libmvec_peers(),
+#endif
+#if SWATH_BENCH_XNNPACK
+             xnnpack_peers(),
+#endif
+             std::span<const PeerRow> {}
+       }) {
+    peers.insert(peers.end(), rows.begin(), rows.end());
+  }
+  for (const PeerRow& row : peers) {
+    const KernelInfo* k = find_kernel(row.kernel);
     if (!k || !built(*k)) continue;
+    const std::string name = std::string(row.peer) + "/" + std::string(k->name);
+    benchmark::AddCustomContext("peer_error." + name, row.error);
     for (const Shape* shape : {&kSmallOne, &kShapes[2]}) {
       benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
-          ("Libmvec/" + std::string(k->name) + "/" + shape->tag).c_str(),
-          [k, fn, shape](benchmark::State& s) {
-            const KernelEntry peer = libmvec_entry(fn);
-            if (!peer) {
-              s.SkipWithError("no vector form of libmvec's function on this CPU");
+          ("Peer/" + name + "/" + shape->tag).c_str(), [k, row, shape](benchmark::State& s) {
+            if (!row.entry) {
+              s.SkipWithError("the peer's instruction set is missing on this CPU");
               return;
             }
-            bench_paired(s, *k, *shape, Yardstick{peer});
+            bench_paired(s, *k, *shape, Yardstick{row.entry});
           });
       if (shape->allCores) {
         b->Iterations(15)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -495,7 +507,6 @@ void register_all() {
       }
     }
   }
-#endif
   // Stores/<kernel>/64M/1thread and .../64M/allcores: the library's choice of stores against
   // both forced builds, for every vector kernel.
   for (const KernelInfo& k : kernel_table()) {

@@ -252,9 +252,16 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
 // to odd in double (the nearest double is moved one step toward zero when it was rounded away,
 // then its last bit is set where the sum was inexact), and that rounded once to float is the
 // exact value rounded once, since 53 >= 2 * 24 + 2 bits. Infinities and NaNs pass through.
+// The rounding to odd is needed only where the double sum lies exactly halfway between two
+// floats (the 29 bits below a float's 24 are 1 and zeros), or below the normal floats, whose
+// grid is coarser: everywhere else the double sum is on the same side of every halfway point
+// as the exact one, and rounds to the same float.
 inline F32x1 mul_add(float a, float b, float c) {
   const double p = static_cast<double>(a) * static_cast<double>(b);
   const double s = p + static_cast<double>(c);
+  const uint64_t bits = __builtin_bit_cast(uint64_t, s);
+  if ((bits & 0x1FFFFFFFu) != 0x10000000u && !(__builtin_fabs(s) < 0x1p-126))
+    return static_cast<float>(s);
   const double back = s - p;
   const double error = (p - (s - back)) + (static_cast<double>(c) - back);  // exact: s + error
   if (error == 0 || !(s - s == 0)) return static_cast<float>(s);
