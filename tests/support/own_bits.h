@@ -121,6 +121,12 @@ inline std::vector<uint32_t> own_bits_run(Engine& engine, const KernelInfo& k,
   const JobResult r =
       engine.run(k, record.data(), static_cast<int64_t>(in.size()), {.rangeSize = rangeSize});
   if (!r.ok()) return {};
+  // A steps kernel's own NaNs are fixed only where its row says so (a compiler may commute a
+  // product of two NaNs): those are taken as one NaN. A function's NaN is the same everywhere.
+  if (k.accuracy.cls == AccuracyClass::steps && !k.accuracy.nanBitsFixed) {
+    for (uint32_t& u : output)
+      if (is_nan_bits(u)) u = 0x7FC00000u;
+  }
   return output;
 }
 
