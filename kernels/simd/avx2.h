@@ -380,6 +380,16 @@ inline I32x8 narrow_to_int32(Int64x8<L> x) {
                                    _mm256_permutevar8x32_epi32(x.hi, evens), 0x20);
 }
 
+// ---- For the trigonometric reductions ------------------------------------------------------
+// Exclusive or of integer lanes, and table[index] in each lane.
+template <class L>
+inline Int32x8<L> operator^(Int32x8<L> a, Int32x8<L> b) {
+  return _mm256_xor_si256(a.v, b.v);
+}
+inline U32x8 lookup(const uint32_t* table, U32x8 index) {
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index.v, 4);
+}
+
 // ---- SLEEF's 8-lane forms -------------------------------------------------------------------
 
 #define SWATH_SLEEF_BOUND(fn, bound, form) \

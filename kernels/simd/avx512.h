@@ -368,6 +368,16 @@ inline I32x16 narrow_to_int32(Int64x16<L> x) {
                             _mm512_cvtepi64_epi32(x.hi), 1);
 }
 
+// ---- For the trigonometric reductions ------------------------------------------------------
+// Exclusive or of integer lanes, and table[index] in each lane.
+template <class L>
+inline Int32x16<L> operator^(Int32x16<L> a, Int32x16<L> b) {
+  return _mm512_xor_si512(a.v, b.v);
+}
+inline U32x16 lookup(const uint32_t* table, U32x16 index) {
+  return _mm512_i32gather_epi32(index.v, table, 4);
+}
+
 // ---- SLEEF's 16-lane forms ------------------------------------------------------------------
 
 #define SWATH_SLEEF_BOUND(fn, bound, form)             \

@@ -252,6 +252,11 @@ inline float round_integral(float x) {
   return float_of((bits_of(r) & ~kSignBit) | (bits_of(x) & kSignBit));
 }
 
+// ---- For the trigonometric reductions ------------------------------------------------------
+// Exclusive or of integer lanes, and table[index] in each lane (a gather on the vector layers).
+inline I32x1 operator^(I32x1 a, I32x1 b) { return unwrap(wrap(a) ^ wrap(b)); }
+inline uint32_t lookup(const uint32_t* table, uint32_t index) { return table[index]; }
+
 // SLEEF's one-lane forms, one for each line of the SLEEF list.
 #define SWATH_SLEEF_BOUND(fn, bound, form) \
   inline float sleef_##fn##_##bound(float x) { return SWATH_SLEEF_SCALAR_NAME(fn, bound)(x); }
