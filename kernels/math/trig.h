@@ -1,0 +1,279 @@
+// Sine, cosine and tangent over the lane type: single IEEE operations and the lane layer's fused
+// multiply-add (exact on every path, emulated on the scalar one), so the scalar, AVX2 and AVX-512
+// paths give the same bits for every input. Each is within 3.5 ULP of the true value for every
+// float (the largest errors, over all of them, are in the README's accuracy table).
+//
+//   reduction  x = j pi/2 + r, with j even for sin (x = n pi + r), odd for cos (x = (n + 1/2) pi
+//              + r) and any integer for tan, so that |r| <= pi/2 (pi/4 for tan). Below 2^17
+//              (kMediumLimit) j is x (2/pi) rounded with a shift constant, and r = x - j pi/2
+//              with pi/2 in three parts (Cody-Waite): the first product is exact, the second
+//              rounds once, the third is carried beside r as rLow. From 2^17 on, and for
+//              infinities and NaNs, the lane is reduced by its own exponent (Payne-Hanek): x =
+//              m 2^(e-23), and m times the 96 bits of 2/pi that matter at that exponent (looked up
+//              per lane, multiplied in 16-bit limbs with integer lane arithmetic) gives x (2/pi)
+//              modulo 4 to 2^-62, which is rounded to j and the fraction, times pi/2. Every lane
+//              is reduced by its own magnitude alone: the second reduction runs only where some
+//              lane of the vector needs it, and is selected lane by lane.
+//   sin, cos   sin x = +-sin r on [-pi/2, pi/2]: r + r^3 P(r^2), P of degree 3 (relative error
+//              of the fit 6.2e-9); the sign flips with the parity of n (and for cos where n is
+//              even).
+//   tan        tan x = s / c for even j and -c / s for odd j, s = sin r and c = cos r on
+//              [-pi/4, pi/4] (degree 7 and 8, fits within 4.1e-9 and 1.2e-10): one division.
+//   error      the second reduction step's rounding (at most half a unit of r, relative to r,
+//              since the floats nearest a multiple of pi/2 below 2^17 stay far enough from it),
+//              the polynomial's last steps and, for tan, the division.
+//
+// Special values: sin(+-0) = +-0, tan(+-0) = +-0, cos(+-0) = 1; infinities and NaNs give the
+// default quiet NaN (0x7FC00000) on every path, whatever the NaN's sign and payload.
+//
+// Coefficients and the bits of 2/pi: scripts/math/trig_coefficients.sh (Sollya's fpminimax for
+// binary32 coefficients, mpmath for 2/pi).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "kernels/math/polynomial.h"
+#include "kernels/simd/scalar.h"
+
+namespace swath {
+namespace {
+namespace math {
+
+namespace trig {
+
+constexpr float kNaN = __builtin_nanf("");
+constexpr float kInf = __builtin_inff();
+// The main reduction's range: below it j * kHalfPiA is exact and the rounded second step stays
+// within half a unit of r.
+constexpr float kMediumLimit = 0x1p17f;
+constexpr int kLargeExponentField = 127 + 17;  // the biased exponent of kMediumLimit
+
+// 1.5 2^23: adding it rounds a float below 2^22 to an integer, whose parity is then the last
+// bit of the sum.
+constexpr float kShift = 0x1.8p23f;
+constexpr float kTwoOverPi = 0x1.45f306p-1f;
+constexpr float kOneOverPi = 0x1.45f306p-2f;
+// pi/2 = kHalfPiA + kHalfPiB + kHalfPiC + O(2^-76), each the float nearest what is left.
+constexpr float kHalfPiA = 0x1.921fb6p+0f;
+constexpr float kHalfPiB = -0x1.777a5cp-25f;
+constexpr float kHalfPiC = -0x1.ee59dap-50f;
+
+// sin r = r + r^3 P(r^2) on [-pi/2, pi/2]; and on [-pi/4, pi/4] for tan, with cos r = 1 + r^2
+// Q(r^2).
+constexpr float kSinHalfPi[] = {-0x1.55554cp-3f, 0x1.110edap-7f, -0x1.9f70e8p-13f, 0x1.5dc80cp-19f};
+constexpr float kSinQuarterPi[] = {-0x1.555546p-3f, 0x1.110776p-7f, -0x1.9952c8p-13f};
+constexpr float kCosQuarterPi[] = {-0x1p-1f, 0x1.55554ap-5f, -0x1.6c0c28p-10f, 0x1.99e81p-16f};
+
+// The binary expansion of 2/pi, 32 bits a word, from the first bit after the point.
+constexpr uint32_t kTwoOverPiBits[] = {0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0,
+                                       0xdb629599, 0x3c439041, 0xfe5163ab, 0xdebbc561};
+
+// For each biased exponent field E from kLargeExponentField to 255, the 96 bits
+// floor(2/pi 2^(E - 56)) modulo 2^96, high word first: a float m 2^(E - 150) (m the 24-bit
+// significand) times 2/pi is m times them, in units of 2^-94, modulo 4.
+constexpr int kLargeRows = 256 - kLargeExponentField;
+struct TwoOverPiRows {
+  uint32_t high[kLargeRows], middle[kLargeRows], low[kLargeRows];
+};
+constexpr uint32_t two_over_pi_bits(int position) {  // bit `position` after the point, from 1
+  if (position < 1) return 0;                        // 2/pi < 1
+  const int index = (position - 1) / 32;
+  if (index >= static_cast<int>(std::size(kTwoOverPiBits))) return 0;
+  return (kTwoOverPiBits[index] >> (31 - (position - 1) % 32)) & 1u;
+}
+constexpr TwoOverPiRows make_two_over_pi_rows() {
+  TwoOverPiRows rows{};
+  for (int row = 0; row < kLargeRows; ++row) {
+    const int lowest = kLargeExponentField + row - 56;  // the unit bit sits at this position
+    uint32_t* words[] = {rows.low + row, rows.middle + row, rows.high + row};
+    for (int bit = 0; bit < 96; ++bit)
+      *words[bit / 32] |= two_over_pi_bits(lowest - bit) << (bit % 32);
+  }
+  return rows;
+}
+constexpr TwoOverPiRows kTwoOverPiRows = make_two_over_pi_rows();
+// pi/2 2^-62 in two parts: the fraction's units back to radians.
+constexpr float kHalfPiUnitHigh = 0x1.921fb6p-62f;
+constexpr float kHalfPiUnitLow = -0x1.777a5cp-87f;
+
+template <class V>
+using U32 = Rebind<uint32_t, V>;
+
+template <class V>
+[[gnu::always_inline]] inline V xor_bits(V x, U32<V> bits) {
+  return bit_cast_to<float>(bit_cast_to<uint32_t>(x) ^ bits);
+}
+
+// sin r + rLow for |r| <= pi/2 + a little.
+template <class V>
+[[gnu::always_inline]] inline V sin_half_pi(V r, V rLow) {
+  const V z = r * r;
+  return r + mul_add(r * z, polynomial(z, kSinHalfPi), rLow);
+}
+
+// The reduced argument of a lane: x = j pi/2 + r + rLow, and the sign bit that the
+// function's value on r takes (sin, cos) or the parity of j in the sign bit (tan).
+template <class V>
+struct Reduced {
+  V r, rLow;
+  U32<V> sign;
+};
+
+// kStep 2 and kOffset 0: j even (sin); 2 and 1: j odd (cos); 1 and 0: any j (tan). For
+// |x| < kMediumLimit.
+template <int kStep, int kOffset, bool kPrecise, class V>
+[[gnu::always_inline]] inline Reduced<V> reduce_medium(V x) {
+  V j, shifted;
+  if constexpr (kStep == 1) {
+    shifted = mul_add(x, V(kTwoOverPi), V(kShift));
+    j = shifted - V(kShift);
+  } else if constexpr (kOffset == 0) {
+    shifted = mul_add(x, V(kOneOverPi), V(kShift));
+    j = (shifted - V(kShift)) * V(2.0f);
+  } else {
+    // n = x/pi - 1/2 rounded; the tie of 0 goes to n = 0 (cos(0) from r = -pi/2).
+    shifted = mul_add(x, V(kOneOverPi), V(-0.5f)) + V(kShift);
+    j = mul_add(shifted - V(kShift), V(2.0f), V(1.0f));
+  }
+  const auto finish = [&](V r, V rLow) {
+    U32<V> sign = shift_left<31>(bit_cast_to<uint32_t>(shifted));
+    if constexpr (kOffset == 1) sign = sign ^ U32<V>(0x80000000u);
+    return Reduced<V>{r, rLow, sign};
+  };
+  const V r1 = mul_add(j, V(-kHalfPiA), x);  // exact
+  if constexpr (kPrecise) {
+    // r1 - j kHalfPiB as r + rLow with its rounding error: the product split exactly, the
+    // difference by Fast2Sum (|r1| >= |p| wherever j != 0).
+    const V p = j * V(kHalfPiB);
+    const V pError = mul_add(j, V(kHalfPiB), flip_sign(p));
+    const V r = r1 - p;
+    const V rLow = ((r1 - r) - p) - mul_add(j, V(kHalfPiC), pError);
+    return finish(r, rLow);
+  } else {
+    return finish(mul_add(j, V(-kHalfPiB), r1), j * V(-kHalfPiC));
+  }
+}
+
+// The same for any finite a = |x| >= kMediumLimit, with rLow = 0 (r is rounded once from the
+// fraction to 2^-62). Other lanes give some value, never a fault.
+template <int kStep, int kOffset, bool kPrecise, class V>
+inline Reduced<V> reduce_large(V a) {
+  using U = U32<V>;
+  using I = Rebind<int32_t, V>;
+  const U bits = bit_cast_to<uint32_t>(a);
+  const U field = shift_right<23>(bits);
+  const U row = select(field > U(kLargeExponentField - 1), field - U(kLargeExponentField), U(0));
+  const U m = (bits & U(0x7fffff)) | U(0x800000);
+  const U mLow = m & U(0xffff), mHigh = shift_right<16>(m);
+  const U words[] = {lookup(kTwoOverPiRows.low, row), lookup(kTwoOverPiRows.middle, row),
+                     lookup(kTwoOverPiRows.high, row)};
+  U limb[6];
+  for (int k = 0; k < 3; ++k) {
+    limb[2 * k] = words[k] & U(0xffff);
+    limb[2 * k + 1] = shift_right<16>(words[k]);
+  }
+  // m limb: 16-bit limbs of the product modulo 2^96, column by column; each column sums four
+  // 16-bit halves of products and a carry, far from overflowing.
+  U low[6], high[6], lowH[6], highH[6];  // halves of mLow * limb and mHigh * limb
+  for (int k = 0; k < 6; ++k) {
+    const U p = mLow * limb[k];
+    low[k] = p & U(0xffff);
+    high[k] = shift_right<16>(p);
+    const U q = mHigh * limb[k];  // below 2^24
+    lowH[k] = q & U(0xffff);
+    highH[k] = shift_right<16>(q);
+  }
+  U column[6];
+  U carry(0);
+  for (int k = 0; k < 6; ++k) {
+    U c = low[k] + carry;
+    if (k >= 1) c = c + high[k - 1] + lowH[k - 1];
+    if (k >= 2) c = c + highH[k - 2];
+    column[k] = c;
+    carry = shift_right<16>(c);
+  }
+  // x 2/pi modulo 4 in units of 2^-62: two integer bits and 62 of fraction.
+  U top = shift_left<16>(column[5]) + (column[4] & U(0xffff));
+  const U next = shift_left<16>(column[3]) + (column[2] & U(0xffff));
+  // j: the nearest integer congruent to kOffset modulo kStep; the fraction is then below
+  // kStep / 2 in magnitude.
+  constexpr uint32_t kUnit = 1u << 30;  // 1 in the top word
+  if constexpr (kOffset == 1) top = top - U(kUnit);
+  const U rounded = (top + U(kStep * kUnit / 2)) & U(~(kStep * kUnit - 1));
+  const I fraction = bit_cast_to<int32_t>(top - rounded);  // in units of 2^-30
+  U sign;
+  if constexpr (kStep == 1) {
+    sign = shift_left<1>(rounded);  // j's parity
+  } else {
+    sign = rounded & U(0x80000000u);  // n's parity
+    if constexpr (kOffset == 1) sign = sign ^ U(0x80000000u);
+  }
+  // The 62-bit fraction f 2^32 + next as a float pair: high + low exactly, then times pi/2.
+  const V f = convert_to_float(fraction);
+  const V fRest = convert_to_float(fraction - convert_to_int32(f));  // below 2^7
+  const V nextHigh = convert_to_float(bit_cast_to<int32_t>(shift_right<8>(next))) * V(0x1p8f);
+  const V nextLow = convert_to_float(bit_cast_to<int32_t>(next & U(0xff)));
+  const V scaled = f * V(0x1p32f);
+  const V sum = scaled + nextHigh;  // and its rounding error exactly (two-sum)
+  const V back = sum - scaled;
+  const V error = (scaled - (sum - back)) + (nextHigh - back);
+  const V rest = mul_add(fRest, V(0x1p32f), error + nextLow);
+  const V tail = mul_add(sum, V(kHalfPiUnitLow), rest * V(kHalfPiUnitHigh));
+  const V r = mul_add(sum, V(kHalfPiUnitHigh), tail);
+  if constexpr (kPrecise) return {r, mul_add(sum, V(kHalfPiUnitHigh), flip_sign(r)) + tail, sign};
+  return {r, V(0.0f), sign};
+}
+
+// x's value from both reductions: eval(Reduced) on the medium one, and where some lane needs it
+// the large one, selected for exactly the lanes at or above kMediumLimit (the default NaN for
+// infinities and NaNs). kOdd: the large one works on |x| and the sign of x joins the value's.
+template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
+[[gnu::always_inline]] inline V evaluate(V x, V medium, const Eval& eval) {
+  const V value = eval(reduce_medium<kStep, kOffset, kPrecise>(medium));
+  using I = Rebind<int32_t, V>;
+  const V a = clear_sign(x);
+  const auto large = bit_cast_to<int32_t>(a) > I((kLargeExponentField << 23) - 1);
+  if (!any_lane(large)) [[likely]]
+    return value;
+  V other = eval(reduce_large<kStep, kOffset, kPrecise>(a));
+  if constexpr (kOdd) other = xor_bits(other, bit_cast_to<uint32_t>(x) & U32<V>(0x80000000u));
+  return select(rebind_mask<float>(large), select(a < V(kInf), other, V(kNaN)), value);
+}
+
+}  // namespace trig
+
+template <class V>
+[[gnu::always_inline]] inline V sin(V x) {
+  using namespace trig;
+  const V value = evaluate<2, 0, true, false>(
+      x, x, [](const Reduced<V>& e) { return xor_bits(sin_half_pi(e.r, e.rLow), e.sign); });
+  return select(x == V(0.0f), x, value);  // the zero's sign, which r + ... would lose
+}
+
+template <class V>
+[[gnu::always_inline]] inline V cos(V x) {
+  using namespace trig;
+  return evaluate<2, 1, false, false>(x, clear_sign(x), [](const Reduced<V>& e) {
+    return xor_bits(sin_half_pi(e.r, e.rLow), e.sign);
+  });
+}
+
+template <class V>
+[[gnu::always_inline]] inline V tan(V x) {
+  using namespace trig;
+  const V value = evaluate<1, 0, true, true>(x, x, [](const Reduced<V>& e) {
+    const V z = e.r * e.r;
+    const V s = e.r + mul_add(e.r * z, polynomial(z, kSinQuarterPi), e.rLow);
+    const V c = mul_add(z, polynomial(z, kCosQuarterPi), mul_add(flip_sign(e.r), e.rLow, V(1.0f)));
+    const auto odd = bit_cast_to<int32_t>(e.sign) < Rebind<int32_t, V>(0);
+    const auto oddF = rebind_mask<float>(odd);
+    return select(oddF, flip_sign(c), s) / select(oddF, s, c);
+  });
+  return select(x == V(0.0f), x, value);
+}
+
+}  // namespace math
+}  // namespace
+}  // namespace swath
