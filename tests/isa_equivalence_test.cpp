@@ -1,9 +1,13 @@
-// The vector paths give the scalar path's bits for every built kernel whose steps are exact,
-// on the same inputs (every special class, in random lanes), through libswath-scalar.so,
-// libswath-avx2.so and libswath.so. Kernels bounded by an accuracy instead are judged against
-// the true function on each path (kernel_matrix_test), never against another path.
+// The vector paths give the scalar path's bits for every built kernel that computes with nothing
+// but its own steps and our own functions, on the same inputs (every special class, in random
+// lanes), through libswath-scalar.so, libswath-avx2.so and libswath.so: the exact kernels, the
+// kernels bounded by an accuracy that are our own algorithms (the ULP class of the kernel
+// table), and the steps kernels whose functions all are ours (each the function of a ULP-class
+// row). The kernels that call SLEEF are judged against the true function on each path
+// (kernel_matrix_test), never against another path.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "support/test_support.h"
@@ -16,11 +20,37 @@ namespace {
 constexpr int64_t kLength = 4099;
 constexpr int32_t kRangeSize = 333;
 
+// True for a function of a ULP-class row: one of our own, the same bits on every path.
+bool ours(std::string_view function) {
+  for (const KernelInfo& k : kernel_table()) {
+    if (k.accuracy.cls == AccuracyClass::ulp && k.accuracy.function == function) return true;
+  }
+  return false;
+}
+
+bool same_bits_on_every_path(const KernelInfo& k) {
+  switch (k.accuracy.cls) {
+    case AccuracyClass::exact:
+    case AccuracyClass::ulp:
+      return true;
+    case AccuracyClass::sleef:
+      return false;
+    case AccuracyClass::steps: {
+      std::istringstream functions{std::string(k.accuracy.function)};
+      for (std::string f; functions >> f;) {
+        if (!ours(f)) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
 void expect_matches_scalar(const test::Variant& vector) {
   const test::Variant& scalar = test::library_variants()[0];
   int compared = 0;
   for (const KernelInfo& k : kernel_table()) {
-    if (!scalar.library->built(k) || k.accuracy.cls != AccuracyClass::exact) continue;
+    if (!scalar.library->built(k) || !same_bits_on_every_path(k)) continue;
     ASSERT_TRUE(vector.library->built(k)) << k.name << " is built in the scalar variant only";
     for (int set = 0; set < (k.params.empty() ? 1 : test::param_set_count()); ++set) {
       test::GenericJob reference(k, kLength, 1234 + set, set);

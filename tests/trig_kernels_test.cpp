@@ -99,7 +99,7 @@ TEST_P(TrigKernels, SpecialValuesBitForBit) {
 TEST_P(TrigKernels, WithinTheirBoundOfTheTrueFunction) {
   const Variant& v = variant();
   for (const char* kernel : kKernels) {
-    ASSERT_EQ(find_kernel(kernel)->accuracy.cls, AccuracyClass::sleef) << kernel;
+    ASSERT_EQ(find_kernel(kernel)->accuracy.boundUlp, 3.5) << kernel;
     const std::vector<float> in = bounded_inputs(kernel);
     check_class(v, kernel, 0, 0, in, static_cast<int32_t>(in.size()));
     check_class(v, kernel, 0, 0, in, 13);
