@@ -378,9 +378,9 @@ void register_all() {
     add_paired(k.name, [] { return Yardstick{}; });
   }
 #if SWATH_BENCH_LIBMVEC
-  // Libmvec/<kernel>/16K/1thread and .../64M/allcores: each hyperbolic kernel against libmvec's
-  // vector form of its function, paired like the cases above; `ratio` is libmvec's time over
-  // the kernel's.
+  // Libmvec/<kernel>/16K/1thread and .../64M/allcores: each hyperbolic kernel and Sin, Cos and
+  // Tan against libmvec's vector form of its function, paired like the cases above; `ratio` is
+  // libmvec's time over the kernel's.
   for (MvecLoop fn : kMvecLoops) {
     const KernelInfo* k = find_kernel(libmvec_kernel(fn));
     if (!k || !built(*k)) continue;

@@ -70,6 +70,12 @@ const char* libmvec_kernel(MvecLoop fn) {
       return "AcoshKernel";
     case MvecLoop::atanh:
       return "AtanhKernel";
+    case MvecLoop::sin:
+      return "SinKernel";
+    case MvecLoop::cos:
+      return "CosKernel";
+    case MvecLoop::tan:
+      return "TanKernel";
   }
   return "";
 }

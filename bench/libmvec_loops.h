@@ -1,6 +1,6 @@
-// glibc's libmvec hyperbolic functions (GLIBC_2.35) as KernelEntry-shaped loops over a
-// UnaryF32Job: the optional peer the hyperbolic kernels are paired with, built where CMake finds
-// libmvec. The 16-lane forms where the CPU has AVX-512, the 8-lane ones where it has AVX2.
+// glibc's libmvec hyperbolic and trigonometric functions (GLIBC_2.35) as KernelEntry-shaped loops
+// over a UnaryF32Job: the optional peer the hyperbolic kernels are paired with, built where CMake
+// finds libmvec. The 16-lane forms where the CPU has AVX-512, the 8-lane ones where it has AVX2.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,10 @@
 
 namespace swath::bench {
 
-enum class MvecLoop { sinh, cosh, asinh, acosh, atanh };
-inline constexpr MvecLoop kMvecLoops[] = {MvecLoop::sinh, MvecLoop::cosh, MvecLoop::asinh,
-                                          MvecLoop::acosh, MvecLoop::atanh};
+enum class MvecLoop { sinh, cosh, asinh, acosh, atanh, sin, cos, tan };
+inline constexpr MvecLoop kMvecLoops[] = {MvecLoop::sinh,  MvecLoop::cosh,  MvecLoop::asinh,
+                                          MvecLoop::acosh, MvecLoop::atanh, MvecLoop::sin,
+                                          MvecLoop::cos,   MvecLoop::tan};
 
 // The entry, or nullptr on a CPU without AVX2.
 KernelEntry libmvec_entry(MvecLoop fn);

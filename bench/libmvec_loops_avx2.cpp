@@ -10,6 +10,9 @@ __m256 _ZGVdN8v_coshf(__m256);
 __m256 _ZGVdN8v_asinhf(__m256);
 __m256 _ZGVdN8v_acoshf(__m256);
 __m256 _ZGVdN8v_atanhf(__m256);
+__m256 _ZGVdN8v_sinf(__m256);
+__m256 _ZGVdN8v_cosf(__m256);
+__m256 _ZGVdN8v_tanf(__m256);
 }
 
 namespace swath::bench {
@@ -41,6 +44,12 @@ MvecRangeFn libmvec_range_avx2(MvecLoop fn) {
       return range<_ZGVdN8v_acoshf>;
     case MvecLoop::atanh:
       return range<_ZGVdN8v_atanhf>;
+    case MvecLoop::sin:
+      return range<_ZGVdN8v_sinf>;
+    case MvecLoop::cos:
+      return range<_ZGVdN8v_cosf>;
+    case MvecLoop::tan:
+      return range<_ZGVdN8v_tanf>;
   }
   return nullptr;
 }

@@ -10,6 +10,9 @@ __m512 _ZGVeN16v_coshf(__m512);
 __m512 _ZGVeN16v_asinhf(__m512);
 __m512 _ZGVeN16v_acoshf(__m512);
 __m512 _ZGVeN16v_atanhf(__m512);
+__m512 _ZGVeN16v_sinf(__m512);
+__m512 _ZGVeN16v_cosf(__m512);
+__m512 _ZGVeN16v_tanf(__m512);
 }
 
 namespace swath::bench {
@@ -40,6 +43,12 @@ MvecRangeFn libmvec_range_avx512(MvecLoop fn) {
       return range<_ZGVeN16v_acoshf>;
     case MvecLoop::atanh:
       return range<_ZGVeN16v_atanhf>;
+    case MvecLoop::sin:
+      return range<_ZGVeN16v_sinf>;
+    case MvecLoop::cos:
+      return range<_ZGVeN16v_cosf>;
+    case MvecLoop::tan:
+      return range<_ZGVeN16v_tanf>;
   }
   return nullptr;
 }

@@ -19,7 +19,7 @@ case measured on another library. Last, the paired benchmarks (Paired/<kernel>/.
 its yardstick alternating in one benchmark: the SLEEF kernels and Range against their bare
 loops in cache, every kernel without a loop of its own against the copy in cache, all against
 the copy from memory) and the libmvec pairs (Libmvec/<kernel>/...: the
-hyperbolic kernels, our own algorithms, against glibc's vector forms of their functions), whose
+hyperbolic and Sin, Cos and Tan kernels, our own algorithms, against glibc's vector forms of their functions), whose
 ratios are the medians of each file's `ratio` counter, targeted at --paired-target and
 --libmvec-target.
 Exit status 1 when a targeted ratio is below the target.
@@ -47,7 +47,8 @@ DNNL = {"ExpKernel": "DnnlExp", "LogKernel": "DnnlLog", "GeluKernel": "DnnlGeluE
         "SoftplusKernel": "DnnlSoftRelu", "EluKernel": "DnnlElu", "HardSwishKernel": "DnnlHardSwish"}
 STEP_LOOPS = [v for v in BARE_LOOPS.values() if v.endswith("Steps")]
 # Our own algorithms, bound by their arithmetic in cache: judged by their libmvec pairs.
-LIBMVEC_JUDGED = {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}
+LIBMVEC_JUDGED = {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel",
+                  "SinKernel", "CosKernel", "TanKernel"}
 # Kernels whose own steps keep them below a copy's speed in cache (information, not targeted).
 OWN_LIMIT = {"SqrtKernel": "a true square root", "RsqrtKernel": "a square root and a division",
              "ReciprocalKernel": "a true division", "SoftsignKernel": "a true division",
