@@ -63,6 +63,8 @@ SWATH_PAIR_OPERATOR(|)
 SWATH_PAIR_OPERATOR(<)
 SWATH_PAIR_OPERATOR(>=)
 SWATH_PAIR_OPERATOR(==)
+SWATH_PAIR_OPERATOR(>)
+SWATH_PAIR_OPERATOR(^)
 #undef SWATH_PAIR_OPERATOR
 
 #define SWATH_PAIR_FUNCTION(fn)                                               \
@@ -73,6 +75,7 @@ SWATH_PAIR_OPERATOR(==)
 SWATH_PAIR_FUNCTION(clear_sign)
 SWATH_PAIR_FUNCTION(flip_sign)
 SWATH_PAIR_FUNCTION(copy_sign)
+SWATH_PAIR_FUNCTION(set_sign)
 SWATH_PAIR_FUNCTION(min_or_second)
 SWATH_PAIR_FUNCTION(max_or_second)
 SWATH_PAIR_FUNCTION(mul_add)
@@ -86,6 +89,18 @@ SWATH_PAIR_FUNCTION(convert_to_int32)
 template <class T, class V>
 inline auto bit_cast_to(VectorPair<V> x) {
   return pair_of(bit_cast_to<T>(x.first), bit_cast_to<T>(x.second));
+}
+template <class T, class M>
+inline auto rebind_mask(VectorPair<M> m) {
+  return pair_of(rebind_mask<T>(m.first), rebind_mask<T>(m.second));
+}
+template <int N, class V>
+inline auto shift_left(VectorPair<V> x) {
+  return pair_of(shift_left<N>(x.first), shift_left<N>(x.second));
+}
+template <class M>
+inline bool any_lane(VectorPair<M> m) {
+  return any_lane(m.first) || any_lane(m.second);
 }
 
 // Tuples of vectors (an op's arguments or results) paired element by element, and split again.
