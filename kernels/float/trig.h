@@ -13,6 +13,7 @@ namespace swath {
 namespace {
 
 struct SinKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     return math::sin(x);
@@ -20,6 +21,7 @@ struct SinKernel : F32MapOp<> {
 };
 
 struct CosKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     return math::cos(x);
@@ -27,6 +29,7 @@ struct CosKernel : F32MapOp<> {
 };
 
 struct TanKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     return math::tan(x);

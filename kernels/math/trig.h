@@ -6,22 +6,28 @@
 //   reduction  x = j pi/2 + r, with j even for sin (x = n pi + r), odd for cos (x = (n + 1/2) pi
 //              + r) and any integer for tan, so that |r| <= pi/2 (pi/4 for tan). Below 2^17
 //              (kMediumLimit) j is x (2/pi) rounded with a shift constant, and r = x - j pi/2
-//              with pi/2 in three parts (Cody-Waite): the first product is exact, the second
-//              rounds once, the third is carried beside r as rLow. From 2^17 on, and for
-//              infinities and NaNs, the lane is reduced by its own exponent (Payne-Hanek): x =
-//              m 2^(e-23), and m times the 96 bits of 2/pi that matter at that exponent (looked up
-//              per lane, multiplied in 16-bit limbs with integer lane arithmetic) gives x (2/pi)
-//              modulo 4 to 2^-62, which is rounded to j and the fraction, times pi/2. Every lane
-//              is reduced by its own magnitude alone: the second reduction runs only where some
-//              lane of the vector needs it, and is selected lane by lane.
-//   sin, cos   sin x = +-sin r on [-pi/2, pi/2]: r + r^3 P(r^2), P of degree 3 (relative error
-//              of the fit 6.2e-9); the sign flips with the parity of n (and for cos where n is
-//              even).
+//              with pi/2 in three positive parts (Cody-Waite): the first step is exact, the
+//              second and third round once each (for tan the second's rounding error and the
+//              third part are carried beside r as rLow, exactly but for the last part's
+//              rounding). From 2^17 on, and for infinities and NaNs, the lane is reduced by its
+//              own exponent (Payne-Hanek): x = m 2^(e-23), and m times the 96 bits of 2/pi that
+//              matter at that exponent (looked up per lane, multiplied in 16-bit limbs with
+//              integer lane arithmetic) gives x (2/pi) modulo 4 to 2^-62, which is rounded to j
+//              and the fraction, times pi/2 (rounded once; with its rounding error for tan).
+//              Every lane is reduced by its own magnitude alone: the second reduction runs, out
+//              of line, only where some lane of the vector needs it, and is selected lane by lane.
+//   sin, cos   sin x = +-sin r on [-pi/2, pi/2]: r - r^3 P(r^2), P of degree 3 (relative error
+//              of the fit 6.2e-9), in one last fused step; the sign flips with the parity of n.
+//              Cos reduces -|x|, so its r comes negated and cos x = (-1)^n sin r.
 //   tan        tan x = s / c for even j and -c / s for odd j, s = sin r and c = cos r on
 //              [-pi/4, pi/4] (degree 7 and 8, fits within 4.1e-9 and 1.2e-10): one division.
-//   error      the second reduction step's rounding (at most half a unit of r, relative to r,
-//              since the floats nearest a multiple of pi/2 below 2^17 stay far enough from it),
-//              the polynomial's last steps and, for tan, the division.
+//   error      the rounding of r (for sin and cos within a unit of r, relative to r, since the
+//              floats nearest a multiple of pi below 2^17 stay far enough from it), the
+//              polynomials' last steps and, for tan, the division: at most 2.11 (sin, cos) and
+//              2.55 ULP (tan) over every float.
+//   chains     Several vectors at once (kLongChain): each is one long chain of dependent
+//              steps, and interleaved the core overlaps them (Sin 1.17, Cos 1.11, Tan 1.17 times
+//              as fast on AVX-512 with four).
 //
 // Special values: sin(+-0) = +-0, tan(+-0) = +-0, cos(+-0) = 1; infinities and NaNs give the
 // default quiet NaN (0x7FC00000) on every path, whatever the NaN's sign and payload.
@@ -33,8 +39,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 #include "kernels/math/polynomial.h"
+#include "kernels/simd/lane_pair.h"
 #include "kernels/simd/scalar.h"
 
 namespace swath {
@@ -55,14 +63,16 @@ constexpr int kLargeExponentField = 127 + 17;  // the biased exponent of kMedium
 constexpr float kShift = 0x1.8p23f;
 constexpr float kTwoOverPi = 0x1.45f306p-1f;
 constexpr float kOneOverPi = 0x1.45f306p-2f;
-// pi/2 = kHalfPiA + kHalfPiB + kHalfPiC + O(2^-76), each the float nearest what is left.
-constexpr float kHalfPiA = 0x1.921fb6p+0f;
-constexpr float kHalfPiB = -0x1.777a5cp-25f;
-constexpr float kHalfPiC = -0x1.ee59dap-50f;
+// pi/2 = kHalfPiA + kHalfPiB + kHalfPiC + O(2^-73): the first two truncated to 24 bits, the
+// third the float nearest what is left, so all three are positive and each step x - j part of
+// the reduction keeps the sign of a zero x.
+constexpr float kHalfPiA = 0x1.921fb4p+0f;
+constexpr float kHalfPiB = 0x1.4442dp-24f;
+constexpr float kHalfPiC = 0x1.84698ap-48f;
 
-// sin r = r + r^3 P(r^2) on [-pi/2, pi/2]; and on [-pi/4, pi/4] for tan, with cos r = 1 + r^2
-// Q(r^2).
-constexpr float kSinHalfPi[] = {-0x1.55554cp-3f, 0x1.110edap-7f, -0x1.9f70e8p-13f, 0x1.5dc80cp-19f};
+// sin r = r - r^3 P(r^2) on [-pi/2, pi/2] (P the fit's terms negated); and on [-pi/4, pi/4] for
+// tan, sin r = r + r^3 S(r^2) and cos r = 1 + r^2 C(r^2).
+constexpr float kSinHalfPi[] = {0x1.55554cp-3f, -0x1.110edap-7f, 0x1.9f70e8p-13f, -0x1.5dc80cp-19f};
 constexpr float kSinQuarterPi[] = {-0x1.555546p-3f, 0x1.110776p-7f, -0x1.9952c8p-13f};
 constexpr float kCosQuarterPi[] = {-0x1p-1f, 0x1.55554ap-5f, -0x1.6c0c28p-10f, 0x1.99e81p-16f};
 
@@ -94,7 +104,8 @@ constexpr TwoOverPiRows make_two_over_pi_rows() {
   return rows;
 }
 constexpr TwoOverPiRows kTwoOverPiRows = make_two_over_pi_rows();
-// pi/2 2^-62 in two parts: the fraction's units back to radians.
+// pi/2 2^-62 in two parts, each the float nearest what is left: the fraction's units back to
+// radians.
 constexpr float kHalfPiUnitHigh = 0x1.921fb6p-62f;
 constexpr float kHalfPiUnitLow = -0x1.777a5cp-87f;
 
@@ -106,11 +117,12 @@ template <class V>
   return bit_cast_to<float>(bit_cast_to<uint32_t>(x) ^ bits);
 }
 
-// sin r + rLow for |r| <= pi/2 + a little.
+// sin r for |r| <= pi/2 + a little, in one last rounding; -r^3 as r (0 - r^2), so that the
+// product keeps the sign of a zero r and sin(-0) = -0.
 template <class V>
-[[gnu::always_inline]] inline V sin_half_pi(V r, V rLow) {
+[[gnu::always_inline]] inline V sin_half_pi(V r) {
   const V z = r * r;
-  return r + mul_add(r * z, polynomial(z, kSinHalfPi), rLow);
+  return mul_add(r * (V(0.0f) - z), polynomial(z, kSinHalfPi), r);
 }
 
 // The reduced argument of a lane: x = j pi/2 + r + rLow, and the sign bit that the
@@ -123,36 +135,40 @@ struct Reduced {
 
 // kStep 2 and kOffset 0: j even (sin); 2 and 1: j odd (cos); 1 and 0: any j (tan). For
 // |x| < kMediumLimit.
+// kStep 2 and kOffset 0: j even (sin); 2 and 1: j odd (cos), where x is -|x| and r comes
+// negated (r = (n + 1/2) pi - |x|); 1 and 0: any j (tan). For |x| < kMediumLimit. Without
+// kPrecise r is rounded at the second and third step and rLow is 0.
 template <int kStep, int kOffset, bool kPrecise, class V>
 [[gnu::always_inline]] inline Reduced<V> reduce_medium(V x) {
-  V j, shifted;
+  // x = j pi/2 + r, as x = h pi + r with h = j / 2 for the even and odd j of sin and cos (the
+  // parts of pi are twice those of pi/2, exactly).
+  constexpr float kScale = kStep;
+  constexpr float kTowardZero = kOffset == 1 ? kScale : -kScale;  // x is -|x| for cos
+  V h, shifted;
   if constexpr (kStep == 1) {
     shifted = mul_add(x, V(kTwoOverPi), V(kShift));
-    j = shifted - V(kShift);
+    h = shifted - V(kShift);
   } else if constexpr (kOffset == 0) {
     shifted = mul_add(x, V(kOneOverPi), V(kShift));
-    j = (shifted - V(kShift)) * V(2.0f);
+    h = shifted - V(kShift);
   } else {
-    // n = x/pi - 1/2 rounded; the tie of 0 goes to n = 0 (cos(0) from r = -pi/2).
-    shifted = mul_add(x, V(kOneOverPi), V(-0.5f)) + V(kShift);
-    j = mul_add(shifted - V(kShift), V(2.0f), V(1.0f));
+    // n = |x|/pi - 1/2 rounded, h = n + 1/2; the tie of 0 goes to n = 0 (cos(0) from r = pi/2).
+    shifted = mul_add(x, V(-kOneOverPi), V(-0.5f)) + V(kShift);
+    h = (shifted - V(kShift)) + V(0.5f);
   }
-  const auto finish = [&](V r, V rLow) {
-    U32<V> sign = shift_left<31>(bit_cast_to<uint32_t>(shifted));
-    if constexpr (kOffset == 1) sign = sign ^ U32<V>(0x80000000u);
-    return Reduced<V>{r, rLow, sign};
-  };
-  const V r1 = mul_add(j, V(-kHalfPiA), x);  // exact
+  const U32<V> sign = shift_left<31>(bit_cast_to<uint32_t>(shifted));  // n's parity
+  const V r1 = mul_add(h, V(kTowardZero * kHalfPiA), x);               // exact
   if constexpr (kPrecise) {
-    // r1 - j kHalfPiB as r + rLow with its rounding error: the product split exactly, the
-    // difference by Fast2Sum (|r1| >= |p| wherever j != 0).
-    const V p = j * V(kHalfPiB);
-    const V pError = mul_add(j, V(kHalfPiB), flip_sign(p));
+    // r1 - h kHalfPiB as r + rLow with its rounding error: the product split exactly, the
+    // difference by Fast2Sum (|r1| >= |p| wherever h != 0).
+    const V p = h * V(kScale * kHalfPiB);
+    const V pError = mul_add(h, V(kScale * kHalfPiB), flip_sign(p));
     const V r = r1 - p;
-    const V rLow = ((r1 - r) - p) - mul_add(j, V(kHalfPiC), pError);
-    return finish(r, rLow);
+    const V rLow = ((r1 - r) - p) - mul_add(h, V(kScale * kHalfPiC), pError);
+    return {r, rLow, sign};
   } else {
-    return finish(mul_add(j, V(-kHalfPiB), r1), j * V(-kHalfPiC));
+    const V r = mul_add(h, V(kTowardZero * kHalfPiC), mul_add(h, V(kTowardZero * kHalfPiB), r1));
+    return {r, V(0.0f), sign};
   }
 }
 
@@ -226,20 +242,41 @@ inline Reduced<V> reduce_large(V a) {
   return {r, V(0.0f), sign};
 }
 
-// x's value from both reductions: eval(Reduced) on the medium one, and where some lane needs it
-// the large one, selected for exactly the lanes at or above kMediumLimit (the default NaN for
-// infinities and NaNs). kOdd: the large one works on |x| and the sign of x joins the value's.
+// The lanes at or above kMediumLimit of x, from the large reduction, over `value` (the default
+// NaN for infinities and NaNs). Out of line: only vectors with such a lane come here, and the
+// vector loop stays small enough to keep its constants in registers.
+template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
+[[gnu::noinline, gnu::cold]] V large_lanes(V x, V value, const Eval& eval);
+// Pairs of vectors (kLongChain): each vector on its own.
+template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
+inline VectorPair<V> large_lanes(VectorPair<V> x, VectorPair<V> value, const Eval& eval) {
+  return pair_of(large_lanes<kStep, kOffset, kOdd, kPrecise>(x.first, value.first, eval),
+                 large_lanes<kStep, kOffset, kOdd, kPrecise>(x.second, value.second, eval));
+}
+template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
+V large_lanes(V x, V value, const Eval& eval) {
+  using I = Rebind<int32_t, V>;
+  const V a = clear_sign(x);
+  const auto large = bit_cast_to<int32_t>(a) > I((kLargeExponentField << 23) - 1);
+  V other = eval(reduce_large<kStep, kOffset, kPrecise>(a));
+  if constexpr (kOdd) other = xor_bits(other, bit_cast_to<uint32_t>(x) & U32<V>(0x80000000u));
+  return select(rebind_mask<float>(large), select(a < V(kInf), other, V(kNaN)), value);
+}
+
+// x's value from both reductions: eval(Reduced) on the medium one (of `medium`: x or -|x|), and
+// where some lane needs it the large one, selected for exactly the lanes at or above
+// kMediumLimit. kOdd: the large one works on |x| and the sign of x joins the value's.
 template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
 [[gnu::always_inline]] inline V evaluate(V x, V medium, const Eval& eval) {
   const V value = eval(reduce_medium<kStep, kOffset, kPrecise>(medium));
   using I = Rebind<int32_t, V>;
-  const V a = clear_sign(x);
-  const auto large = bit_cast_to<int32_t>(a) > I((kLargeExponentField << 23) - 1);
+  // |x| >= 2^17, infinities and NaNs; read from -|x| where that is what the reduction takes.
+  constexpr int32_t kLimitBits = (kLargeExponentField << 23) - 1;
+  const auto large = kOffset == 1 ? bit_cast_to<int32_t>(medium) > I(INT32_MIN | kLimitBits)
+                                  : bit_cast_to<int32_t>(clear_sign(x)) > I(kLimitBits);
   if (!any_lane(large)) [[likely]]
     return value;
-  V other = eval(reduce_large<kStep, kOffset, kPrecise>(a));
-  if constexpr (kOdd) other = xor_bits(other, bit_cast_to<uint32_t>(x) & U32<V>(0x80000000u));
-  return select(rebind_mask<float>(large), select(a < V(kInf), other, V(kNaN)), value);
+  return large_lanes<kStep, kOffset, kOdd, kPrecise>(x, value, eval);
 }
 
 }  // namespace trig
@@ -247,27 +284,26 @@ template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
 template <class V>
 [[gnu::always_inline]] inline V sin(V x) {
   using namespace trig;
-  const V value = evaluate<2, 0, true, false>(
-      x, x, [](const Reduced<V>& e) { return xor_bits(sin_half_pi(e.r, e.rLow), e.sign); });
-  return select(x == V(0.0f), x, value);  // the zero's sign, which r + ... would lose
+  return evaluate<2, 0, true, false>(
+      x, x, [](const auto& e) { return xor_bits(sin_half_pi(e.r), e.sign); });
 }
 
 template <class V>
 [[gnu::always_inline]] inline V cos(V x) {
   using namespace trig;
-  return evaluate<2, 1, false, false>(x, clear_sign(x), [](const Reduced<V>& e) {
-    return xor_bits(sin_half_pi(e.r, e.rLow), e.sign);
-  });
+  return evaluate<2, 1, false, false>(
+      x, set_sign(x), [](const auto& e) { return xor_bits(sin_half_pi(e.r), e.sign); });
 }
 
 template <class V>
 [[gnu::always_inline]] inline V tan(V x) {
   using namespace trig;
-  const V value = evaluate<1, 0, true, true>(x, x, [](const Reduced<V>& e) {
-    const V z = e.r * e.r;
-    const V s = e.r + mul_add(e.r * z, polynomial(z, kSinQuarterPi), e.rLow);
-    const V c = mul_add(z, polynomial(z, kCosQuarterPi), mul_add(flip_sign(e.r), e.rLow, V(1.0f)));
-    const auto odd = bit_cast_to<int32_t>(e.sign) < Rebind<int32_t, V>(0);
+  const V value = evaluate<1, 0, true, true>(x, x, [](const auto& e) {
+    using W = std::remove_cvref_t<decltype(e.r)>;  // V, or one vector of a pair (large lanes)
+    const W z = e.r * e.r;
+    const W s = e.r + mul_add(e.r * z, polynomial(z, kSinQuarterPi), e.rLow);
+    const W c = mul_add(z, polynomial(z, kCosQuarterPi), mul_add(flip_sign(e.r), e.rLow, W(1.0f)));
+    const auto odd = bit_cast_to<int32_t>(e.sign) < Rebind<int32_t, W>(0);
     const auto oddF = rebind_mask<float>(odd);
     return select(oddF, flip_sign(c), s) / select(oddF, s, c);
   });
