@@ -195,15 +195,28 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
 // to odd in double (the nearest double is moved one step toward zero when it was rounded away,
 // then its last bit is set where the sum was inexact), and that rounded once to float is the
 // exact value rounded once, since 53 >= 2 * 24 + 2 bits. Infinities and NaNs pass through.
-inline float mul_add(float a, float b, float c) {
-  const double p = static_cast<double>(a) * static_cast<double>(b);
-  const double s = p + static_cast<double>(c);
+[[gnu::noinline, gnu::cold]] inline float mul_add_rounded_to_odd(double p, float c, double s) {
   const double back = s - p;
   const double error = (p - (s - back)) + (static_cast<double>(c) - back);  // exact: s + error
   if (error == 0 || !(s - s == 0)) return static_cast<float>(s);
   uint64_t u = __builtin_bit_cast(uint64_t, s);
   if ((s > 0) != (error > 0)) u -= 1;  // one step toward zero: the magnitude's bits
   return static_cast<float>(__builtin_bit_cast(double, u | 1));
+}
+// Where the double sum is no float tie and at least the smallest normal float (nearly always),
+// rounding it to float is already the exact value rounded once: a float tie is a double, so the
+// exact sum and its nearest double lie on one side of every tie but that one. That test comes
+// first, inline, a branch the processor predicts: a few operations per multiply-add.
+[[gnu::always_inline]] inline float mul_add(float a, float b, float c) {
+  const double p = static_cast<double>(a) * static_cast<double>(b);
+  const double s = p + static_cast<double>(c);
+  const uint64_t sBits = __builtin_bit_cast(uint64_t, s);
+  constexpr uint64_t kTie = uint64_t{1} << 28, kBelowTie = (uint64_t{1} << 29) - 1;
+  constexpr uint64_t kExponent = uint64_t{0x7ff} << 52;
+  constexpr uint64_t kSmallestNormal = uint64_t{1023 - 126} << 52;
+  if ((sBits & kBelowTie) != kTie && (sBits & kExponent) >= kSmallestNormal) [[likely]]
+    return static_cast<float>(s);
+  return mul_add_rounded_to_odd(p, c, s);
 }
 // One correctly rounded square root (sqrtss; -fno-math-errno keeps it a single instruction).
 inline float sqrt_rounded(float x) { return __builtin_sqrtf(x); }
