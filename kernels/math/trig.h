@@ -7,27 +7,28 @@
 //              + r) and any integer for tan, so that |r| <= pi/2 (pi/4 for tan). Below 2^17
 //              (kMediumLimit) j is x (2/pi) rounded with a shift constant, and r = x - j pi/2
 //              with pi/2 in three positive parts (Cody-Waite): the first step is exact, the
-//              second and third round once each (for tan the second's rounding error and the
-//              third part are carried beside r as rLow, exactly but for the last part's
-//              rounding). From 2^17 on, and for infinities and NaNs, the lane is reduced by its
-//              own exponent (Payne-Hanek): x = m 2^(e-23), and m times the 96 bits of 2/pi that
-//              matter at that exponent (looked up per lane, multiplied in 16-bit limbs with
-//              integer lane arithmetic) gives x (2/pi) modulo 4 to 2^-62, which is rounded to j
-//              and the fraction, times pi/2 (rounded once; with its rounding error for tan).
-//              Every lane is reduced by its own magnitude alone: the second reduction runs, out
-//              of line, only where some lane of the vector needs it, and is selected lane by lane.
+//              second and third round once each. From 2^17 on, and for infinities and NaNs, the
+//              lane is reduced by its own exponent (Payne-Hanek): x = m 2^(e-23), and m times
+//              the 96 bits of 2/pi that matter at that exponent (looked up per lane, multiplied
+//              in 16-bit limbs with integer lane arithmetic) gives x (2/pi) modulo 4 to 2^-62,
+//              which is rounded to j and the fraction, times pi/2 (rounded once). Every lane is
+//              reduced by its own magnitude alone: the second reduction runs, out of line, only
+//              where some lane of the vector needs it, and is selected lane by lane.
 //   sin, cos   sin x = +-sin r on [-pi/2, pi/2]: r - r^3 P(r^2), P of degree 3 (relative error
 //              of the fit 6.2e-9), in one last fused step; the sign flips with the parity of n.
 //              Cos reduces -|x|, so its r comes negated and cos x = (-1)^n sin r.
-//   tan        tan x = s / c for even j and -c / s for odd j, s = sin r and c = cos r on
-//              [-pi/4, pi/4] (degree 7 and 8, fits within 4.1e-9 and 1.2e-10): one division.
-//   error      the rounding of r (for sin and cos within a unit of r, relative to r, since the
-//              floats nearest a multiple of pi below 2^17 stay far enough from it), the
-//              polynomials' last steps and, for tan, the division: at most 2.11 (sin, cos) and
-//              2.55 ULP (tan) over every float.
-//   chains     Several vectors at once (kLongChain): each is one long chain of dependent
-//              steps, and interleaved the core overlaps them (Sin 1.17, Cos 1.11, Tan 1.17 times
-//              as fast on AVX-512 with four).
+//   tan        tan x = t for even j and -1 / t for odd j, t = tan r = r + r^3 T(r^2) on
+//              [-pi/4, pi/4], T of degree 5 (fit within 1.8e-8): one division.
+//   error      the rounding of r (within a unit of r, relative to r, since the floats nearest
+//              a multiple of pi/2 below 2^17 stay far enough from it; tan r doubles it near
+//              pi/4), the polynomials' last steps and, for tan, the division: at most 2.11
+//              (sin, cos) and 3.07 ULP (tan) over every float.
+//   zeros      every step keeps the sign of a zero x (the parts of pi/2 are positive, and the
+//              cubic term is formed so that its product with a zero r keeps r's sign), so
+//              sin(-0) = tan(-0) = -0 with no test.
+//   chains     several vectors at once (kLongChain): each is one long chain of dependent
+//              steps, and interleaved the core overlaps them (Sin 1.17, Cos 1.11 and Tan 1.17
+//              times as fast on AVX-512 with four).
 //
 // Special values: sin(+-0) = +-0, tan(+-0) = +-0, cos(+-0) = 1; infinities and NaNs give the
 // default quiet NaN (0x7FC00000) on every path, whatever the NaN's sign and payload.
@@ -70,11 +71,11 @@ constexpr float kHalfPiA = 0x1.921fb4p+0f;
 constexpr float kHalfPiB = 0x1.4442dp-24f;
 constexpr float kHalfPiC = 0x1.84698ap-48f;
 
-// sin r = r - r^3 P(r^2) on [-pi/2, pi/2] (P the fit's terms negated); and on [-pi/4, pi/4] for
-// tan, sin r = r + r^3 S(r^2) and cos r = 1 + r^2 C(r^2).
+// sin r = r - r^3 P(r^2) on [-pi/2, pi/2] (P the fit's terms negated), and tan r = r + r^3 T(r^2)
+// on [-pi/4, pi/4].
 constexpr float kSinHalfPi[] = {0x1.55554cp-3f, -0x1.110edap-7f, 0x1.9f70e8p-13f, -0x1.5dc80cp-19f};
-constexpr float kSinQuarterPi[] = {-0x1.555546p-3f, 0x1.110776p-7f, -0x1.9952c8p-13f};
-constexpr float kCosQuarterPi[] = {-0x1p-1f, 0x1.55554ap-5f, -0x1.6c0c28p-10f, 0x1.99e81p-16f};
+constexpr float kTanQuarterPi[] = {0x1.5554dcp-2f, 0x1.112e48p-3f, 0x1.b57998p-5f,
+                                   0x1.90c246p-6f, 0x1.929a74p-9f, 0x1.347a42p-7f};
 
 // The binary expansion of 2/pi, 32 bits a word, from the first bit after the point.
 constexpr uint32_t kTwoOverPiBits[] = {0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0,
@@ -118,32 +119,28 @@ template <class V>
 }
 
 // sin r for |r| <= pi/2 + a little, in one last rounding; -r^3 as r (0 - r^2), so that the
-// product keeps the sign of a zero r and sin(-0) = -0.
+// product keeps the sign of a zero r (P(0) > 0).
 template <class V>
 [[gnu::always_inline]] inline V sin_half_pi(V r) {
   const V z = r * r;
   return mul_add(r * (V(0.0f) - z), polynomial(z, kSinHalfPi), r);
 }
 
-// The reduced argument of a lane: x = j pi/2 + r + rLow, and the sign bit that the
-// function's value on r takes (sin, cos) or the parity of j in the sign bit (tan).
+// The reduced argument of a lane, x = j pi/2 + r, and the sign bit that the function's value on
+// r takes (sin, cos) or the parity of j in the sign bit (tan).
 template <class V>
 struct Reduced {
-  V r, rLow;
+  V r;
   U32<V> sign;
 };
 
-// kStep 2 and kOffset 0: j even (sin); 2 and 1: j odd (cos); 1 and 0: any j (tan). For
-// |x| < kMediumLimit.
 // kStep 2 and kOffset 0: j even (sin); 2 and 1: j odd (cos), where x is -|x| and r comes
-// negated (r = (n + 1/2) pi - |x|); 1 and 0: any j (tan). For |x| < kMediumLimit. Without
-// kPrecise r is rounded at the second and third step and rLow is 0.
-template <int kStep, int kOffset, bool kPrecise, class V>
+// negated (r = (n + 1/2) pi - |x|); 1 and 0: any j (tan). For |x| < kMediumLimit.
+template <int kStep, int kOffset, class V>
 [[gnu::always_inline]] inline Reduced<V> reduce_medium(V x) {
   // x = j pi/2 + r, as x = h pi + r with h = j / 2 for the even and odd j of sin and cos (the
   // parts of pi are twice those of pi/2, exactly).
-  constexpr float kScale = kStep;
-  constexpr float kTowardZero = kOffset == 1 ? kScale : -kScale;  // x is -|x| for cos
+  constexpr float kPart = kOffset == 1 ? kStep : -kStep;  // x is -|x| for cos
   V h, shifted;
   if constexpr (kStep == 1) {
     shifted = mul_add(x, V(kTwoOverPi), V(kShift));
@@ -156,25 +153,15 @@ template <int kStep, int kOffset, bool kPrecise, class V>
     shifted = mul_add(x, V(-kOneOverPi), V(-0.5f)) + V(kShift);
     h = (shifted - V(kShift)) + V(0.5f);
   }
-  const U32<V> sign = shift_left<31>(bit_cast_to<uint32_t>(shifted));  // n's parity
-  const V r1 = mul_add(h, V(kTowardZero * kHalfPiA), x);               // exact
-  if constexpr (kPrecise) {
-    // r1 - h kHalfPiB as r + rLow with its rounding error: the product split exactly, the
-    // difference by Fast2Sum (|r1| >= |p| wherever h != 0).
-    const V p = h * V(kScale * kHalfPiB);
-    const V pError = mul_add(h, V(kScale * kHalfPiB), flip_sign(p));
-    const V r = r1 - p;
-    const V rLow = ((r1 - r) - p) - mul_add(h, V(kScale * kHalfPiC), pError);
-    return {r, rLow, sign};
-  } else {
-    const V r = mul_add(h, V(kTowardZero * kHalfPiC), mul_add(h, V(kTowardZero * kHalfPiB), r1));
-    return {r, V(0.0f), sign};
-  }
+  // The first step is exact; the second and third round once each.
+  const V r1 = mul_add(h, V(kPart * kHalfPiA), x);
+  const V r = mul_add(h, V(kPart * kHalfPiC), mul_add(h, V(kPart * kHalfPiB), r1));
+  return {r, shift_left<31>(bit_cast_to<uint32_t>(shifted))};  // n's or j's parity
 }
 
-// The same for any finite a = |x| >= kMediumLimit, with rLow = 0 (r is rounded once from the
-// fraction to 2^-62). Other lanes give some value, never a fault.
-template <int kStep, int kOffset, bool kPrecise, class V>
+// The same for any finite a = |x| >= kMediumLimit, r rounded once from the fraction to 2^-62.
+// Other lanes give some value, never a fault.
+template <int kStep, int kOffset, class V>
 inline Reduced<V> reduce_large(V a) {
   using U = U32<V>;
   using I = Rebind<int32_t, V>;
@@ -238,27 +225,26 @@ inline Reduced<V> reduce_large(V a) {
   const V rest = mul_add(fRest, V(0x1p32f), error + nextLow);
   const V tail = mul_add(sum, V(kHalfPiUnitLow), rest * V(kHalfPiUnitHigh));
   const V r = mul_add(sum, V(kHalfPiUnitHigh), tail);
-  if constexpr (kPrecise) return {r, mul_add(sum, V(kHalfPiUnitHigh), flip_sign(r)) + tail, sign};
-  return {r, V(0.0f), sign};
+  return {r, sign};
 }
 
 // The lanes at or above kMediumLimit of x, from the large reduction, over `value` (the default
 // NaN for infinities and NaNs). Out of line: only vectors with such a lane come here, and the
 // vector loop stays small enough to keep its constants in registers.
-template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
+template <int kStep, int kOffset, bool kOdd, class V, class Eval>
 [[gnu::noinline, gnu::cold]] V large_lanes(V x, V value, const Eval& eval);
 // Pairs of vectors (kLongChain): each vector on its own.
-template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
+template <int kStep, int kOffset, bool kOdd, class V, class Eval>
 inline VectorPair<V> large_lanes(VectorPair<V> x, VectorPair<V> value, const Eval& eval) {
-  return pair_of(large_lanes<kStep, kOffset, kOdd, kPrecise>(x.first, value.first, eval),
-                 large_lanes<kStep, kOffset, kOdd, kPrecise>(x.second, value.second, eval));
+  return pair_of(large_lanes<kStep, kOffset, kOdd>(x.first, value.first, eval),
+                 large_lanes<kStep, kOffset, kOdd>(x.second, value.second, eval));
 }
-template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
+template <int kStep, int kOffset, bool kOdd, class V, class Eval>
 V large_lanes(V x, V value, const Eval& eval) {
   using I = Rebind<int32_t, V>;
   const V a = clear_sign(x);
   const auto large = bit_cast_to<int32_t>(a) > I((kLargeExponentField << 23) - 1);
-  V other = eval(reduce_large<kStep, kOffset, kPrecise>(a));
+  V other = eval(reduce_large<kStep, kOffset>(a));
   if constexpr (kOdd) other = xor_bits(other, bit_cast_to<uint32_t>(x) & U32<V>(0x80000000u));
   return select(rebind_mask<float>(large), select(a < V(kInf), other, V(kNaN)), value);
 }
@@ -266,9 +252,9 @@ V large_lanes(V x, V value, const Eval& eval) {
 // x's value from both reductions: eval(Reduced) on the medium one (of `medium`: x or -|x|), and
 // where some lane needs it the large one, selected for exactly the lanes at or above
 // kMediumLimit. kOdd: the large one works on |x| and the sign of x joins the value's.
-template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
+template <int kStep, int kOffset, bool kOdd, class V, class Eval>
 [[gnu::always_inline]] inline V evaluate(V x, V medium, const Eval& eval) {
-  const V value = eval(reduce_medium<kStep, kOffset, kPrecise>(medium));
+  const V value = eval(reduce_medium<kStep, kOffset>(medium));
   using I = Rebind<int32_t, V>;
   // |x| >= 2^17, infinities and NaNs; read from -|x| where that is what the reduction takes.
   constexpr int32_t kLimitBits = (kLargeExponentField << 23) - 1;
@@ -276,7 +262,7 @@ template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
                                   : bit_cast_to<int32_t>(clear_sign(x)) > I(kLimitBits);
   if (!any_lane(large)) [[likely]]
     return value;
-  return large_lanes<kStep, kOffset, kOdd, kPrecise>(x, value, eval);
+  return large_lanes<kStep, kOffset, kOdd>(x, value, eval);
 }
 
 }  // namespace trig
@@ -284,30 +270,28 @@ template <int kStep, int kOffset, bool kOdd, bool kPrecise, class V, class Eval>
 template <class V>
 [[gnu::always_inline]] inline V sin(V x) {
   using namespace trig;
-  return evaluate<2, 0, true, false>(
-      x, x, [](const auto& e) { return xor_bits(sin_half_pi(e.r), e.sign); });
+  return evaluate<2, 0, true>(x, x,
+                              [](const auto& e) { return xor_bits(sin_half_pi(e.r), e.sign); });
 }
 
 template <class V>
 [[gnu::always_inline]] inline V cos(V x) {
   using namespace trig;
-  return evaluate<2, 1, false, false>(
-      x, set_sign(x), [](const auto& e) { return xor_bits(sin_half_pi(e.r), e.sign); });
+  return evaluate<2, 1, false>(x, set_sign(x),
+                               [](const auto& e) { return xor_bits(sin_half_pi(e.r), e.sign); });
 }
 
 template <class V>
 [[gnu::always_inline]] inline V tan(V x) {
   using namespace trig;
-  const V value = evaluate<1, 0, true, true>(x, x, [](const auto& e) {
+  return evaluate<1, 0, true>(x, x, [](const auto& e) {
     using W = std::remove_cvref_t<decltype(e.r)>;  // V, or one vector of a pair (large lanes)
     const W z = e.r * e.r;
-    const W s = e.r + mul_add(e.r * z, polynomial(z, kSinQuarterPi), e.rLow);
-    const W c = mul_add(z, polynomial(z, kCosQuarterPi), mul_add(flip_sign(e.r), e.rLow, W(1.0f)));
+    const W t = mul_add(e.r * z, polynomial(z, kTanQuarterPi), e.r);
     const auto odd = bit_cast_to<int32_t>(e.sign) < Rebind<int32_t, W>(0);
     const auto oddF = rebind_mask<float>(odd);
-    return select(oddF, flip_sign(c), s) / select(oddF, s, c);
+    return select(oddF, W(-1.0f), t) / select(oddF, t, W(1.0f));
   });
-  return select(x == V(0.0f), x, value);
 }
 
 }  // namespace math

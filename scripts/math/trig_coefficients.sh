@@ -12,13 +12,11 @@ display = hexadecimal;
 s = fpminimax(sin(x), [|3, 5, 7, 9|], [|single...|], [2^-30; pi/2 + 2^-10], relative, floating, x);
 print("kSinHalfPi", s);
 print("  error", dirtyinfnorm((s - sin(x)) / sin(x), [2^-30; pi/2 + 2^-10]));
-// sin r and cos r = 1 + r^2 Q(r^2) on [-pi/4, pi/4]: Tan.
-s = fpminimax(sin(x), [|3, 5, 7|], [|single...|], [2^-30; pi/4 + 2^-10], relative, floating, x);
-print("kSinQuarterPi", s);
-print("  error", dirtyinfnorm((s - sin(x)) / sin(x), [2^-30; pi/4 + 2^-10]));
-c = fpminimax(cos(x), [|2, 4, 6, 8|], [|single...|], [2^-30; pi/4 + 2^-10], relative, floating, 1);
-print("kCosQuarterPi", c);
-print("  error", dirtyinfnorm((c - cos(x)) / cos(x), [2^-30; pi/4 + 2^-10]));
+// tan r = r + r^3 T(r^2) on [-pi/4, pi/4]: Tan.
+t = fpminimax(tan(x), [|3, 5, 7, 9, 11, 13|], [|single...|], [2^-30; pi/4 + 2^-10], relative, floating, x);
+print("kTanQuarterPi", t);
+print("  error", dirtyinfnorm((t - tan(x)) / tan(x), [2^-30; pi/4 + 2^-10]));
+quit;
 SOLLYA
 
 python3 - <<'PYTHON'
@@ -34,11 +32,22 @@ def nearest_float(x):
     return struct.unpack("f", struct.pack("f", float(x)))[0]
 
 
-left = mpmath.pi / 2
-parts = []
-for name in ("kHalfPiA", "kHalfPiB", "kHalfPiC"):
-    parts.append(nearest_float(left))
-    left -= mpmath.mpf(parts[-1])
-    print(name, parts[-1].hex())
-print("  left over", mpmath.nstr(left, 5))
+# pi/2 in three positive parts: two truncated to 24 bits, the third rounded (the reduction);
+# and in two parts each rounded to nearest (the large reduction's units back to radians).
+half_pi = mpmath.pi / 2
+
+
+def truncated_float(x):
+    e = int(mpmath.floor(mpmath.log(x, 2)))
+    return float(mpmath.floor(x * mpmath.mpf(2) ** (23 - e)) / mpmath.mpf(2) ** (23 - e))
+
+
+a = truncated_float(half_pi)
+b = truncated_float(half_pi - a)
+c = nearest_float(half_pi - a - b)
+print("kHalfPiA", a.hex(), "kHalfPiB", b.hex(), "kHalfPiC", c.hex())
+print("  left over", mpmath.nstr(half_pi - a - b - c, 5))
+high = nearest_float(half_pi)
+print("kHalfPiUnitHigh", high.hex(), "* 2^-62  kHalfPiUnitLow", nearest_float(half_pi - high).hex(),
+      "* 2^-62")
 PYTHON
