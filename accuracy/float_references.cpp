@@ -8,7 +8,7 @@
 #include "lists/sleef_names.h"
 #include "swath/abi.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 namespace {
 
 using forms::steps_of;
@@ -203,19 +203,8 @@ const KernelReference kReferences[] = {
     {"ShrinkKernel", steps_of<&shrink>},
     {"ClipKernel", steps_of<&clip>},
 
-    {"LogKernel", Fn::log},
-    {"Log2Kernel", Fn::log2},
-    {"Log10Kernel", Fn::log10},
     {"Log1pKernel", steps_of<&log1p>, kLog1pEdges},
-    {"ExpKernel", Fn::exp},
     {"Expm1Kernel", steps_of<&expm1>, kExpm1Edges},
-
-    {"SinKernel", Fn::sin},
-    {"CosKernel", Fn::cos},
-    {"TanKernel", Fn::tan},
-    {"AsinKernel", Fn::asin},
-    {"AcosKernel", Fn::acos},
-    {"AtanKernel", Fn::atan},
 
     {"SoftplusKernel", steps_of<&softplus>, kSoftplusEdges},
     {"HardSwishKernel", steps_of<&hard_swish>, kHardSwishEdges},
@@ -227,16 +216,10 @@ const KernelReference kReferences[] = {
     {"SeluKernel", steps_of<&selu>},
     {"SoftsignKernel", steps_of<&softsign>},
     {"EluKernel", steps_of<&elu>},
-
-    {"SinhKernel", Fn::sinh},
-    {"CoshKernel", Fn::cosh},
-    {"AsinhKernel", Fn::asinh},
-    {"AcoshKernel", Fn::acosh},
-    {"AtanhKernel", Fn::atanh},
 };
 
 }  // namespace
 
 std::span<const KernelReference> float_kernel_references() { return kReferences; }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

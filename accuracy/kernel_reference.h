@@ -2,7 +2,8 @@
 // float, double and integers, each step of a kernel spelled out from its definition. Exact and
 // steps rows have their steps here; the steps call SLEEF through SleefValues, which hands back
 // whichever value the caller is judging with (correctly rounded, one chosen within the bound,
-// moved by a unit). SLEEF and ULP rows are judged against the true function (reference.h).
+// moved by a unit). SLEEF and ULP rows are judged against the true function their accuracy
+// column names (reference.h), taken from the kernel table.
 //
 // Nothing here includes the kernels, the exports, the host binding or the engine: the records
 // are read as the public ABI lays them out (swath/abi.h).
@@ -17,7 +18,7 @@
 #include "accuracy/float_bits.h"
 #include "accuracy/reference.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 
 // The value a kernel's steps get for one SLEEF call: the function, its accuracy bound and the
 // argument the steps hand it.
@@ -71,4 +72,4 @@ inline float float_steps(ElementSteps steps, const std::byte* record, float x, S
   return float_of(static_cast<uint32_t>(out));
 }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

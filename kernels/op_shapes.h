@@ -1,4 +1,4 @@
-// The three shapes an element operation can have. The range loop picks the body that runs one
+// The four shapes an element operation can have. The range loop picks the body that runs one
 // range by the op's shape; the op never sees a range.
 //
 //   map          apply(job, x...) takes one lane vector per input array (in record order) and
@@ -9,7 +9,7 @@
 //   checked map  a map whose arrays include checked buffers: apply is written over the lane type
 //                as a map's is; the range loop tests the windows and the safety handles and
 //                gives apply vectors where they pass, one checked element at a time where not
-//                (binding/checked_range.h).
+//                (loop/checked_range.h).
 //   per element  apply(job, i) handles element i itself, one at a time, reading and writing the
 //                record's arrays; for ops that call the host for every element. It has no
 //                vector form: every instruction set runs the scalar entry.

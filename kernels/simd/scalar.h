@@ -176,8 +176,6 @@ inline float copy_sign(float x, float s) {
 }
 inline float set_sign(float x) { return float_of(bits_of(x) | kSignBit); }  // -|x|
 inline bool is_nan(float x) { return x != x; }
-// True when the mask holds in some lane: lets a rare path be skipped when no lane needs it.
-inline bool any_lane(bool m) { return m; }
 template <class V>
 inline V select(bool take_first, V first, V second) {
   return take_first ? first : second;
@@ -228,8 +226,6 @@ inline int exponent_of(uint32_t u) { return static_cast<int>((u >> 23) & 0xff) -
 // as the vector rounding instructions return it, so every path gives the same bits.
 inline float integral_passthrough(float x) { return is_nan(x) ? x + x : x; }
 
-enum class Toward { negative, positive, zero };
-
 // Rounds to an integral value in a fixed direction, whatever the rounding mode: clears the
 // fraction bits (toward zero), then steps one unit away from zero on the side the direction
 // points to when a fraction was cleared. Zeros and results of magnitude below 1 keep the sign.
@@ -266,8 +262,11 @@ inline float round_integral(float x) {
 }
 
 // ---- For the trigonometric reductions ------------------------------------------------------
-// Exclusive or of integer lanes, and table[index] in each lane (a gather on the vector layers).
+// Exclusive or of int32 lanes (the vector layers have it), table[index] in each lane (a gather on
+// the vector layers), and whether a mask holds in some lane (so that a rare path is skipped where
+// no lane needs it).
 inline I32x1 operator^(I32x1 a, I32x1 b) { return unwrap(wrap(a) ^ wrap(b)); }
+inline bool any_lane(bool m) { return m; }
 inline uint32_t lookup(const uint32_t* table, uint32_t index) { return table[index]; }
 
 // SLEEF's one-lane forms, one for each line of the SLEEF list.
