@@ -325,6 +325,17 @@ inline I32x8 narrow_to_int32(Int64x8<L> x) {
                                    _mm256_permutevar8x32_epi32(x.hi, evens), 0x20);
 }
 
+// ---- For the trigonometric reductions ------------------------------------------------------
+// table[index] in each lane, and whether a mask holds in some lane (so that a rare path is
+// skipped where no lane needs it).
+template <class L>
+inline bool any_lane(Mask32x8<L> m) {
+  return !_mm256_testz_si256(m.v, m.v);
+}
+inline U32x8 lookup(const uint32_t* table, U32x8 index) {
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index.v, 4);
+}
+
 // ---- SLEEF's 8-lane forms -------------------------------------------------------------------
 
 #define SWATH_SLEEF_BOUND(fn, bound, form) \

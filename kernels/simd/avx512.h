@@ -337,6 +337,17 @@ inline F32x16 with_log_specials(F32x16 x, F32x16 r) {
   return _mm512_fixupimm_ps(r.v, x.v, _mm512_set1_epi32(0x03530433), 0);
 }
 
+// ---- For the trigonometric reductions ------------------------------------------------------
+// table[index] in each lane, and whether a mask holds in some lane (so that a rare path is
+// skipped where no lane needs it).
+template <class L>
+inline bool any_lane(Mask32x16<L> m) {
+  return m.k != 0;
+}
+inline U32x16 lookup(const uint32_t* table, U32x16 index) {
+  return _mm512_i32gather_epi32(index.v, table, 4);
+}
+
 // ---- SLEEF's 16-lane forms ------------------------------------------------------------------
 
 #define SWATH_SLEEF_BOUND(fn, bound, form)             \
