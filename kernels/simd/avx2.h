@@ -265,6 +265,7 @@ inline __m256i raw_bits(Int32x8<L> x) {
 }
 // The same bits read as lanes of type T.
 template <class T, class V>
+requires std::is_same_v<typename LaneTraits<V>::Isa, Avx2>
 inline Avx2::Vec<T> bit_cast_to(V x) {
   if constexpr (std::is_same_v<T, float>) {
     return _mm256_castsi256_ps(raw_bits(x));

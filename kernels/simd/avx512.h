@@ -256,6 +256,7 @@ inline __m512i raw_bits(Int32x16<L> x) {
 }
 // The same bits read as lanes of type T.
 template <class T, class V>
+requires std::is_same_v<typename LaneTraits<V>::Isa, Avx512>
 inline Avx512::Vec<T> bit_cast_to(V x) {
   if constexpr (std::is_same_v<T, float>) {
     return _mm512_castsi512_ps(raw_bits(x));
