@@ -24,8 +24,11 @@ namespace swath::bench {
   X(expm1, Expm1Kernel, "2.31 ulp") \
   X(log1p, Log1pKernel, "1.80 ulp") \
   X(erf, ErfKernel, "4.0 ulp")     \
-  X(asin, AsinKernel, "2.92 ulp")  \
-  X(acos, AcosKernel, "1.84 ulp")  \
+  X(sin, SinKernel, "2.11 ulp")     \
+  X(cos, CosKernel, "1.93 ulp")     \
+  X(tan, TanKernel, "3.61 ulp")     \
+  X(asin, AsinKernel, "2.92 ulp")   \
+  X(acos, AcosKernel, "1.84 ulp")   \
   X(atan, AtanKernel, "2.06 ulp")
 
 // The range loops of the list's functions, in list order; each defined in a unit compiled for

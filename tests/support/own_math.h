@@ -1,8 +1,7 @@
-// Which kernels' bits our own code fixes. A function is ours when the table's kernel of that
-// function alone is of the ULP class (our own algorithm within a bound, no SLEEF), or when it is
-// one of kOwnSleefNamed, the functions of ours whose rows still name SLEEF's bound; a kernel's
-// bits are ours when it is exact, of the ULP class, or SLEEF-named or steps over functions that
-// are all ours.
+// Which kernels' bits our own code fixes, read from the kernel table alone. A function is ours
+// when the table's kernel of that function alone is of the ULP class (our own algorithm within a
+// bound, no SLEEF); a kernel's bits are ours when it is exact, of the ULP class, or steps over
+// functions that are all ours.
 #pragma once
 
 #include <sstream>
@@ -13,11 +12,7 @@
 
 namespace swath::test {
 
-inline constexpr std::string_view kOwnSleefNamed[] = {"exp", "log", "log2", "log10"};
-
 inline bool function_is_ours(std::string_view fn) {
-  for (std::string_view own : kOwnSleefNamed)
-    if (own == fn) return true;
   for (const KernelInfo& k : kernel_table()) {
     if (k.accuracy.function == fn && k.accuracy.cls == AccuracyClass::ulp) return true;
   }

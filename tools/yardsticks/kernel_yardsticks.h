@@ -20,9 +20,9 @@ struct KernelYardsticks {
 };
 
 // The SLEEF function a kernel's accuracy column names (the first of a steps row's, at the first
-// bound the SLEEF list gives it), as its bare loop: the function that dominates its cost. A ULP
-// row (our own function) is measured against SLEEF's loop of the same function at the same bound
-// where the list has one (Asin against Sleef_asin_u35; the 3-ulp hyperbolics have none).
+// bound the SLEEF list gives it), as its bare loop: the function that dominates its cost. A row
+// of our own function (ULP class) is measured against SLEEF's form of it at the same bound, where
+// the list has one.
 inline std::optional<SleefLoop> sleef_loop_of(const KernelInfo& k) {
   if (k.accuracy.cls == AccuracyClass::exact) return {};
   const std::string_view names = k.accuracy.function;
