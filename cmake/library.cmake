@@ -28,8 +28,7 @@ function(swath_library_objects target)
     set(ARG_LAYER library)
   endif()
   add_library(${target} OBJECT ${ARG_SOURCES})
-  target_include_directories(${target} PRIVATE ${SWATH_LAYER_${ARG_LAYER}} ${PROJECT_SOURCE_DIR}/include
-                                               $<TARGET_PROPERTY:Sleef::sleef,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_include_directories(${target} PRIVATE ${SWATH_LAYER_${ARG_LAYER}} ${PROJECT_SOURCE_DIR}/include)
   target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS} ${ARG_FLAGS}
                                            ${SWATH_LIBRARY_COVERAGE})
 endfunction()
@@ -61,12 +60,10 @@ function(swath_add_variant target output_name cap)
   target_include_directories(${target} PRIVATE ${SWATH_LAYER_library} ${PROJECT_SOURCE_DIR}/include)
   target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS})
   target_compile_definitions(${target} PRIVATE SWATH_DISPATCH_CAP=${cap})
-  # Linked by the C driver, so no libstdc++, and with a static libgcc: the only import left is
-  # SLEEF.
+  # Linked by the C driver, so no libstdc++, and with a static libgcc: it imports nothing.
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
   target_link_options(${target} PRIVATE -static-libgcc -Wl,--as-needed -Wl,-z,now
                       $<$<NOT:$<BOOL:${SWATH_LIBRARY_COVERAGE}>>:-Wl,-z,defs>)
-  target_link_libraries(${target} PRIVATE Sleef::sleef)
 endfunction()
 
 swath_add_variant(swath swath 2 $<TARGET_OBJECTS:swath-scalar-objects>

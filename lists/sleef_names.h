@@ -1,4 +1,4 @@
-// The names of SLEEF's binary32 forms of a function of lists/sleef_functions.def, and the
+// The names of SLEEF's binary32 forms of a function of lists/math_functions.def, and the
 // bound its suffix stands for. Macros only; the forms themselves are declared by <sleef.h>
 // (the 8- and 16-lane ones only where the unit is compiled for AVX2 or AVX-512).
 #pragma once

@@ -1,7 +1,5 @@
-// Trigonometric kernels: one function each, nothing around it. Sin, Cos and Tan are our own
-// (kernels/math/trig.h: the same bits on every path); Asin, Acos and Atan SLEEF's 3.5-ULP
-// functions, whose scalar, 8-lane and 16-lane forms may differ in the last bits, all within the
-// bound.
+// Trigonometric kernels: one function each, nothing around it, our own (kernels/math/trig.h and
+// kernels/math/inverse_trig.h), each within 3.5 ulp and the same bits on every path.
 #pragma once
 
 #include "kernels/math/inverse_trig.h"

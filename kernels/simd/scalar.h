@@ -7,13 +7,10 @@
 // stands in for the baseline copy.
 #pragma once
 
-#include <sleef.h>
-
 #include <cstdint>
 #include <type_traits>
 
 #include "kernels/simd/lane_types.h"
-#include "lists/sleef_names.h"
 
 namespace swath {
 namespace {
@@ -327,14 +324,6 @@ inline F32x1 round_integral(float x) {
 inline I32x1 operator^(I32x1 a, I32x1 b) { return unwrap(wrap(a) ^ wrap(b)); }
 inline bool any_lane(bool m) { return m; }
 inline uint32_t lookup(const uint32_t* table, uint32_t index) { return table[index]; }
-
-// SLEEF's one-lane forms, one for each line of the SLEEF list.
-#define SWATH_SLEEF_BOUND(fn, bound, form) \
-  inline F32x1 sleef_##fn##_##bound(float x) { return SWATH_SLEEF_SCALAR_NAME(fn, bound)(x); }
-#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
-#undef SWATH_SLEEF_FUNCTION
-#undef SWATH_SLEEF_BOUND
 
 }  // namespace
 }  // namespace swath

@@ -58,7 +58,7 @@ std::string with_bound(const std::string& fn) {
 #define SWATH_SLEEF_FUNCTION(f, b, form, reference) \
   if (fn == #f) bound = SWATH_SLEEF_ULP(b);
 #define SWATH_SLEEF_BOUND(f, b, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_BOUND
 #undef SWATH_SLEEF_FUNCTION
   return fn + " " + std::to_string(bound);
