@@ -7,7 +7,7 @@ set(SWATH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/swath)
 
 # The kernel libraries are opened by path with dlopen, so they keep plain names (no SONAME
 # version); the capped variants sit beside the full one.
-install(TARGETS swath swath-scalar swath-avx2 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS swath ${SWATH_VARIANTS} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS swath-abi swath-engine EXPORT swathTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/swath/abi.h ${PROJECT_SOURCE_DIR}/include/swath/kernels.def
@@ -58,4 +58,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's package is for its target (dpkg-shlibdeps then reads the :arm64 packages).
+if(SWATH_TARGET_AARCH64)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 include(CPack)

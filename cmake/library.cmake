@@ -3,8 +3,9 @@
 # Every unit sees only the layers cmake/layers.cmake allows it.
 #
 # Each instruction set's loops live in their own object library compiled with that set's flags;
-# the exports unit is compiled once per variant with SWATH_DISPATCH_CAP (0 scalar, 1 AVX2,
-# 2 AVX-512) and binds every entry to the widest path the CPU has, up to the cap.
+# the exports unit is compiled once per variant with SWATH_DISPATCH_CAP (x86-64: 0 scalar,
+# 1 AVX2, 2 AVX-512; AArch64: 0 scalar, 1 NEON) and binds every entry to the widest path the CPU
+# has, up to the cap. SWATH_ISAS lists the vector paths of the target, widest last.
 #
 # SWATH_LIBRARY_COVERAGE, when set before this file is included (the fuzz build sets it), is
 # added to the objects of the binding and of each instruction set, but not to the exports unit:
@@ -42,9 +43,15 @@ swath_library_objects(swath-binding-objects LAYER binding
 target_include_directories(swath-binding-objects PUBLIC ${SWATH_LAYER_binding} ${PROJECT_SOURCE_DIR}/include)
 
 swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_scalar.cpp)
-swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_avx2.cpp FLAGS ${SWATH_AVX2_FLAGS})
-swath_library_objects(swath-avx512-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_avx512.cpp
-                      FLAGS ${SWATH_AVX512_FLAGS})
+if(SWATH_TARGET_AARCH64)
+  set(SWATH_ISAS)
+else()
+  set(SWATH_ISAS avx2 avx512)
+  swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_avx2.cpp
+                        FLAGS ${SWATH_AVX2_FLAGS})
+  swath_library_objects(swath-avx512-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_avx512.cpp
+                        FLAGS ${SWATH_AVX512_FLAGS})
+endif()
 
 function(swath_add_variant target output_name cap)
   add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/exports/kernel_exports.cpp $<TARGET_OBJECTS:swath-binding-objects>
@@ -61,11 +68,21 @@ function(swath_add_variant target output_name cap)
   target_link_libraries(${target} PRIVATE ${SLEEF_LIBRARY})
 endfunction()
 
-swath_add_variant(swath swath 2 $<TARGET_OBJECTS:swath-scalar-objects>
-                  $<TARGET_OBJECTS:swath-avx2-objects> $<TARGET_OBJECTS:swath-avx512-objects>)
-swath_add_variant(swath-avx2 swath-avx2 1 $<TARGET_OBJECTS:swath-scalar-objects>
-                  $<TARGET_OBJECTS:swath-avx2-objects>)
-swath_add_variant(swath-scalar swath-scalar 0 $<TARGET_OBJECTS:swath-scalar-objects>)
+# libswath.so takes every path; each capped variant every path up to its own.
+set(SWATH_ISA_OBJECTS $<TARGET_OBJECTS:swath-scalar-objects>)
+set(SWATH_VARIANTS swath-scalar)
+swath_add_variant(swath-scalar swath-scalar 0 ${SWATH_ISA_OBJECTS})
+set(cap 0)
+foreach(isa ${SWATH_ISAS})
+  math(EXPR cap "${cap} + 1")
+  list(APPEND SWATH_ISA_OBJECTS $<TARGET_OBJECTS:swath-${isa}-objects>)
+  list(LENGTH SWATH_ISAS count)
+  if(cap LESS count)
+    swath_add_variant(swath-${isa} swath-${isa} ${cap} ${SWATH_ISA_OBJECTS})
+    list(APPEND SWATH_VARIANTS swath-${isa})
+  endif()
+endforeach()
+swath_add_variant(swath swath ${cap} ${SWATH_ISA_OBJECTS})
 
 # Test only: the scalar unit built to trap on signed integer overflow and on out-of-range
 # shifts. A trap is an illegal instruction, no sanitizer runtime, so this variant still imports

@@ -130,7 +130,7 @@ TEST_P(ExhaustiveHyperbolic, EveryFloatWithinThreeUlpAndSymmetric) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveHyperbolic, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveHyperbolic, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

@@ -223,7 +223,7 @@ TEST(Initialization, WithoutAnAbortFunctionNoKernelRuns) {
     test::GenericJob job(*find_kernel("SqrtKernel"), 300, 11);
     run_with_one_left_out(job);
   });
-  EXPECT_EQ(code, 128 + SIGILL);
+  EXPECT_EQ(code, 128 + test::kTrapSignal);
 }
 
 }  // namespace

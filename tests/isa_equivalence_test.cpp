@@ -1,7 +1,8 @@
 // The vector paths give the scalar path's bits for every built kernel whose steps are exact,
 // on the same inputs (every special class, in random lanes), through libswath-scalar.so,
-// libswath-avx2.so and libswath.so. Kernels bounded by an accuracy instead are judged against
-// the true function on each path (kernel_matrix_test), never against another path.
+// libswath-avx2.so and libswath.so (AArch64: libswath-scalar.so and libswath.so). Kernels bounded
+// by an accuracy instead are judged against the true function on each path (kernel_matrix_test),
+// never against another path.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +39,9 @@ void expect_matches_scalar(const test::Variant& vector) {
   EXPECT_GE(compared, 14);
 }
 
+#if defined(__aarch64__)
+TEST(IsaEquivalence, NeonMatchesScalar) { expect_matches_scalar(test::library_variants()[1]); }
+#else
 TEST(IsaEquivalence, Avx2MatchesScalar) {
   const test::Variant& v = test::library_variants()[1];
   if (!v.available) GTEST_SKIP() << "no AVX2 path to compare: " << v.whyNot;
@@ -49,6 +53,7 @@ TEST(IsaEquivalence, WidestPathMatchesScalar) {
     GTEST_SKIP() << "the CPU has no AVX-512; libswath.so runs the AVX2 path, compared above";
   expect_matches_scalar(test::library_variants()[2]);
 }
+#endif
 
 }  // namespace
 }  // namespace swath

@@ -251,7 +251,7 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<int, int>>& info
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KernelMatrix,
-    ::testing::Combine(::testing::Values(0, 1, 2),
+    ::testing::Combine(test::variant_indices(),
                        ::testing::Range(0, static_cast<int>(kernel_table().size()))),
     case_name);
 

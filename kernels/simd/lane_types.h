@@ -1,10 +1,12 @@
 // What every instruction set's lane layer shares: the element types that have no C++ type of
 // their own, the lane type each element type is loaded into, Rebind, which names the vector of
-// another lane type with the same lane count, and float addition and multiplication in the
-// written operand order for the vector layers.
+// another lane type with the same lane count, float addition and multiplication in the
+// written operand order for the x86 vector layers, and the fence after streaming stores.
 #pragma once
 
+#if defined(__x86_64__)
 #include <xmmintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -68,6 +70,7 @@ using Rebind = typename LaneTraits<V>::Isa::template Vec<T>;
 // wherever that lets it fold a load, so a NaN's sign and payload would depend on the loop body
 // an element goes through, and so on where the arrays sit. The second operand may still come
 // from memory. Only the AVX2 and AVX-512 units instantiate it.
+#if defined(__x86_64__)
 template <bool kMultiply, class Raw>
 inline Raw in_written_order(Raw a, Raw b) {
   Raw r;
@@ -78,11 +81,18 @@ inline Raw in_written_order(Raw a, Raw b) {
   }
   return r;
 }
+#endif
 
 // Orders the thread's earlier non-temporal stores (Isa::stream) before its later stores, so that
 // whoever sees a later store also sees them: needed before the thread hands its work on in any
-// way (returning, claiming, calling the host). Baseline x86-64 (SSE).
+// way (returning, claiming, calling the host). Baseline x86-64 (SSE). On AArch64 nothing
+// streams: every lane layer's stream is its plain store, which the host's own synchronization
+// (claiming, joining) publishes as it publishes any other store.
+#if defined(__x86_64__)
 [[gnu::always_inline]] inline void store_fence() { _mm_sfence(); }
+#else
+[[gnu::always_inline]] inline void store_fence() {}
+#endif
 
 }  // namespace
 }  // namespace swath
