@@ -14,7 +14,7 @@
 
 #include "accuracy/kernel_reference.h"
 
-namespace swath::test::forms {
+namespace swath::accuracy::forms {
 
 // The absolute element index, for generators.
 struct Index {
@@ -94,4 +94,4 @@ struct Form<Out (*)(const Job&, In, SleefValues&)> {
 template <auto F>
 constexpr ElementSteps steps_of = &Form<decltype(F)>::template run<F>;
 
-}  // namespace swath::test::forms
+}  // namespace swath::accuracy::forms

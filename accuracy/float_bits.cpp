@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-namespace swath::test {
+namespace swath::accuracy {
 
 std::string hex32(uint32_t u) {
   char text[16];
@@ -17,4 +17,4 @@ std::string describe_bits(uint32_t u) {
   return text;
 }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

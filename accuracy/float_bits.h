@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace swath::test {
+namespace swath::accuracy {
 
 inline uint32_t bits_of(float x) {
   uint32_t u;
@@ -31,4 +31,4 @@ inline bool same_float_bits(uint32_t actual, uint32_t expected, bool nanAsNan) {
   return nanAsNan && is_nan_bits(actual) && is_nan_bits(expected);
 }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

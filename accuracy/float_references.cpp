@@ -8,7 +8,7 @@
 #include "lists/sleef_names.h"
 #include "swath/abi.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 namespace {
 
 using forms::steps_of;
@@ -239,4 +239,4 @@ const KernelReference kReferences[] = {
 
 std::span<const KernelReference> float_kernel_references() { return kReferences; }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

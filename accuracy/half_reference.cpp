@@ -2,7 +2,7 @@
 
 #include "accuracy/float_bits.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 
 float half_to_float_reference(uint16_t half) {
   const uint32_t sign = static_cast<uint32_t>(half & 0x8000u) << 16;
@@ -54,4 +54,4 @@ uint16_t float_to_half_reference(float value) {
   return static_cast<uint16_t>(sign | rounded(0x800000u | mantissa, shift));
 }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace swath::test {
+namespace swath::accuracy {
 
 // Exact: every half is a float. A NaN keeps its sign and payload (shifted to the top of the
 // float's) and is made quiet.
@@ -15,4 +15,4 @@ float half_to_float_reference(uint16_t half);
 // is made quiet.
 uint16_t float_to_half_reference(float value);
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

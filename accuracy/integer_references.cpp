@@ -9,7 +9,7 @@
 #include "accuracy/reference_parts.h"
 #include "swath/abi.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 namespace {
 
 using forms::Index;
@@ -161,4 +161,4 @@ const KernelReference kReferences[] = {
 
 std::span<const KernelReference> integer_kernel_references() { return kReferences; }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

@@ -17,7 +17,7 @@
 #include "accuracy/float_bits.h"
 #include "accuracy/reference.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 
 // The value a kernel's steps get for one SLEEF call: the function, its accuracy bound and the
 // argument the steps hand it.
@@ -71,4 +71,4 @@ inline float float_steps(ElementSteps steps, const std::byte* record, float x, S
   return float_of(static_cast<uint32_t>(out));
 }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

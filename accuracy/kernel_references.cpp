@@ -4,7 +4,7 @@
 #include "accuracy/kernel_reference.h"
 #include "accuracy/reference_parts.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 
 namespace {
 
@@ -36,4 +36,4 @@ const KernelReference* reference_for(std::string_view kernel) {
   return nullptr;
 }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

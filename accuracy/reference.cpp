@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-namespace swath::test {
+namespace swath::accuracy {
 namespace {
 
 using MpfrFn = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
@@ -252,4 +252,4 @@ uint64_t ulp_distance(float a, float b) {
   return static_cast<uint64_t>(d < 0 ? -d : d);
 }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

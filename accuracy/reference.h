@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace swath::test {
+namespace swath::accuracy {
 
 // The functions of the SLEEF list, each once.
 enum class Fn {
@@ -58,4 +58,4 @@ std::vector<float> floats_within(Fn fn, float x, double boundUlp);
 // number.
 uint64_t ulp_distance(float a, float b);
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

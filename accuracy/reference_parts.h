@@ -5,7 +5,7 @@
 
 #include "accuracy/kernel_reference.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 
 // Float arithmetic and rounding, exponentials and logarithms, trigonometric, activation and
 // hyperbolic rows.
@@ -13,4 +13,4 @@ std::span<const KernelReference> float_kernel_references();
 // Integer, conversion, predicate, sequence and packing rows.
 std::span<const KernelReference> integer_kernel_references();
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

@@ -16,7 +16,7 @@
 #include "accuracy/kernel_reference.h"
 #include "accuracy/reference.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 namespace probe {
 
 // Picks each SLEEF value of one evaluation from its candidates, and steps through every
@@ -98,4 +98,4 @@ std::string check_steps(const KernelInfo& kernel, const std::byte* record, float
   return probe::check(*reference, record, x, y);
 }
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

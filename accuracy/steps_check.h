@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <string>
 
-#include "swath/engine.h"
+#include "swath/kernel_table.h"
 
-namespace swath::test {
+namespace swath::accuracy {
 
 // Empty when y is such a result for input x of `kernel` with the parameters in `record` (the
 // kernel's JobData); otherwise what is wrong.
 std::string check_steps(const KernelInfo& kernel, const std::byte* record, float x, float y);
 
-}  // namespace swath::test
+}  // namespace swath::accuracy

@@ -51,7 +51,7 @@ const std::byte* input(int64_t length, ElemType type, Inputs kind) {
   if (!p) {
     const std::size_t size = elem_type_size(type);
     p = allocate_touched(static_cast<std::size_t>(length) * size);
-    test::SplitMix64 random(1);
+    accuracy::SplitMix64 random(1);
     for (int64_t i = 0; i < length; ++i) {
       const uint64_t state = random.next();
       if (type == ElemType::f32) {
@@ -83,16 +83,24 @@ std::byte* output_bytes(int64_t length, int slot) {
 float* output(int64_t length) { return reinterpret_cast<float*>(output_bytes(length)); }
 
 Inputs inputs_for(const KernelInfo& info) {
-  if (info.name == "SqrtKernel" || info.name == "RsqrtKernel" || info.name == "AcoshKernel")
-    return Inputs::positive;
-  return info.name == "AtanhKernel" ? Inputs::unit : Inputs::mixed;
+  switch (info.domain) {
+    case Domain::positive:
+      return Inputs::positive;
+    case Domain::unit:
+      return Inputs::unit;
+    case Domain::any:
+      break;
+  }
+  return Inputs::mixed;
 }
 
 const std::vector<std::string_view>& arithmetic_kernels() {
-  static const std::vector<std::string_view> names = {
-      "NegKernel",   "AbsKernel",    "SquareKernel", "SqrtKernel", "ReciprocalKernel",
-      "RsqrtKernel", "AffineKernel", "FloorKernel",  "CeilKernel", "TruncKernel",
-      "RoundKernel", "SignKernel",   "ShrinkKernel", "ClipKernel"};
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> arith;
+    for (const KernelInfo& k : kernel_table())
+      if (k.family == "arith") arith.push_back(k.name);
+    return arith;
+  }();
   return names;
 }
 

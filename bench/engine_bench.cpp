@@ -170,7 +170,7 @@ void register_job_costs() {
   add(
       "JobCost/Neg/16/1thread/byname",
       [](benchmark::State& s) { engine_job(s, "NegKernel", 16, {.threads = 1}, By::name); }, false);
-  // Every float kernel in cache, against its own entry called directly.
+  // Every arithmetic kernel in cache, against its own entry called directly.
   for (std::string_view kernel : arithmetic_kernels()) {
     const std::string name(kernel.substr(0, kernel.size() - 6));  // without "Kernel"
     add(

@@ -8,10 +8,11 @@ set(SWATH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/swath)
 # The kernel libraries are opened by path with dlopen, so they keep plain names (no SONAME
 # version); the capped variants sit beside the full one.
 install(TARGETS swath ${SWATH_VARIANTS} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS swath-abi swath-engine EXPORT swathTargets
+install(TARGETS swath-abi swath-table swath-engine EXPORT swathTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/swath/abi.h ${PROJECT_SOURCE_DIR}/include/swath/kernels.def
               ${PROJECT_SOURCE_DIR}/include/swath/element_types.def
+              ${PROJECT_SOURCE_DIR}/include/swath/kernel_table.h
               ${PROJECT_BINARY_DIR}/include/swath/version.h
               ${PROJECT_SOURCE_DIR}/engine/include/swath/engine.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/swath)
@@ -28,7 +29,7 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/swathConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/swathConfig.cmake
                               INSTALL_DESTINATION ${SWATH_CMAKE_DIR}
                               PATH_VARS CMAKE_INSTALL_LIBDIR)
-# Before 1.0 a minor version may change the ABI, so 0.1 accepts 0.1.x only.
+# Before 1.0 a minor version may change the ABI, so 0.2 accepts 0.2.x only.
 if(PROJECT_VERSION_MAJOR EQUAL 0)
   set(SWATH_COMPATIBILITY SameMinorVersion)
 else()

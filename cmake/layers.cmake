@@ -4,14 +4,15 @@
 # compile ("No such file or directory"), whatever the spelling of the path.
 #
 #   kernels    kernels/, the SLEEF list (lists/) and the host-service header its ops call
-#   binding    binding/ and what kernels/ sees
-#   library    exports/ and what binding/ sees: the whole of libswath.so
-#   accuracy   accuracy/ and the SLEEF list; nothing of kernels/, binding/ or exports/
+#   host       host/: the host-function table, initialization exports and the abort wrapper
+#   loop       loop/ (the range loop, checked ranges, the kernel entry), host/ and what kernels/ sees
+#   library    dispatch/ and what loop/ sees: the whole of libswath.so
+#   accuracy   accuracy/ and the SLEEF list; nothing of kernels/, host/, loop/ or dispatch/
 # The engine sees include/ and its own engine/ only; the Python module (python/) sees include/ and
 # engine/include/ (through swath-engine); the command (tools/), the benchmarks and the
 # black-box tests see include/, engine/include/ and the accuracy layer (through swath-accuracy's
 # include directories, or SWATH_LAYER_accuracy for header-only use); the white-box tests see the
-# binding layer. Nothing sees tests/ but the tests.
+# loop layer. Nothing sees tests/ but the tests.
 function(swath_layer layer)
   cmake_parse_arguments(ARG "" "" "DIRS;FILES" ${ARGN})
   set(view ${CMAKE_BINARY_DIR}/layers/${layer})
@@ -29,14 +30,15 @@ function(swath_layer layer)
   set(SWATH_LAYER_${layer} ${view} PARENT_SCOPE)
 endfunction()
 
-swath_layer(kernels DIRS kernels lists FILES binding/host_function_table.h)
-swath_layer(binding DIRS binding kernels lists)
-swath_layer(library DIRS exports binding kernels lists)
+swath_layer(kernels DIRS kernels lists FILES host/host_function_table.h)
+swath_layer(host DIRS host)
+swath_layer(loop DIRS loop host kernels lists)
+swath_layer(library DIRS dispatch loop host kernels lists)
 swath_layer(accuracy DIRS accuracy lists)
 
 # The header-only layers have no source of their own that includes all their headers, so one unit
 # each, made here from every header of the layer's directory, compiles them with only their
-# layer's directories: a wrong include in kernels/ or in the binding headers fails here even
+# layer's directories: a wrong include in kernels/ or in the loop headers fails here even
 # where the library's units would see the file. The lane layers come first: the ops are written
 # over them.
 function(swath_layer_check layer)
@@ -67,6 +69,7 @@ function(swath_layer_check layer)
   file(CONFIGURE OUTPUT ${unit} CONTENT "// Made by cmake/layers.cmake; never linked.\n${lanes}${others}")
   add_library(swath-layer-check-${layer} OBJECT ${unit})
   target_include_directories(swath-layer-check-${layer}
-                             PRIVATE ${SWATH_LAYER_${layer}} ${PROJECT_SOURCE_DIR}/include ${SLEEF_INCLUDE_DIR})
+                             PRIVATE ${SWATH_LAYER_${layer}} ${PROJECT_SOURCE_DIR}/include
+                             $<TARGET_PROPERTY:Sleef::sleef,INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_options(swath-layer-check-${layer} PRIVATE ${SWATH_LIBRARY_FLAGS} ${flags})
 endfunction()

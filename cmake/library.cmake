@@ -8,7 +8,7 @@
 # has, up to the cap. SWATH_ISAS lists the vector paths of the target, widest last.
 #
 # SWATH_LIBRARY_COVERAGE, when set before this file is included (the fuzz build sets it), is
-# added to the objects of the binding and of each instruction set, but not to the exports unit:
+# added to the objects of host/, loop/ and each instruction set, but not to the dispatch unit:
 # its ifunc resolvers run while the library is being relocated, before any call out of it is
 # bound. Such a copy imports the coverage hooks from the program that loads it.
 set(SWATH_LIBRARY_FLAGS
@@ -30,31 +30,36 @@ function(swath_library_objects target)
   endif()
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${SWATH_LAYER_${ARG_LAYER}} ${PROJECT_SOURCE_DIR}/include
-                                               ${SLEEF_INCLUDE_DIR})
+                                               $<TARGET_PROPERTY:Sleef::sleef,INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS} ${ARG_FLAGS}
                                            ${SWATH_LIBRARY_COVERAGE})
 endfunction()
 
-# Host binding: the function table, initialization exports, the abort wrapper and the checked
-# buffers' failure report. Also linked straight into the white-box tests.
-swath_library_objects(swath-binding-objects LAYER binding
-                      SOURCES ${PROJECT_SOURCE_DIR}/binding/host_binding.cpp ${PROJECT_SOURCE_DIR}/binding/abort_wrapper.cpp
-                              ${PROJECT_SOURCE_DIR}/binding/failure_report.cpp)
-target_include_directories(swath-binding-objects PUBLIC ${SWATH_LAYER_binding} ${PROJECT_SOURCE_DIR}/include)
+# The host binding (the function table, initialization exports, the abort wrapper) and the
+# checked buffers' failure report. Also linked straight into the white-box tests, which see the
+# loop layer.
+swath_library_objects(swath-host-objects LAYER host
+                      SOURCES ${PROJECT_SOURCE_DIR}/host/host_binding.cpp ${PROJECT_SOURCE_DIR}/host/abort_wrapper.cpp)
+swath_library_objects(swath-loop-objects LAYER loop SOURCES ${PROJECT_SOURCE_DIR}/loop/failure_report.cpp)
+add_library(swath-binding-objects INTERFACE)
+target_sources(swath-binding-objects INTERFACE $<TARGET_OBJECTS:swath-host-objects>
+                                               $<TARGET_OBJECTS:swath-loop-objects>)
+target_include_directories(swath-binding-objects INTERFACE ${SWATH_LAYER_loop} ${PROJECT_SOURCE_DIR}/include)
 
-swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_scalar.cpp)
+swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp)
 if(SWATH_TARGET_AARCH64)
   set(SWATH_ISAS)
 else()
   set(SWATH_ISAS avx2 avx512)
-  swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_avx2.cpp
+  swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx2.cpp
                         FLAGS ${SWATH_AVX2_FLAGS})
-  swath_library_objects(swath-avx512-objects SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_avx512.cpp
+  swath_library_objects(swath-avx512-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx512.cpp
                         FLAGS ${SWATH_AVX512_FLAGS})
 endif()
 
 function(swath_add_variant target output_name cap)
-  add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/exports/kernel_exports.cpp $<TARGET_OBJECTS:swath-binding-objects>
+  add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/dispatch/kernel_exports.cpp $<TARGET_OBJECTS:swath-host-objects>
+                               $<TARGET_OBJECTS:swath-loop-objects>
                                ${ARGN})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name})
   target_include_directories(${target} PRIVATE ${SWATH_LAYER_library} ${PROJECT_SOURCE_DIR}/include)
@@ -65,7 +70,7 @@ function(swath_add_variant target output_name cap)
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
   target_link_options(${target} PRIVATE -static-libgcc -Wl,--as-needed -Wl,-z,now
                       $<$<NOT:$<BOOL:${SWATH_LIBRARY_COVERAGE}>>:-Wl,-z,defs>)
-  target_link_libraries(${target} PRIVATE ${SLEEF_LIBRARY})
+  target_link_libraries(${target} PRIVATE Sleef::sleef)
 endfunction()
 
 # libswath.so takes every path; each capped variant every path up to its own.
@@ -84,17 +89,6 @@ foreach(isa ${SWATH_ISAS})
 endforeach()
 swath_add_variant(swath swath ${cap} ${SWATH_ISA_OBJECTS})
 
-# Test only: the scalar unit built to trap on signed integer overflow and on out-of-range
-# shifts. A trap is an illegal instruction, no sanitizer runtime, so this variant still imports
-# nothing but SLEEF; tests/integer_overflow_trap_test.cpp runs the integer kernels on it.
-if(SWATH_BUILD_TESTS)
-  swath_library_objects(swath-scalar-trap-objects
-                        SOURCES ${PROJECT_SOURCE_DIR}/exports/entries_scalar.cpp
-                        FLAGS -fsanitize=signed-integer-overflow,shift
-                              -fsanitize-undefined-trap-on-error)
-  swath_add_variant(swath-scalar-trap swath-scalar-trap 0
-                    $<TARGET_OBJECTS:swath-scalar-trap-objects>)
-endif()
 
 swath_layer_check(kernels)
-swath_layer_check(binding)
+swath_layer_check(loop)

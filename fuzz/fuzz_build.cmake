@@ -9,8 +9,7 @@ endif()
 set(SWATH_FUZZ_LIBRARY_DIR "${CMAKE_BINARY_DIR}" CACHE PATH
     "The directory whose libswath*.so the fuzzers load (the fuzz build's instrumented copies)")
 
-find_library(SLEEF_LIBRARY sleef REQUIRED)
-find_path(SLEEF_INCLUDE_DIR sleef.h REQUIRED)
+include(cmake/dependencies.cmake)
 include(cmake/layers.cmake)
 set(SWATH_LIBRARY_COVERAGE -fsanitize=fuzzer-no-link)
 include(cmake/library.cmake)
@@ -22,3 +21,6 @@ add_subdirectory(engine)
 add_subdirectory(accuracy)  # the accuracy judges the command's verify links
 add_subdirectory(tools)
 add_subdirectory(fuzz)
+
+include(cmake/warnings.cmake)
+swath_warnings(${PROJECT_SOURCE_DIR})

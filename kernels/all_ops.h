@@ -2,13 +2,12 @@
 // that unit's lane layer.
 #pragma once
 
-#include "kernels/conversions/convert.h"
+#include "kernels/convert.h"
 #include "kernels/float/activation.h"
 #include "kernels/float/arithmetic.h"
 #include "kernels/float/exp_log.h"
 #include "kernels/float/hyperbolic.h"
 #include "kernels/float/trig.h"
-#include "kernels/integer/integer.h"
-#include "kernels/packing/packing.h"
-#include "kernels/predicates/predicates.h"
-#include "kernels/sequences/sequence.h"
+#include "kernels/integer.h"
+#include "kernels/packing.h"
+#include "kernels/sequence.h"

@@ -9,7 +9,7 @@
 //   checked map  a map whose arrays include checked buffers: apply is written over the lane type
 //                as a map's is; the range loop tests the windows and the safety handles and
 //                gives apply vectors where they pass, one checked element at a time where not
-//                (binding/checked_range.h).
+//                (loop/checked_range.h).
 //   per element  apply(job, i) handles element i itself, one at a time, reading and writing the
 //                record's arrays; for ops that call the host for every element. It has no
 //                vector form: every instruction set runs the scalar entry.

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the kernel reference of README.md from include/swath/kernels.def.
+"""Writes the kernel reference, docs/kernels.md, from include/swath/kernels.def.
 
-Every column but "computes" comes from the table: the family headings (the table's group
-comments), each kernel's element types, parameters with their usual values and accuracy class.
-The one-line "computes" text is kept from README.md, so it is written there, by hand; a kernel
-new to the table gets a placeholder to fill in.
+Everything in it comes from the table: one section per family (in table order, titled by the
+family column), and for each row its name, what it computes and where it differs from NumPy
+(the row's SWATH_KERNEL_ABOUT line), its element types, its parameters with their usual values
+and its accuracy class.
 
-    python3 scripts/kernel_reference.py            rewrite the reference in README.md
-    python3 scripts/kernel_reference.py --check    exit 1 if README.md is not what it would write
+    python3 scripts/kernel_reference.py            rewrite docs/kernels.md
+    python3 scripts/kernel_reference.py --check    exit 1 if docs/kernels.md is not what it would write
 """
 import pathlib
 import re
@@ -15,22 +15,45 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TABLE = ROOT / "include" / "swath" / "kernels.def"
-README = ROOT / "README.md"
-BEGIN = "<!-- kernel reference: scripts/kernel_reference.py writes this from kernels.def; edit only the computes column -->"
-END = "<!-- end of kernel reference -->"
-PLACEHOLDER = "(to describe)"
+OUTPUT = ROOT / "docs" / "kernels.md"
+
+# The family column's values, titled; a family missing here is an error, not a silent heading.
+FAMILY_TITLES = {
+    "arith": "Float arithmetic and rounding",
+    "exp_log": "Exponential and logarithmic",
+    "trig": "Trigonometric",
+    "activation": "Activations",
+    "hyperbolic": "Hyperbolic",
+    "integer": "32-bit integer and logical",
+    "convert": "Type conversions",
+    "sequence": "Predicates and sequences",
+    "packing": "Checked 16-bit packing",
+}
+
+INTRO = """# Kernel reference
+
+What each kernel computes, by family. This page is written from the kernel table,
+`include/swath/kernels.def`, by `python3 scripts/kernel_reference.py`; CTest
+`Docs.KernelReferenceMatchesTheTable` fails when the two disagree. Edit the table (the row's
+`SWATH_KERNEL_ABOUT` line holds its text), never this page. `x` is element `i` of the kernel's
+input, `i` the element's index. How far each kernel is from the true function, measured over
+every input, is in [accuracy.md](accuracy.md).
+"""
 
 
 def split_arguments(text):
     """Top-level comma-separated arguments of a macro call's argument list."""
-    parts, depth, current = [], 0, ""
+    parts, depth, current, quoted = [], 0, "", False
     for c in text:
-        if c == "," and depth == 0:
+        if c == '"' and not current.endswith("\\"):
+            quoted = not quoted
+        if c == "," and depth == 0 and not quoted:
             parts.append(current.strip())
             current = ""
             continue
-        depth += c == "("
-        depth -= c == ")"
+        if not quoted:
+            depth += c == "("
+            depth -= c == ")"
         current += c
     parts.append(current.strip())
     return parts
@@ -39,13 +62,21 @@ def split_arguments(text):
 def calls(text, macro):
     """The argument lists of every call of `macro` in text."""
     out = []
-    for m in re.finditer(re.escape(macro) + r"\(", text):
-        depth, i = 1, m.end()
+    for m in re.finditer(r"\b" + re.escape(macro) + r"\(", text):
+        depth, i, quoted = 1, m.end(), False
         while depth:
-            depth += {"(": 1, ")": -1}.get(text[i], 0)
+            c = text[i]
+            if c == '"' and text[i - 1] != "\\":
+                quoted = not quoted
+            if not quoted:
+                depth += {"(": 1, ")": -1}.get(c, 0)
             i += 1
         out.append(split_arguments(text[m.end():i - 1]))
     return out
+
+
+def literal(text):
+    return text[1:-1].replace('\\"', '"').replace("\\\\", "\\")
 
 
 def accuracy(text):
@@ -54,10 +85,10 @@ def accuracy(text):
     if kind == "EXACT":
         return "exact" if args[0] == "bits" else "exact (NaN payload open)"
     if kind == "SLEEF":
-        return f"SLEEF({args[1]} ulp) {args[0]}"
+        return f"within {args[1]} ulp of {args[0]}"
     if kind == "STEPS":
         return f"steps ({args[0]})"
-    return f"ULP({args[1]} ulp) {args[0]}"
+    return f"within {args[1]} ulp of {args[0]}"
 
 
 def types(arrays):
@@ -70,56 +101,57 @@ def types(arrays):
     return f"{', '.join(ins + inouts) or '—'} → {', '.join(outs + inouts)}"
 
 
-def families():
-    """[(heading, [row...])], in table order; a row is a dict of the columns."""
-    groups = []
-    for line in TABLE.read_text().splitlines():
-        heading = re.match(r"/\* ([A-Z][^*]*?) \*/$", line.strip())
-        if heading:
-            groups.append((heading.group(1), []))
-        elif line.startswith("SWATH_KERNEL("):
-            args = calls(line, "SWATH_KERNEL")[0]
-            params = ", ".join(f"{p[1]}={p[2]}" for p in calls(args[5], "SWATH_P")) or "—"
-            groups[-1][1].append({"name": args[1], "types": types(args[4]), "params": params,
-                                  "accuracy": accuracy(args[7])})
-    return groups
+def rows():
+    """Every row of the table, in order, as a dict of the columns."""
+    text = TABLE.read_text()
+    about = {a[0]: a for a in calls(text, "SWATH_KERNEL_ABOUT") if a[0] != "name"}
+    out = []
+    for args in calls(text, "SWATH_KERNEL"):
+        if args[0] == "id":  # the column list in the header comment
+            continue
+        name = args[1]
+        if name not in about:
+            sys.exit(f"{TABLE}: {name} has no SWATH_KERNEL_ABOUT line")
+        params = ", ".join(f"{p[1]}={p[2]}" for p in calls(args[5], "SWATH_P")) or "—"
+        out.append({"name": name, "family": args[2], "types": types(args[4]), "params": params,
+                    "accuracy": accuracy(args[7]), "computes": literal(about[name][2]),
+                    "unlike_numpy": literal(about[name][3])})
+    return out
 
 
-def computes_in(readme):
-    """The computes column of the reference now in README.md, by kernel name."""
-    kept = {}
-    if BEGIN in readme:
-        block = readme[readme.index(BEGIN):readme.index(END)]
-        for m in re.finditer(r"^\| `(\w+)` \| (.*?) \|", block, re.M):
-            kept[m.group(1)] = m.group(2)
-    return kept
+def cell(text):
+    return text.replace("|", "\\|") or "—"
 
 
-def reference(kept):
-    lines = [BEGIN, ""]
-    for heading, rows in families():
-        lines += [f"**{heading}**", "", "| kernel | computes, for element x of the input | types | parameters (usual) | accuracy |",
-                  "|---|---|---|---|---|"]
-        for r in rows:
-            text = kept.get(r["name"], PLACEHOLDER)
-            lines.append(f"| `{r['name']}` | {text} | {r['types']} | {r['params']} | {r['accuracy']} |")
-        lines.append("")
-    lines.append(END)
-    return "\n".join(lines)
+def reference():
+    lines = [INTRO.rstrip("\n")]
+    family = None
+    for r in rows():
+        if r["family"] != family:
+            family = r["family"]
+            if family not in FAMILY_TITLES:
+                sys.exit(f"{TABLE}: family {family} has no title in {pathlib.Path(__file__).name}")
+            lines += [f"## {FAMILY_TITLES[family]}", "",
+                      "| kernel | computes, for element x of the input | unlike NumPy | types | parameters (usual) | accuracy |",
+                      "|---|---|---|---|---|---|"]
+        lines.append(f"| `{r['name']}` | {cell(r['computes'])} | {cell(r['unlike_numpy'])} | "
+                     f"{r['types']} | {r['params']} | {r['accuracy']} |")
+    out = []
+    for line in lines:  # a blank line before every heading after the first table
+        if line.startswith("## ") and out and out[-1] != "":
+            out.append("")
+        out.append(line)
+    return "\n".join(out) + "\n"
 
 
 def main():
-    readme = README.read_text()
-    if BEGIN not in readme or END not in readme:
-        sys.exit(f"{README}: no kernel reference markers")
-    start, stop = readme.index(BEGIN), readme.index(END) + len(END)
-    updated = readme[:start] + reference(computes_in(readme)) + readme[stop:]
+    text = reference()
     if "--check" in sys.argv[1:]:
-        if updated != readme or PLACEHOLDER in updated:
-            sys.exit("README.md's kernel reference is not what kernels.def gives: run "
-                     "python3 scripts/kernel_reference.py and describe any new kernel")
+        if not OUTPUT.exists() or OUTPUT.read_text() != text:
+            sys.exit(f"{OUTPUT.relative_to(ROOT)} is not what kernels.def gives: "
+                     "run python3 scripts/kernel_reference.py")
         return
-    README.write_text(updated)
+    OUTPUT.write_text(text)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 // the SLEEF function that dominates it (the compute limit) and the bare loop of its own steps,
 // where it has them. Each figure is the median over several rounds; in each round every subject
 // runs one batch, in an order that rotates, so a busy machine disturbs all of them alike.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -29,10 +31,10 @@
 #include "library_paths.h"
 #include "memory_budget.h"
 #include "output_file.h"
+#include "progress_line.h"
 #include "reference_loops.h"
 #include "suggestion.h"
 #include "swath/engine.h"
-#include "verify/progress.h"
 
 namespace swath::tools {
 
@@ -72,7 +74,7 @@ struct Row {
 std::vector<std::byte> bench_data(ElemType type, std::size_t count, bool positive) {
   const std::size_t size = elem_type_size(type);
   std::vector<std::byte> data = allocate_bytes(count * size, "a benchmark input");
-  test::SplitMix64 random(1);
+  accuracy::SplitMix64 random(1);
   for (std::size_t i = 0; i < count; ++i) {
     const uint64_t state = random.next();
     if (type == ElemType::f32) {
@@ -87,10 +89,9 @@ std::vector<std::byte> bench_data(ElemType type, std::size_t count, bool positiv
   return data;
 }
 
-bool positive_inputs(const KernelInfo& k) {
-  return k.name == "SqrtKernel" || k.name == "RsqrtKernel" || k.name == "LogKernel" ||
-         k.name == "Log2Kernel" || k.name == "Log10Kernel";
-}
+// The table's domain: positive inputs for the kernels defined only there; the unit domain's
+// kernels take the mixed inputs, whose NaN results cost what the others do.
+bool positive_inputs(const KernelInfo& k) { return k.domain == Domain::positive; }
 
 // The arrays of one length: generated inputs by type and sign, and output slots large enough
 // for any element type, all allocated once and shared by every kernel.
@@ -306,8 +307,8 @@ nlohmann::ordered_json figures_json(const Figures& f, const Row& r, int64_t leng
   return j;
 }
 
-void write_json(const std::string& path, const std::vector<Row>& rows, const Library& lib,
-                int64_t length, int threads, double loadBefore, double loadAfter) {
+std::string json_report(const std::vector<Row>& rows, const Library& lib, int64_t length,
+                        int threads, double loadBefore, double loadAfter) {
   nlohmann::ordered_json kernels = nlohmann::ordered_json::array();
   for (const Row& r : rows) {
     nlohmann::ordered_json row{{"name", r.kernel->name}, {"family", r.kernel->family}};
@@ -325,13 +326,21 @@ void write_json(const std::string& path, const std::vector<Row>& rows, const Lib
       {"rounds", kRounds},
       {"loadAverage", {{"before", loadBefore}, {"after", loadAfter}}},
       {"kernels", kernels}};
-  write_output_file(path, {report.dump(2), "\n"});
+  return report.dump(2) + "\n";
+}
+
+// Whether the arrays of a job of `length` elements (at least 4 bytes in and 4 out per element)
+// are larger than the last-level cache, so that its figures are those of memory; false where
+// the cache's size is unknown.
+bool streams_from_memory(int64_t length) {
+  long cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+  if (cache <= 0) cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
+  return cache > 0 && static_cast<double>(length) * 8 > static_cast<double>(cache);
 }
 
 // The in-cache bar is the kernel's tightest yardstick: its steps, else its SLEEF function,
-// else the copy.
-void write_svg(const std::string& path, const std::vector<Row>& rows, int64_t length, int threads,
-               double load) {
+// else the copy; the other is the large job's, against the copy.
+std::string svg_chart(const std::vector<Row>& rows, int64_t length, int threads, double load) {
   std::vector<ChartBar> bars;
   for (const Row& r : rows) {
     if (!r.failure.empty()) continue;
@@ -343,15 +352,26 @@ void write_svg(const std::string& path, const std::vector<Row>& rows, int64_t le
   }
   std::stable_sort(bars.begin(), bars.end(),
                    [](const ChartBar& a, const ChartBar& b) { return a.family < b.family; });
-  char title[200];
-  std::snprintf(title, sizeof title,
-                "swath bench: kernel speed over its yardstick's (16K elements on 1 thread; %lld "
-                "elements on %d threads; load average %.1f)",
-                static_cast<long long>(length), threads, load);
-  write_output_file(path, {bench_chart_svg(bars, title)});
+  const std::string large = std::to_string(length) + " elements on " + std::to_string(threads) +
+                            (threads == 1 ? " thread" : " threads");
+  char load_text[32];
+  std::snprintf(load_text, sizeof load_text, "%.1f", load);
+  ChartText text;
+  text.title = "swath bench: kernel speed over its yardstick's (16K elements on 1 thread; " +
+               large + "; load average " + load_text + ")";
+  text.inCache =
+      "in cache, 16K elements on 1 thread, against the bare loop of its steps or SLEEF "
+      "function, else the copy";
+  text.memory = (streams_from_memory(length) ? "from memory, " : "") + large + ", against the copy";
+  return bench_chart_svg(bars, text);
 }
 
 int run_bench(const BenchOptions& options, const GlobalOptions& global) {
+  std::vector<std::string> outputs;
+  for (const std::string* path : {&options.json, &options.svg}) {
+    if (!path->empty()) outputs.push_back(*path);
+  }
+  check_output_paths(outputs);
   const Library lib = open_kernel_library(kernel_library_path(global.library));
   const std::vector<const KernelInfo*> kernels = select_kernels(options, lib);
   const int threads = options.threads > 0 ? options.threads : swath::hardware_threads();
@@ -360,13 +380,13 @@ int run_bench(const BenchOptions& options, const GlobalOptions& global) {
                        "the benchmark's arrays of " + std::to_string(options.length) + " elements");
   Engine engine(lib, {.threads = threads});
   Buffers small(kInCache), large(options.length);
-  verify::Progress progress(kernels.size(), false);
+  ProgressLine progress(kernels.size());
   const double loadBefore = load_average();
   std::vector<Row> rows;
   bool ok = true;
   for (std::size_t i = 0; i < kernels.size(); ++i) {
     const KernelInfo& k = *kernels[i];
-    progress.start_kernel(i, k.name, 1);
+    progress.show(i, k.name);
     Row& row = rows.emplace_back();
     row.kernel = &k;
     row.yardsticks = yardsticks_of(k.name);
@@ -377,20 +397,31 @@ int run_bench(const BenchOptions& options, const GlobalOptions& global) {
       row.failure = e.what();
       ok = false;
     }
-    progress.finish_kernel(1);
   }
   progress.clear();
   const double loadAfter = load_average();
-  std::FILE* out = !options.json.empty() && names_standard_output(options.json) ? stderr : stdout;
+  // With the JSON or the chart on standard output, the table goes to standard error.
+  const bool outputOnStdout = std::any_of(outputs.begin(), outputs.end(), names_standard_output);
+  std::FILE* out = outputOnStdout ? stderr : stdout;
   std::fprintf(out,
                "%s, %s yardsticks; medians of %d interleaved rounds; ratios are the kernel's "
                "speed over the yardstick's; load average %.1f before, %.1f after\n",
                lib.path().c_str(), reference_width(), kRounds, loadBefore, loadAfter);
   print_table(out, rows, options.length, threads);
   std::fflush(out);
-  if (!options.json.empty())
-    write_json(options.json, rows, lib, options.length, threads, loadBefore, loadAfter);
-  if (!options.svg.empty()) write_svg(options.svg, rows, options.length, threads, loadBefore);
+  // Both files, all or nothing.
+  std::vector<std::string> documents;
+  documents.reserve(2);  // the files' parts point into them
+  std::vector<OutputFile> files;
+  if (!options.json.empty()) {
+    documents.push_back(json_report(rows, lib, options.length, threads, loadBefore, loadAfter));
+    files.push_back({options.json, {documents.back()}});
+  }
+  if (!options.svg.empty()) {
+    documents.push_back(svg_chart(rows, options.length, threads, loadBefore));
+    files.push_back({options.svg, {documents.back()}});
+  }
+  if (!files.empty()) write_output_files(files);
   return ok ? 0 : 1;
 }
 

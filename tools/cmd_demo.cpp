@@ -4,14 +4,11 @@
 // bound decides (each path is within the bound of the true value); for the kernels whose exact
 // steps compose SLEEF values the distance is shown, not judged (a cancelling subtraction
 // magnifies a last-bit difference of the SLEEF value).
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -28,6 +25,7 @@
 #include "library_paths.h"
 #include "memory_budget.h"
 #include "output_file.h"
+#include "progress_line.h"
 #include "swath/engine.h"
 
 namespace swath::tools {
@@ -226,38 +224,6 @@ Outcome run_one(const KernelInfo& kernel, Engine& fastEngine, Engine& referenceE
   return outcome;
 }
 
-// "[ 5/14] SqrtKernel ...", rewritten in place on a terminal, one line per kernel otherwise.
-class Progress {
- public:
-  explicit Progress(std::size_t total) : total_(total), terminal_(isatty(STDERR_FILENO) == 1) {}
-
-  void show(std::size_t index, std::string_view name) {
-    const int width = static_cast<int>(std::to_string(total_).size());
-    char counter[48];
-    std::snprintf(counter, sizeof counter, "[%*zu/%zu] ", width, index + 1, total_);
-    std::string line = counter + std::string(name);
-    if (!terminal_) {
-      std::cerr << line << '\n';
-      return;
-    }
-    line += " ...";
-    const std::size_t shown = line.size();
-    line.resize(std::max(line.size(), shown_), ' ');
-    std::cerr << '\r' << line << std::flush;
-    shown_ = shown;
-  }
-
-  void finish() {
-    if (terminal_ && shown_ > 0)
-      std::cerr << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
-  }
-
- private:
-  std::size_t total_;
-  bool terminal_;
-  std::size_t shown_ = 0;
-};
-
 double gelem_per_second(const Outcome& o, std::size_t length) {
   return o.seconds > 0 ? static_cast<double>(length) / o.seconds / 1e9 : 0;
 }
@@ -322,6 +288,7 @@ void write_json(const std::string& path, const std::vector<Outcome>& outcomes, b
 }
 
 int run_demo(const DemoOptions& options, const GlobalOptions& global) {
+  if (!options.json.empty()) check_output_paths({options.json});
   const Library fast = open_kernel_library(kernel_library_path(global.library));
   const Library reference = open_kernel_library(reference_library_path(fast.path()));
   std::vector<const KernelInfo*> kernels;
@@ -335,13 +302,13 @@ int run_demo(const DemoOptions& options, const GlobalOptions& global) {
   Engine fastEngine(fast, {.threads = threads});
   Engine referenceEngine(reference, {.threads = 1});
   DataCache cache(length);
-  Progress progress(kernels.size());
+  ProgressLine progress(kernels.size());
   std::vector<Outcome> outcomes;
   for (std::size_t i = 0; i < kernels.size(); ++i) {
     progress.show(i, kernels[i]->name);
     outcomes.push_back(run_one(*kernels[i], fastEngine, referenceEngine, reference, length, cache));
   }
-  progress.finish();
+  progress.clear();
 
   const bool ok =
       std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.ok(); });

@@ -212,11 +212,17 @@ int run_kernel(const RunCommand& options, const GlobalOptions& global) {
   for (const auto& [array, file] : inputs) {
     readers.push_back(std::make_unique<NpyReader>(file));
     const NpyReader& reader = *readers.back();
+    // The whole type string, byte order included: "<i2" is not "<u2", nor ">i2".
     const std::string_view want = npy_descr(array->type);
-    if (reader.header().descr != want) {
-      throw std::runtime_error(reader.name() + " holds " + reader.header().descr + " but " + name +
-                               " reads " + std::string(elem_type_name(array->type)) + " (" +
-                               std::string(want) + ") as " + std::string(array->name));
+    const std::string& held = reader.header().descr;
+    if (held != want) {
+      const bool swapped = held.substr(1) == want.substr(1);
+      throw std::runtime_error(reader.name() + " holds " + held + " but " + name + " reads " +
+                               std::string(elem_type_name(array->type)) + " (" + std::string(want) +
+                               ") as " + std::string(array->name) +
+                               (swapped ? " (big-endian data is not read; NumPy's astype('" +
+                                              std::string(want) + "') converts it)"
+                                        : ""));
     }
     if (readers.size() > 1) check_agreement(*readers.front(), reader);
   }

@@ -65,6 +65,7 @@ std::vector<const KernelInfo*> select_kernels(const VerifyOptions& options, cons
 }
 
 int run_verify(const VerifyOptions& options, const GlobalOptions& global) {
+  if (!options.json.empty()) check_output_paths({options.json});
   const Library widest = Library::open(kernel_library_path(global.library));
   const std::vector<const KernelInfo*> kernels = select_kernels(options, widest);
   const Library scalar = Library::open(reference_library_path(widest.path()));

@@ -16,7 +16,7 @@ namespace swath::tools {
 namespace {
 
 // Fully defined, so the data never depends on the standard library.
-using Random = test::SplitMix64;
+using Random = accuracy::SplitMix64;
 
 constexpr std::array<uint32_t, 30> kFloatEdgeCases{
     0x00000000, 0x80000000,              // +0, -0

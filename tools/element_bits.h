@@ -7,7 +7,7 @@
 
 #include "accuracy/reference.h"
 #include "element_types.h"
-#include "swath/engine.h"
+#include "swath/kernel_table.h"
 
 namespace swath::tools {
 
@@ -24,7 +24,7 @@ inline uint64_t float_ulp_distance(const std::byte* a, const std::byte* b) {
   float x, y;
   std::memcpy(&x, a, 4);
   std::memcpy(&y, b, 4);
-  return test::ulp_distance(x, y);
+  return accuracy::ulp_distance(x, y);
 }
 
 }  // namespace swath::tools

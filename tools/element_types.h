@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "swath/engine.h"
+#include "swath/kernel_table.h"
 
 namespace swath::tools {
 

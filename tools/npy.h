@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "swath/engine.h"
+#include "swath/kernel_table.h"
 
 namespace swath::tools {
 
 struct NpyArray {
-  std::string descr;               // type string in its canonical form: "<f4", "|u1", "|b1", ...
+  std::string descr;               // canonical type string: "<f4", "|u1", "|b1", ">f4", ...
   std::vector<std::size_t> shape;  // empty for a 0-d array (one element)
   bool fortranOrder = false;       // element order in data; element-wise kernels keep it
   std::vector<std::byte> data;     // the elements, as stored
@@ -30,8 +30,9 @@ class NpyError : public std::runtime_error {
 // An open .npy file whose header has been read, so that its type, shape and size can be checked
 // before any of its data is read or memory is set aside for it. "-" is standard input; a FIFO
 // is read as its writer writes (opening one waits for a writer). Versions 1.0, 2.0 and 3.0 are
-// read, the twelve element types below; "=" and "<" byte orders (and any order for one-byte
-// types) are read as little-endian, ">" is refused.
+// read, the twelve element types of npy_header.h. No byte-order mark, "=", "|" and "<" are
+// little-endian ("<f4"), as is any order of a one-byte type ("|u1"); ">" data is read as stored
+// and named so (">f4"), for the caller to refuse.
 class NpyReader {
  public:
   explicit NpyReader(const std::string& path);  // throws NpyError

@@ -57,11 +57,9 @@ void read_descr(const PyValue& value, NpyHeader& header) {
   }
   const std::size_t size = type.size() == 2 ? code_size(type) : 0;
   if (size == 0) throw NpyHeaderError("unsupported dtype " + quoted(value.text));
-  if (size > 1 && order == '>') {
-    throw NpyHeaderError("unsupported dtype " + quoted(value.text) +
-                         " (only little-endian data is read)");
-  }
-  header.descr = std::string(size == 1 ? "|" : "<") + std::string(type);
+  // Native order is little-endian on every machine the library runs on. Big-endian data is
+  // kept as stored, under its own type string, for the reader's user to refuse or convert.
+  header.descr = std::string(size == 1 ? "|" : order == '>' ? ">" : "<") + std::string(type);
   header.itemSize = size;
 }
 
@@ -127,7 +125,8 @@ NpyHeader parse_npy_header(std::string_view text) {
 std::size_t npy_item_size(std::string_view descr) {
   if (descr.size() != 3) return 0;
   const std::size_t size = code_size(descr.substr(1));
-  return descr[0] == (size == 1 ? '|' : '<') ? size : 0;
+  const bool canonical = size == 1 ? descr[0] == '|' : descr[0] == '<' || descr[0] == '>';
+  return canonical ? size : 0;
 }
 
 }  // namespace swath::tools

@@ -11,7 +11,7 @@
 namespace swath::tools {
 
 struct NpyHeader {
-  std::string descr;  // canonical: "<f4", "|u1", "|b1", ...
+  std::string descr;  // canonical: "<f4", "|u1", "|b1", ">i2" (big-endian), ...
   bool fortranOrder = false;
   std::vector<std::size_t> shape;
   std::size_t itemSize = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,16 @@ std::string file_identity(const struct stat& info) {
   return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
+// The temporary of a replaced file is created in its directory, which must exist and take a new
+// file: checked up front, so that a command can refuse its outputs before doing the work.
+void check_directory(const Destination& d) {
+  const fs::path dir = d.target.has_parent_path() ? d.target.parent_path() : ".";
+  struct stat info;
+  if (stat(dir.c_str(), &info) != 0) throw write_error(d.path, errno);
+  if (!S_ISDIR(info.st_mode)) throw write_error(d.path, ENOTDIR);
+  if (access(dir.c_str(), W_OK | X_OK) != 0) throw write_error(d.path, errno);
+}
+
 Destination stream(const std::string& path, int fd) {
   Destination d{.kind = Destination::Kind::stream, .path = path, .fd = fd};
   struct stat info;
@@ -85,6 +96,7 @@ Destination classify(const std::string& path) {
     fs::path where = fs::weakly_canonical(fs::absolute(d.target), error);
     if (error) where = fs::absolute(d.target).lexically_normal();
     d.identity = where.string();
+    check_directory(d);
     return d;
   }
   // Our own standard streams are written as streams: replacing the file behind one would lose
@@ -104,6 +116,7 @@ Destination classify(const std::string& path) {
   d.target = final_target(path);
   // Refused where writing the file in place would be refused (root may, as for cp).
   if (access(d.target.c_str(), W_OK) != 0) throw write_error(path, errno);
+  check_directory(d);
   d.exists = true;
   d.old = info;
   return d;
@@ -143,8 +156,48 @@ extern "C" void remove_temporaries_and_die(int signal) {
   raise(signal);
 }
 
+// Gives the temporary fd the old file's owner and group where the user may (root always) and
+// then its permission bits, in that order: a change of owner clears the set-user-ID and
+// set-group-ID bits, and so does a write by a user without CAP_FSETID. Where the owner (group)
+// cannot be kept, the set-user-ID (set-group-ID) bit is dropped, as cp -p does, so that no one
+// gains a set-ID file of another owner. False (with errno) on failure.
+bool keep_owner_and_mode(int fd, const struct stat& old) {
+  (void)!fchown(fd, old.st_uid, old.st_gid);
+  struct stat now;
+  if (fstat(fd, &now) != 0) return false;
+  mode_t mode = old.st_mode & 07777;
+  if (now.st_uid != old.st_uid) mode &= ~S_ISUID;
+  if (now.st_gid != old.st_gid) mode &= ~S_ISGID;
+  return fchmod(fd, mode) == 0;
+}
+
+// Past the file-size limit (ulimit -f) a write raises SIGXFSZ, whose default action ends the
+// process and leaves the temporary behind. Held back on the writing thread, the write fails with
+// EFBIG instead and is reported as any other failure; what the writes raised is discarded.
+class FileSizeSignalHeld {
+ public:
+  FileSizeSignalHeld() {
+    sigemptyset(&xfsz_);
+    sigaddset(&xfsz_, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &xfsz_, &old_);
+  }
+  ~FileSizeSignalHeld() {
+    if (sigismember(&old_, SIGXFSZ)) return;  // held by the caller: left as it was
+    const timespec now{};
+    while (sigtimedwait(&xfsz_, nullptr, &now) == SIGXFSZ) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+ private:
+  sigset_t xfsz_, old_;
+};
+
 // The temporaries of one write_output_files call, removed by the destructor unless renamed;
-// the signal handler is installed for the call's duration.
+// the signal handler is installed for the call's duration, for each signal not ignored on
+// entry: a signal ignored at start (nohup, a shell's background job) stays ignored.
 class Temporaries {
  public:
   Temporaries() {
@@ -152,7 +205,11 @@ class Temporaries {
     action.sa_handler = remove_temporaries_and_die;
     sigemptyset(&action.sa_mask);
     for (int s : kSignals) sigaddset(&action.sa_mask, s);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      sigaction(kSignals[i], nullptr, &old_[i]);
+      installed_[i] = (old_[i].sa_flags & SA_SIGINFO) != 0 || old_[i].sa_handler != SIG_IGN;
+      if (installed_[i]) sigaction(kSignals[i], &action, nullptr);
+    }
   }
   ~Temporaries() {
     for (std::size_t i = 0; i < used_; ++i) {
@@ -161,7 +218,9 @@ class Temporaries {
         temporaries[i].armed.store(0);
       }
     }
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      if (installed_[i]) sigaction(kSignals[i], &old_[i], nullptr);
+    }
   }
   Temporaries(const Temporaries&) = delete;
   Temporaries& operator=(const Temporaries&) = delete;
@@ -184,9 +243,8 @@ class Temporaries {
         if (error != EEXIST || attempt == 100) throw write_error(d.path, error);
       }
     }
-    bool ok = !d.exists || fchmod(fd, d.old.st_mode & 07777) == 0;
-    if (ok && d.exists) (void)!fchown(fd, d.old.st_uid, d.old.st_gid);  // kept where allowed
-    ok = ok && write_all(fd, parts) && fsync(fd) == 0;
+    bool ok =
+        write_all(fd, parts) && (!d.exists || keep_owner_and_mode(fd, d.old)) && fsync(fd) == 0;
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
       ok = false;
@@ -221,6 +279,7 @@ class Temporaries {
 
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction old_[std::size(kSignals)];
+  bool installed_[std::size(kSignals)] = {};
   std::size_t used_ = 0;
 };
 
@@ -267,6 +326,7 @@ void write_output_files(const std::vector<OutputFile>& outputs) {
   for (const OutputFile& o : outputs) paths.push_back(o.path);
   const std::vector<Destination> destinations = classify_all(paths);
 
+  const FileSizeSignalHeld fileSizeSignal;
   Temporaries temporaries;
   std::vector<std::pair<const Destination*, std::size_t>> replaced;  // with their slots
   for (std::size_t i = 0; i < outputs.size(); ++i) {

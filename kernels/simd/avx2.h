@@ -16,7 +16,11 @@
 namespace swath {
 namespace {
 
+struct Avx2;
+
 struct F32x8 {
+  using Lane = float;
+  using Isa = Avx2;
   __m256 v;
   F32x8() = default;
   F32x8(__m256 raw) : v(raw) {}
@@ -24,12 +28,14 @@ struct F32x8 {
 };
 
 // Integer lanes; Lane tells the int32 and uint32 vectors apart, the register is the same.
-template <class Lane>
+template <class L>
 struct Int32x8 {
+  using Lane = L;
+  using Isa = Avx2;
   __m256i v;
   Int32x8() = default;
   Int32x8(__m256i raw) : v(raw) {}
-  Int32x8(Lane x) : v(_mm256_set1_epi32(static_cast<int32_t>(x))) {}
+  Int32x8(L x) : v(_mm256_set1_epi32(static_cast<int32_t>(x))) {}
 };
 using I32x8 = Int32x8<int32_t>;
 using U32x8 = Int32x8<uint32_t>;
@@ -42,17 +48,21 @@ struct Mask32x8 {
 
 // Eight 64-bit lanes, as many as the 32-bit vectors they narrow into: lanes 0-3 in lo, 4-7 in hi.
 struct F64x8 {
+  using Lane = double;
+  using Isa = Avx2;
   __m256d lo, hi;
   F64x8() = default;
   F64x8(__m256d l, __m256d h) : lo(l), hi(h) {}
   F64x8(double x) : lo(_mm256_set1_pd(x)), hi(lo) {}  // every lane x
 };
-template <class Lane>
+template <class L>
 struct Int64x8 {
+  using Lane = L;
+  using Isa = Avx2;
   __m256i lo, hi;
   Int64x8() = default;
   Int64x8(__m256i l, __m256i h) : lo(l), hi(h) {}
-  Int64x8(Lane x) : lo(_mm256_set1_epi64x(static_cast<int64_t>(x))), hi(lo) {}
+  Int64x8(L x) : lo(_mm256_set1_epi64x(static_cast<int64_t>(x))), hi(lo) {}
 };
 using I64x8 = Int64x8<int64_t>;
 using U64x8 = Int64x8<uint64_t>;
@@ -61,39 +71,12 @@ struct Mask64x8 {
   __m256i lo, hi;
 };
 
-template <class T>
-struct Avx2Lanes;
-template <>
-struct Avx2Lanes<float> {
-  using type = F32x8;
-};
-template <>
-struct Avx2Lanes<int32_t> {
-  using type = I32x8;
-};
-template <>
-struct Avx2Lanes<uint32_t> {
-  using type = U32x8;
-};
-template <>
-struct Avx2Lanes<double> {
-  using type = F64x8;
-};
-template <>
-struct Avx2Lanes<int64_t> {
-  using type = I64x8;
-};
-template <>
-struct Avx2Lanes<uint64_t> {
-  using type = U64x8;
-};
-
 struct Avx2 {
   static constexpr int kLanes = 8;
   // Registers a loop body may hold its values in (ymm0-15): two long chains (lane_pair.h).
   static constexpr int kVectorRegisters = 16;
   template <class T>
-  using Vec = typename Avx2Lanes<T>::type;
+  using Vec = LaneSet<F32x8, I32x8, U32x8, F64x8, I64x8, U64x8>::Vec<T>;
 
   // Eight elements from p, each widened to its 32-bit lane (narrower integers by their own
   // signedness, halves as their bits); 64-bit elements fill two registers.
@@ -173,27 +156,6 @@ struct Avx2 {
   }
 };
 
-template <>
-struct LaneTraits<F32x8> {
-  using Lane = float;
-  using Isa = Avx2;
-};
-template <class Lane_>
-struct LaneTraits<Int32x8<Lane_>> {
-  using Lane = Lane_;
-  using Isa = Avx2;
-};
-template <>
-struct LaneTraits<F64x8> {
-  using Lane = double;
-  using Isa = Avx2;
-};
-template <class Lane_>
-struct LaneTraits<Int64x8<Lane_>> {
-  using Lane = Lane_;
-  using Isa = Avx2;
-};
-
 // ---- Float lanes ----------------------------------------------------------------------------
 
 using MF32x8 = Mask32x8<float>;
@@ -208,9 +170,7 @@ inline F32x8 operator/(F32x8 a, F32x8 b) { return _mm256_div_ps(a.v, b.v); }
 
 // Ordered comparisons: false in a lane where either operand is NaN.
 inline MF32x8 operator<(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)); }
-inline MF32x8 operator>(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)); }
 inline MF32x8 operator<=(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_LE_OQ)); }
-inline MF32x8 operator>=(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ)); }
 inline MF32x8 operator==(F32x8 a, F32x8 b) { return mask_of(_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)); }
 inline MF32x8 is_nan(F32x8 x) { return mask_of(_mm256_cmp_ps(x.v, x.v, _CMP_UNORD_Q)); }
 inline F32x8 select(MF32x8 take_first, F32x8 first, F32x8 second) {
@@ -220,27 +180,18 @@ inline F32x8 select(MF32x8 take_first, F32x8 first, F32x8 second) {
 inline F32x8 max_or_second(F32x8 a, F32x8 b) { return _mm256_max_ps(a.v, b.v); }
 inline F32x8 min_or_second(F32x8 a, F32x8 b) { return _mm256_min_ps(a.v, b.v); }
 
-inline F32x8 flip_sign(F32x8 x) { return _mm256_xor_ps(x.v, _mm256_set1_ps(-0.0f)); }
-inline F32x8 clear_sign(F32x8 x) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x.v); }
-inline F32x8 copy_sign(F32x8 x, F32x8 s) {
-  const __m256 sign = _mm256_set1_ps(-0.0f);
-  return _mm256_or_ps(_mm256_andnot_ps(sign, x.v), _mm256_and_ps(sign, s.v));
-}
-inline F32x8 set_sign(F32x8 x) { return _mm256_or_ps(x.v, _mm256_set1_ps(-0.0f)); }
+// Bit operations on float lanes, in the float domain (and_not_bits(a, b) is ~a & b).
+inline F32x8 and_bits(F32x8 a, F32x8 b) { return _mm256_and_ps(a.v, b.v); }
+inline F32x8 or_bits(F32x8 a, F32x8 b) { return _mm256_or_ps(a.v, b.v); }
+inline F32x8 xor_bits(F32x8 a, F32x8 b) { return _mm256_xor_ps(a.v, b.v); }
+inline F32x8 and_not_bits(F32x8 a, F32x8 b) { return _mm256_andnot_ps(a.v, b.v); }
 // a * b + c rounded once (the FMA instruction); the scalar lanes give the same bits.
 inline F32x8 mul_add(F32x8 a, F32x8 b, F32x8 c) { return _mm256_fmadd_ps(a.v, b.v, c.v); }
 inline F32x8 sqrt_rounded(F32x8 x) { return _mm256_sqrt_ps(x.v); }
-inline F32x8 floor_integral(F32x8 x) {
-  return _mm256_round_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-}
-inline F32x8 ceil_integral(F32x8 x) {
-  return _mm256_round_ps(x.v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
-}
-inline F32x8 trunc_integral(F32x8 x) {
-  return _mm256_round_ps(x.v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-}
-inline F32x8 round_integral(F32x8 x) {
-  return _mm256_round_ps(x.v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+// To an integral value in a fixed direction, or the current one, raising no exception.
+template <Toward kDirection>
+inline F32x8 rounded(F32x8 x) {
+  return _mm256_round_ps(x.v, x86_rounding<kDirection>);
 }
 
 // ---- Integer lanes --------------------------------------------------------------------------
@@ -267,6 +218,10 @@ inline Int32x8<L> operator|(Int32x8<L> a, Int32x8<L> b) {
   return _mm256_or_si256(a.v, b.v);
 }
 template <class L>
+inline Int32x8<L> operator^(Int32x8<L> a, Int32x8<L> b) {
+  return _mm256_xor_si256(a.v, b.v);
+}
+template <class L>
 inline Int32x8<L> operator~(Int32x8<L> a) {
   return _mm256_xor_si256(a.v, _mm256_set1_epi32(-1));
 }
@@ -284,13 +239,11 @@ inline Mask32x8<L> operator==(Int32x8<L> a, Int32x8<L> b) {
   return {_mm256_cmpeq_epi32(a.v, b.v)};
 }
 inline Mask32x8<int32_t> operator>(I32x8 a, I32x8 b) { return {_mm256_cmpgt_epi32(a.v, b.v)}; }
-inline Mask32x8<int32_t> operator<(I32x8 a, I32x8 b) { return {_mm256_cmpgt_epi32(b.v, a.v)}; }
 // Unsigned order: flipping the top bit of both operands turns it into the signed order.
 inline Mask32x8<uint32_t> operator>(U32x8 a, U32x8 b) {
   const __m256i top = _mm256_set1_epi32(INT32_MIN);
   return {_mm256_cmpgt_epi32(_mm256_xor_si256(a.v, top), _mm256_xor_si256(b.v, top))};
 }
-inline Mask32x8<uint32_t> operator<(U32x8 a, U32x8 b) { return b > a; }
 template <class L>
 inline Int32x8<L> select(Mask32x8<L> take_first, Int32x8<L> first, Int32x8<L> second) {
   return _mm256_blendv_epi8(second.v, first.v, take_first.v);
@@ -301,10 +254,6 @@ inline Int32x8<L> select(Mask32x8<L> take_first, Int32x8<L> first, Int32x8<L> se
 template <class L>
 inline Mask32x8<L> operator|(Mask32x8<L> a, Mask32x8<L> b) {
   return {_mm256_or_si256(a.v, b.v)};
-}
-template <class L>
-inline bool any_lane(Mask32x8<L> m) {
-  return !_mm256_testz_si256(m.v, m.v);
 }
 
 // ---- Between lane types ---------------------------------------------------------------------
@@ -339,7 +288,6 @@ inline Mask64x8<double> operator<(F64x8 a, F64x8 b) {
   return {_mm256_castpd_si256(_mm256_cmp_pd(a.lo, b.lo, _CMP_LT_OQ)),
           _mm256_castpd_si256(_mm256_cmp_pd(a.hi, b.hi, _CMP_LT_OQ))};
 }
-inline Mask64x8<double> operator>(F64x8 a, F64x8 b) { return b < a; }
 inline F64x8 max_or_second(F64x8 a, F64x8 b) {
   return {_mm256_max_pd(a.lo, b.lo), _mm256_max_pd(a.hi, b.hi)};
 }
@@ -364,9 +312,6 @@ inline Int64x8<L> select(Mask64x8<L> take_first, Int64x8<L> first, Int64x8<L> se
   return {_mm256_blendv_epi8(second.lo, first.lo, take_first.lo),
           _mm256_blendv_epi8(second.hi, first.hi, take_first.hi)};
 }
-// AVX2 has no 64-bit integer max or min: a compare and a blend.
-inline I64x8 max_or_second(I64x8 a, I64x8 b) { return select(b < a, a, b); }
-inline I64x8 min_or_second(I64x8 a, I64x8 b) { return select(a < b, a, b); }
 
 // double to float: the nearest float in the current rounding direction.
 inline F32x8 convert_to_float(F64x8 x) {
@@ -391,3 +336,6 @@ inline I32x8 narrow_to_int32(Int64x8<L> x) {
 
 }  // namespace
 }  // namespace swath
+
+// What is written once for every vector layer, over the operations above.
+#include "kernels/simd/lane_generic.h"

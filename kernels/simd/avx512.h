@@ -16,7 +16,11 @@
 namespace swath {
 namespace {
 
+struct Avx512;
+
 struct F32x16 {
+  using Lane = float;
+  using Isa = Avx512;
   __m512 v;
   F32x16() = default;
   F32x16(__m512 raw) : v(raw) {}
@@ -24,12 +28,14 @@ struct F32x16 {
 };
 
 // Integer lanes; Lane tells the int32 and uint32 vectors apart, the register is the same.
-template <class Lane>
+template <class L>
 struct Int32x16 {
+  using Lane = L;
+  using Isa = Avx512;
   __m512i v;
   Int32x16() = default;
   Int32x16(__m512i raw) : v(raw) {}
-  Int32x16(Lane x) : v(_mm512_set1_epi32(static_cast<int32_t>(x))) {}
+  Int32x16(L x) : v(_mm512_set1_epi32(static_cast<int32_t>(x))) {}
 };
 using I32x16 = Int32x16<int32_t>;
 using U32x16 = Int32x16<uint32_t>;
@@ -43,17 +49,21 @@ struct Mask32x16 {
 // Sixteen 64-bit lanes, as many as the 32-bit vectors they narrow into: lanes 0-7 in lo, 8-15
 // in hi.
 struct F64x16 {
+  using Lane = double;
+  using Isa = Avx512;
   __m512d lo, hi;
   F64x16() = default;
   F64x16(__m512d l, __m512d h) : lo(l), hi(h) {}
   F64x16(double x) : lo(_mm512_set1_pd(x)), hi(lo) {}  // every lane x
 };
-template <class Lane>
+template <class L>
 struct Int64x16 {
+  using Lane = L;
+  using Isa = Avx512;
   __m512i lo, hi;
   Int64x16() = default;
   Int64x16(__m512i l, __m512i h) : lo(l), hi(h) {}
-  Int64x16(Lane x) : lo(_mm512_set1_epi64(static_cast<int64_t>(x))), hi(lo) {}
+  Int64x16(L x) : lo(_mm512_set1_epi64(static_cast<int64_t>(x))), hi(lo) {}
 };
 using I64x16 = Int64x16<int64_t>;
 using U64x16 = Int64x16<uint64_t>;
@@ -62,39 +72,12 @@ struct Mask64x16 {
   __mmask8 lo, hi;
 };
 
-template <class T>
-struct Avx512Lanes;
-template <>
-struct Avx512Lanes<float> {
-  using type = F32x16;
-};
-template <>
-struct Avx512Lanes<int32_t> {
-  using type = I32x16;
-};
-template <>
-struct Avx512Lanes<uint32_t> {
-  using type = U32x16;
-};
-template <>
-struct Avx512Lanes<double> {
-  using type = F64x16;
-};
-template <>
-struct Avx512Lanes<int64_t> {
-  using type = I64x16;
-};
-template <>
-struct Avx512Lanes<uint64_t> {
-  using type = U64x16;
-};
-
 struct Avx512 {
   static constexpr int kLanes = 16;
   // Registers a loop body may hold its values in (zmm0-31): four long chains (lane_pair.h).
   static constexpr int kVectorRegisters = 32;
   template <class T>
-  using Vec = typename Avx512Lanes<T>::type;
+  using Vec = LaneSet<F32x16, I32x16, U32x16, F64x16, I64x16, U64x16>::Vec<T>;
 
   // Sixteen elements from p, each widened to its 32-bit lane (narrower integers by their own
   // signedness, halves as their bits); 64-bit elements fill two registers.
@@ -160,27 +143,6 @@ struct Avx512 {
   }
 };
 
-template <>
-struct LaneTraits<F32x16> {
-  using Lane = float;
-  using Isa = Avx512;
-};
-template <class Lane_>
-struct LaneTraits<Int32x16<Lane_>> {
-  using Lane = Lane_;
-  using Isa = Avx512;
-};
-template <>
-struct LaneTraits<F64x16> {
-  using Lane = double;
-  using Isa = Avx512;
-};
-template <class Lane_>
-struct LaneTraits<Int64x16<Lane_>> {
-  using Lane = Lane_;
-  using Isa = Avx512;
-};
-
 // ---- Float lanes ----------------------------------------------------------------------------
 
 using MF32x16 = Mask32x16<float>;
@@ -193,9 +155,7 @@ inline F32x16 operator/(F32x16 a, F32x16 b) { return _mm512_div_ps(a.v, b.v); }
 
 // Ordered comparisons: false in a lane where either operand is NaN.
 inline MF32x16 operator<(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_LT_OQ)}; }
-inline MF32x16 operator>(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_GT_OQ)}; }
 inline MF32x16 operator<=(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_LE_OQ)}; }
-inline MF32x16 operator>=(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_GE_OQ)}; }
 inline MF32x16 operator==(F32x16 a, F32x16 b) { return {_mm512_cmp_ps_mask(a.v, b.v, _CMP_EQ_OQ)}; }
 inline MF32x16 is_nan(F32x16 x) { return {_mm512_cmp_ps_mask(x.v, x.v, _CMP_UNORD_Q)}; }
 inline F32x16 select(MF32x16 take_first, F32x16 first, F32x16 second) {
@@ -205,27 +165,18 @@ inline F32x16 select(MF32x16 take_first, F32x16 first, F32x16 second) {
 inline F32x16 max_or_second(F32x16 a, F32x16 b) { return _mm512_max_ps(a.v, b.v); }
 inline F32x16 min_or_second(F32x16 a, F32x16 b) { return _mm512_min_ps(a.v, b.v); }
 
-inline F32x16 flip_sign(F32x16 x) { return _mm512_xor_ps(x.v, _mm512_set1_ps(-0.0f)); }
-inline F32x16 clear_sign(F32x16 x) { return _mm512_andnot_ps(_mm512_set1_ps(-0.0f), x.v); }
-inline F32x16 copy_sign(F32x16 x, F32x16 s) {
-  const __m512 sign = _mm512_set1_ps(-0.0f);
-  return _mm512_or_ps(_mm512_andnot_ps(sign, x.v), _mm512_and_ps(sign, s.v));
-}
-inline F32x16 set_sign(F32x16 x) { return _mm512_or_ps(x.v, _mm512_set1_ps(-0.0f)); }
+// Bit operations on float lanes, in the float domain (and_not_bits(a, b) is ~a & b).
+inline F32x16 and_bits(F32x16 a, F32x16 b) { return _mm512_and_ps(a.v, b.v); }
+inline F32x16 or_bits(F32x16 a, F32x16 b) { return _mm512_or_ps(a.v, b.v); }
+inline F32x16 xor_bits(F32x16 a, F32x16 b) { return _mm512_xor_ps(a.v, b.v); }
+inline F32x16 and_not_bits(F32x16 a, F32x16 b) { return _mm512_andnot_ps(a.v, b.v); }
 // a * b + c rounded once (the FMA instruction); the scalar lanes give the same bits.
 inline F32x16 mul_add(F32x16 a, F32x16 b, F32x16 c) { return _mm512_fmadd_ps(a.v, b.v, c.v); }
 inline F32x16 sqrt_rounded(F32x16 x) { return _mm512_sqrt_ps(x.v); }
-inline F32x16 floor_integral(F32x16 x) {
-  return _mm512_roundscale_ps(x.v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-}
-inline F32x16 ceil_integral(F32x16 x) {
-  return _mm512_roundscale_ps(x.v, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
-}
-inline F32x16 trunc_integral(F32x16 x) {
-  return _mm512_roundscale_ps(x.v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-}
-inline F32x16 round_integral(F32x16 x) {
-  return _mm512_roundscale_ps(x.v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+// To an integral value in a fixed direction, or the current one, raising no exception.
+template <Toward kDirection>
+inline F32x16 rounded(F32x16 x) {
+  return _mm512_roundscale_ps(x.v, x86_rounding<kDirection>);
 }
 
 // ---- Integer lanes --------------------------------------------------------------------------
@@ -250,6 +201,10 @@ inline Int32x16<L> operator&(Int32x16<L> a, Int32x16<L> b) {
 template <class L>
 inline Int32x16<L> operator|(Int32x16<L> a, Int32x16<L> b) {
   return _mm512_or_si512(a.v, b.v);
+}
+template <class L>
+inline Int32x16<L> operator^(Int32x16<L> a, Int32x16<L> b) {
+  return _mm512_xor_si512(a.v, b.v);
 }
 template <class L>
 inline Int32x16<L> operator~(Int32x16<L> a) {
@@ -291,10 +246,6 @@ template <class L>
 inline Mask32x16<L> operator|(Mask32x16<L> a, Mask32x16<L> b) {
   return {static_cast<__mmask16>(a.k | b.k)};
 }
-template <class L>
-inline bool any_lane(Mask32x16<L> m) {
-  return m.k != 0;
-}
 
 // ---- Between lane types ---------------------------------------------------------------------
 
@@ -327,7 +278,6 @@ inline I32x16 convert_to_int32(F32x16 x) { return _mm512_cvttps_epi32(x.v); }
 inline Mask64x16<double> operator<(F64x16 a, F64x16 b) {
   return {_mm512_cmp_pd_mask(a.lo, b.lo, _CMP_LT_OQ), _mm512_cmp_pd_mask(a.hi, b.hi, _CMP_LT_OQ)};
 }
-inline Mask64x16<double> operator>(F64x16 a, F64x16 b) { return b < a; }
 inline F64x16 max_or_second(F64x16 a, F64x16 b) {
   return {_mm512_max_pd(a.lo, b.lo), _mm512_max_pd(a.hi, b.hi)};
 }
@@ -381,3 +331,6 @@ inline I32x16 narrow_to_int32(Int64x16<L> x) {
 
 }  // namespace
 }  // namespace swath
+
+// What is written once for every vector layer, over the operations above.
+#include "kernels/simd/lane_generic.h"

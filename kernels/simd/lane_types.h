@@ -1,14 +1,18 @@
 // What every instruction set's lane layer shares: the element types that have no C++ type of
-// their own, the lane type each element type is loaded into, Rebind, which names the vector of
-// another lane type with the same lane count, float addition and multiplication in the
-// written operand order for the x86 vector layers, and the fence after streaming stores.
+// their own, the lane type each element type is loaded into, the rounding directions, the table
+// of a layer's vectors by lane type and their traits, Rebind, which names the vector of another
+// lane type with the same lane count, float addition and multiplication in the written operand
+// order for the x86 vector layers, and the fence after streaming stores. The operations written
+// once over a vector layer's primitives are in lane_generic.h.
 #pragma once
 
 #if defined(__x86_64__)
+#include <smmintrin.h>  // the rounding immediates
 #include <xmmintrin.h>
 #endif
 
 #include <cstdint>
+#include <type_traits>
 
 namespace swath {
 namespace {
@@ -55,10 +59,59 @@ struct LaneOfT<Half> {
 template <class Elem>
 using LaneOf = typename LaneOfT<Elem>::type;
 
-// Specialized by each lane type V: kLanes, its lane type Lane and the instruction set Isa,
-// whose Vec<T> gives the vectors of the other lane types.
+// The direction of a rounding to an integral value; current is the rounding mode's.
+enum class Toward { negative, positive, zero, current };
+#if defined(__x86_64__)
+// The x86 rounding instructions' immediate for a direction, with exceptions suppressed.
+template <Toward kDirection>
+constexpr int x86_rounding = (kDirection == Toward::negative   ? _MM_FROUND_TO_NEG_INF
+                              : kDirection == Toward::positive ? _MM_FROUND_TO_POS_INF
+                              : kDirection == Toward::zero     ? _MM_FROUND_TO_ZERO
+                                                               : _MM_FROUND_CUR_DIRECTION) |
+                             _MM_FROUND_NO_EXC;
+#endif
+
+// For each lane type V: its lane type Lane and the instruction set Isa, whose Vec<T> gives the
+// vectors of the other lane types. The scalar layer and the pairs specialize it; a vector type
+// that names its Lane and Isa gets it from VectorLanes below.
 template <class V>
 struct LaneTraits;
+
+// The vectors of one layer by lane type: a layer's Vec<T>.
+template <class F32, class I32, class U32, class F64, class I64, class U64>
+struct LaneSet {
+  template <class T>
+  static auto pick() {
+    if constexpr (std::is_same_v<T, float>) {
+      return F32{};
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+      return I32{};
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+      return U32{};
+    } else if constexpr (std::is_same_v<T, double>) {
+      return F64{};
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+      return I64{};
+    } else {
+      static_assert(std::is_same_v<T, uint64_t>, "no vector of this lane type");
+      return U64{};
+    }
+  }
+  template <class T>
+  using Vec = decltype(pick<T>());
+};
+
+// A vector type names its lane type and its layer (`using Lane = float; using Isa = Avx2;`).
+template <class V>
+concept VectorLanes = requires {
+  typename V::Lane;
+  typename V::Isa;
+};
+template <VectorLanes V>
+struct LaneTraits<V> {
+  using Lane = typename V::Lane;
+  using Isa = typename V::Isa;
+};
 
 // The vector of lane type T with as many lanes as V: Rebind<int32_t, V> for a float vector V.
 template <class T, class V>

@@ -176,8 +176,6 @@ inline float copy_sign(float x, float s) {
 }
 inline float set_sign(float x) { return float_of(bits_of(x) | kSignBit); }  // -|x|
 inline bool is_nan(float x) { return x != x; }
-// True when the mask holds in some lane: lets a rare path be skipped when no lane needs it.
-inline bool any_lane(bool m) { return m; }
 template <class V>
 inline V select(bool take_first, V first, V second) {
   return take_first ? first : second;
@@ -214,8 +212,6 @@ inline int exponent_of(uint32_t u) { return static_cast<int>((u >> 23) & 0xff) -
 // For |x| >= 2^23, infinities and NaNs the roundings return x. A NaN comes back quiet (x + x),
 // as the vector rounding instructions return it, so every path gives the same bits.
 inline float integral_passthrough(float x) { return is_nan(x) ? x + x : x; }
-
-enum class Toward { negative, positive, zero };
 
 // Rounds to an integral value in a fixed direction, whatever the rounding mode: clears the
 // fraction bits (toward zero), then steps one unit away from zero on the side the direction

@@ -19,6 +19,9 @@
 
 namespace swath::test {
 
+// The tests judge with the accuracy layer's references and bit helpers throughout.
+using namespace swath::accuracy;
+
 // ---- Built libraries ----------------------------------------------------------------------
 
 // The directory the build puts libswath.so, libswath-scalar.so and libswath-avx2.so in.

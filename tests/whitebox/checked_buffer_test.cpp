@@ -1,7 +1,7 @@
 // Checked reads and writes from the inside: the exact failure texts, the quick version tests
 // with the host checks they call, and the order window test, safety test, access. This
 // executable holds the binding objects, so the host-function table is its own.
-#include "binding/checked_buffer.h"
+#include "loop/checked_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "binding/failure_text.h"
-#include "binding/host_function_table.h"
+#include "loop/failure_text.h"
+#include "host/host_function_table.h"
 
 namespace swath::host {
 namespace {

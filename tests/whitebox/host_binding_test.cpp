@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "binding/abort_frame.h"
-#include "binding/host_function_table.h"
+#include "host/abort_frame.h"
+#include "host/host_function_table.h"
 
 #define SWATH_KERNEL(id, ...) extern "C" void swath_bind_##id(swath::HostResolver);
 #include "swath/kernels.def"

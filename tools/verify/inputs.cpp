@@ -161,7 +161,7 @@ Sample default_sample(const KernelInfo& kernel, const KernelSteps& steps, const 
   sample.thresholds = points.size();
   sample.thresholdInputs = bits.size() - sample.specials;
 
-  test::SplitMix64 rng(seed_of(kernel.id));
+  accuracy::SplitMix64 rng(seed_of(kernel.id));
   for (std::size_t i = 0; i < options.random; ++i)
     bits.push_back(static_cast<uint32_t>(rng.next()));
   sample.random = options.random;

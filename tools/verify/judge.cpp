@@ -57,7 +57,7 @@ Judge::Judge(const KernelInfo& kernel, const void* record, const KernelSteps* st
   const Accuracy& a = kernel.accuracy;
   if (a.cls == AccuracyClass::sleef || a.cls == AccuracyClass::ulp) {
     // The true function of the kernel's reference in accuracy/, not the table's own word.
-    const test::KernelReference* reference = test::reference_for(kernel.name);
+    const accuracy::KernelReference* reference = accuracy::reference_for(kernel.name);
     if (reference != nullptr) fn_ = reference->function;
     if (!fn_) {
       throw std::runtime_error(std::string(kernel.name) +
@@ -109,17 +109,17 @@ Verdict Judge::judge(float x, uint64_t y, uint64_t steps) const {
       return {same(y, steps), distance_between(y, steps)};
     case AccuracyClass::sleef:
     case AccuracyClass::ulp: {
-      const double e = test::ulp_error(*fn_, x, float_from(y));
+      const double e = accuracy::ulp_error(*fn_, x, float_from(y));
       return {e <= kernel_.accuracy.boundUlp, e};
     }
     case AccuracyClass::steps: {
       const float value = float_from(y);
       const bool ok = (steps_ && same(y, steps_->nearest(record_.data(), x))) ||
-                      test::check_steps(kernel_, record_.data(), x, value).empty();
+                      accuracy::check_steps(kernel_, record_.data(), x, value).empty();
       double d = std::numeric_limits<double>::quiet_NaN();
       if (trueFunc_ && std::isfinite(value)) {
         const double t = trueFunc_->value(x, params_.data());
-        if (std::isfinite(t)) d = test::ulp_error_from(t, value);
+        if (std::isfinite(t)) d = accuracy::ulp_error_from(t, value);
       }
       return {ok, d};
     }
@@ -136,16 +136,16 @@ std::string Judge::why(float x, uint64_t y, uint64_t steps) const {
     case AccuracyClass::sleef:
     case AccuracyClass::ulp:
       std::snprintf(bound, sizeof bound, "%.3g ulp from %s, bound %.1f",
-                    test::ulp_error(*fn_, x, float_from(y)), std::string(a.function).c_str(),
+                    accuracy::ulp_error(*fn_, x, float_from(y)), std::string(a.function).c_str(),
                     a.boundUlp);
       return bound + std::string("; correctly rounded ") + describe_element(ElemType::f32, [&] {
-               const float r = test::correctly_rounded(*fn_, x);
+               const float r = accuracy::correctly_rounded(*fn_, x);
                uint32_t u;
                std::memcpy(&u, &r, sizeof u);
                return u;
              }());
     case AccuracyClass::steps:
-      return test::check_steps(kernel_, record_.data(), x, float_from(y));
+      return accuracy::check_steps(kernel_, record_.data(), x, float_from(y));
   }
   return "";
 }

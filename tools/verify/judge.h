@@ -86,7 +86,7 @@ class Judge {
   const KernelSteps* steps_;
   ElemType output_;
   std::vector<std::byte> record_;
-  std::optional<test::Fn> fn_;            // SLEEF and ULP classes
+  std::optional<accuracy::Fn> fn_;            // SLEEF and ULP classes
   std::optional<TrueFunction> trueFunc_;  // steps class
   std::vector<float> params_;             // the f32 parameters, for trueFunc_
 };

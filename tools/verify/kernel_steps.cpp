@@ -12,10 +12,10 @@ namespace swath::verify {
 namespace {
 
 // Correctly rounded values moved one unit up.
-class MovedUp final : public test::SleefValues {
+class MovedUp final : public accuracy::SleefValues {
  public:
-  float value(test::Fn fn, double, float arg) override {
-    return std::nextafter(test::correctly_rounded(fn, arg), INFINITY);
+  float value(accuracy::Fn fn, double, float arg) override {
+    return std::nextafter(accuracy::correctly_rounded(fn, arg), INFINITY);
   }
 };
 
@@ -27,9 +27,9 @@ const std::byte* address_in(const void* record, const ArrayInfo& array) {
 
 }  // namespace
 
-uint64_t KernelSteps::result(const void* record, float x, test::SleefValues& sleef) const {
-  if (reference_.function) return test::bits_of(sleef.value(*reference_.function, 0, x));
-  const uint64_t in = test::bits_of(x);
+uint64_t KernelSteps::result(const void* record, float x, accuracy::SleefValues& sleef) const {
+  if (reference_.function) return accuracy::bits_of(sleef.value(*reference_.function, 0, x));
+  const uint64_t in = accuracy::bits_of(x);
   uint64_t out = 0;
   reference_.steps(static_cast<const std::byte*>(record), 0, &in, &out, sleef);
   return out;
@@ -42,25 +42,25 @@ void KernelSteps::evaluate(const void* record, int64_t n) const {
   for (int64_t i = 0; i < n; ++i) {
     float x;
     std::memcpy(&x, in + i * 4, sizeof x);
-    const uint64_t y = result(record, x, test::correctly_rounded_values());
+    const uint64_t y = result(record, x, accuracy::correctly_rounded_values());
     std::memcpy(out + static_cast<std::size_t>(i) * size, &y, size);
   }
 }
 
 uint64_t KernelSteps::branches(const void* record, float x) const {
   MovedUp up;
-  return result(record, x, test::correctly_rounded_values()) != result(record, x, up);
+  return result(record, x, accuracy::correctly_rounded_values()) != result(record, x, up);
 }
 
 uint64_t KernelSteps::nearest(const void* record, float x) const {
-  return result(record, x, test::correctly_rounded_values());
+  return result(record, x, accuracy::correctly_rounded_values());
 }
 
 const KernelSteps* kernel_steps(const KernelInfo& kernel) {
   static const std::map<std::string_view, KernelSteps> all = [] {
     std::map<std::string_view, KernelSteps> steps;
     for (const KernelInfo& k : kernel_table()) {
-      const test::KernelReference* reference = test::reference_for(k.name);
+      const accuracy::KernelReference* reference = accuracy::reference_for(k.name);
       if (reference != nullptr && verifiable(k)) steps.emplace(k.name, KernelSteps(k, *reference));
     }
     return steps;

@@ -14,7 +14,7 @@ namespace swath::verify {
 
 class KernelSteps {
  public:
-  KernelSteps(const KernelInfo& kernel, const test::KernelReference& reference)
+  KernelSteps(const KernelInfo& kernel, const accuracy::KernelReference& reference)
       : kernel_(kernel), reference_(reference) {}
 
   // Output element i for input element i, i in [0, n), with correctly rounded SLEEF values.
@@ -28,10 +28,10 @@ class KernelSteps {
   uint64_t nearest(const void* record, float x) const;
 
  private:
-  uint64_t result(const void* record, float x, test::SleefValues& sleef) const;
+  uint64_t result(const void* record, float x, accuracy::SleefValues& sleef) const;
 
   const KernelInfo& kernel_;
-  const test::KernelReference& reference_;
+  const accuracy::KernelReference& reference_;
 };
 
 // The reference of a kernel of one plain float input array and one plain output array;

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "reference_loops.h"
-#include "swath/engine.h"
+#include "swath/kernel_table.h"
 
 namespace swath::yardsticks {
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "swath/abi.h"
+#include "swath/kernel_table.h"
 #include "swath/version.h"
 
 // What this header declares is the engine library's interface, and all that it exports.
@@ -30,81 +31,13 @@ struct KernelPlan;
 struct JobRequest;
 }  // namespace internal
 
-// The engine's version, SWATH_VERSION_STRING of the headers it was built with ("0.1.0").
+// The engine's version, SWATH_VERSION_STRING of the headers it was built with ("0.2.0").
 extern "C" SWATH_ENGINE_API const char* swath_version(void);
 
-// ---- The kernel table (expanded from kernels.def) --------------------------------------------
+// ---- The kernel table (swath/kernel_table.h) -----------------------------------------------
 
-// none, then the types of swath/element_types.def: f16, f32, f64, i8, ..., b8.
-enum class ElemType {
-  none,
-#define SWATH_ELEMENT(name, ...) name,
-#include "swath/element_types.def"
-#undef SWATH_ELEMENT
-};
-enum class ParamType { f32, i32, u8, b8 };
-enum class ExtraHost { none, half_to_float, float_to_half, check_write, check_read };
-
-SWATH_ENGINE_API std::string_view elem_type_name(ElemType t);    // "f32", "none", ...
-SWATH_ENGINE_API std::size_t elem_type_size(ElemType t);         // bytes per element; 0 for none
-SWATH_ENGINE_API std::string_view param_type_name(ParamType t);  // "f32", "i32", "u8", "b8"
-
-struct ParamInfo {
-  std::string_view name;  // JobData field name, e.g. "alpha"
-  ParamType type;
-  std::size_t offset;  // byte offset in the JobData record
-  double usual;        // the value the demo, the tests and the benchmarks run the kernel with
-};
-
-enum class ArrayRole { in, out, inout };
-SWATH_ENGINE_API std::string_view array_role_name(ArrayRole r);  // "in", "out", "inout"
-
-struct ArrayInfo {
-  std::string_view name;  // "input", "output", "lowOutput", ...
-  ArrayRole role;
-  ElemType type;
-  bool checked;        // a CheckedBuffer rather than a plain address
-  std::size_t offset;  // byte offset of the address (or CheckedBuffer) in the record
-
-  constexpr bool read() const { return role != ArrayRole::out; }
-  constexpr bool written() const { return role != ArrayRole::in; }
-};
-
-// What a kernel's results must be, and against what they are judged.
-enum class AccuracyClass {
-  exact,  // the kernel's own steps, bit for bit on every path
-  sleef,  // one SLEEF function of the input, within boundUlp of the true function
-  steps,  // exact steps around SLEEF values: what the steps give for some value of each SLEEF
-          // function within its bound; the distance from the true function is not bounded
-  ulp,    // within boundUlp of the true function
-};
-
-struct Accuracy {
-  AccuracyClass cls;
-  bool nanBitsFixed;          // exact kernels whose NaN results are fixed bit for bit
-  std::string_view function;  // sleef and ulp: the true function ("exp"); steps: the SLEEF
-                              // functions the steps call ("exp log"); exact: empty
-  double boundUlp;            // sleef and ulp classes
-};
-SWATH_ENGINE_API std::string_view accuracy_class_name(
-    AccuracyClass c);  // "exact", "SLEEF", "steps", "ULP"
-// "exact", "exact (NaN payload open)", "SLEEF(1.0 ulp) exp", "steps (exp log)", "ULP(3 ulp) sinh"
-SWATH_ENGINE_API std::string describe_accuracy(const Accuracy& a);
-
-struct KernelInfo {
-  std::string_view id;      // 32 hex digits
-  std::string_view name;    // "SqrtKernel"
-  std::string_view family;  // "arith", ...
-  std::string_view job;     // JobData type name, "UnaryF32Job"
-  std::size_t jobSize;      // sizeof the JobData record
-  ElemType input, output;   // element type of the first array read and of the first written
-  std::span<const ArrayInfo> arrays;
-  std::span<const ParamInfo> params;
-  ExtraHost extra;
-  Accuracy accuracy;
-};
-
-// Every row of the kernel table, in table order.
+// Every row of the kernel table, in table order: the engine's own copy, which run() recognises
+// without a lookup (table::rows() of another shared object is served too, by identifier).
 SWATH_ENGINE_API std::span<const KernelInfo> kernel_table();
 // By descriptive name ("SqrtKernel", also accepted without the "Kernel" suffix, any case) or
 // by identifier; nullptr when unknown.
