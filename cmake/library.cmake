@@ -48,7 +48,9 @@ target_include_directories(swath-binding-objects INTERFACE ${SWATH_LAYER_loop} $
 
 swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp)
 if(SWATH_TARGET_AARCH64)
-  set(SWATH_ISAS)
+  # Advanced SIMD is part of the AArch64 baseline: no flags.
+  set(SWATH_ISAS neon)
+  swath_library_objects(swath-neon-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_neon.cpp)
 else()
   set(SWATH_ISAS avx2 avx512)
   swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx2.cpp

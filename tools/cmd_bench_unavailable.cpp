@@ -3,35 +3,19 @@
 // nothing. Its yardsticks (the copies and the bare SLEEF loops a kernel's speed is judged
 // against) are x86-64 loops.
 #include <CLI/CLI.hpp>
-#include <cstdint>
-#include <limits>
 #include <memory>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
+#include "bench_options.h"
 #include "commands.h"
 
 namespace swath::tools {
 
 Command add_bench_command(CLI::App& parent, const GlobalOptions& /*global*/) {
-  struct Ignored {
-    std::vector<std::string> kernels;
-    int64_t length = 0;
-    int threads = 0;
-    std::string json, svg;
-  };
-  auto options = std::make_shared<Ignored>();
   CLI::App* app = parent.add_subcommand(
       "bench", "Measure kernels against yardsticks (x86-64 builds only; this build is AArch64)");
-  app->add_option("kernels", options->kernels, "Kernels to measure")->type_name("KERNEL");
-  app->add_option("--n", options->length, "Elements per job from memory (all threads)")
-      ->type_name("N")
-      ->check(CLI::Range(int64_t{1}, int64_t{std::numeric_limits<int32_t>::max()}));
-  add_threads_option(*app, options->threads);
-  add_json_option(*app, options->json);
-  app->add_option("--svg", options->svg, "Also draw the ratios as a bar chart in FILE (SVG)")
-      ->type_name("FILE");
+  auto options = std::make_shared<BenchOptions>();
+  add_bench_options(*app, *options);
   app->footer(
       "The yardsticks bench measures against (copies of a kernel's bytes, bare loops of its\n"
       "SLEEF functions) are x86-64 loops, so this AArch64 build has none; swath demo reports\n"

@@ -352,24 +352,25 @@ TEST_F(ToolsTest, OutputPathsAreCheckedBeforeTheWork) {
     bool asNobody = false;  // run as uid 65534, whom root's permissions bind
   };
   std::vector<Case> cases = {
-      {"run SqrtKernel --in short.npy --out missing/y.npy",
-       "cannot write missing/y.npy: No such file or directory"},
-      {"run SqrtKernel --in short.npy --out file/y.npy",
-       "cannot write file/y.npy: Not a directory"},
-      {"demo --length 100 --json missing/d.json",
-       "cannot write missing/d.json: No such file or directory"},
-      {"verify SqrtKernel --json missing/v.json",
-       "cannot write missing/v.json: No such file or directory"},
-      {"bench SqrtKernel --n 100 --json missing/b.json",
-       "cannot write missing/b.json: No such file or directory"},
-      {"bench SqrtKernel --n 100 --svg missing/b.svg",
-       "cannot write missing/b.svg: No such file or directory"},
-      {"bench SqrtKernel --n 100 --json b.out --svg ./b.out",
-       "cannot write ./b.out: the same file as the output b.out"},
-      {"bench SqrtKernel --n 100 --json - --svg -",
-       "cannot write -: the same file as the output standard output"},
-      {"bench SqrtKernel --n 100 --json - --svg /dev/stdout",
-       "cannot write /dev/stdout: the same file as the output standard output"},
+    {"run SqrtKernel --in short.npy --out missing/y.npy",
+     "cannot write missing/y.npy: No such file or directory"},
+    {"run SqrtKernel --in short.npy --out file/y.npy", "cannot write file/y.npy: Not a directory"},
+    {"demo --length 100 --json missing/d.json",
+     "cannot write missing/d.json: No such file or directory"},
+    {"verify SqrtKernel --json missing/v.json",
+     "cannot write missing/v.json: No such file or directory"},
+#if defined(__x86_64__)
+    {"bench SqrtKernel --n 100 --json missing/b.json",
+     "cannot write missing/b.json: No such file or directory"},
+    {"bench SqrtKernel --n 100 --svg missing/b.svg",
+     "cannot write missing/b.svg: No such file or directory"},
+    {"bench SqrtKernel --n 100 --json b.out --svg ./b.out",
+     "cannot write ./b.out: the same file as the output b.out"},
+    {"bench SqrtKernel --n 100 --json - --svg -",
+     "cannot write -: the same file as the output standard output"},
+    {"bench SqrtKernel --n 100 --json - --svg /dev/stdout",
+     "cannot write /dev/stdout: the same file as the output standard output"},
+#endif
   };
   if (geteuid() == 0) {
     fs::create_directory(path("readonly"));
@@ -735,7 +736,6 @@ TEST_F(ToolsTest, BenchReportsEachKernelsRatesAndYardsticks) {
   EXPECT_NE(svg.find(">sequence<"), std::string::npos);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 }
-#endif
 
 // One <text> of an SVG document and the box it covers, estimated from its font size: 0.6 em per
 // character (0.66 bold), 0.8 em above the baseline and 0.2 below, turned with its rotate().
@@ -752,7 +752,7 @@ std::string svg_attribute(const std::string& tag, const std::string& name) {
 
 std::vector<SvgText> svg_texts(const std::string& svg) {
   // The style sheet's font size, weight and anchor for text and for each class.
-  std::map<std::string, std::map<std::string, std::string>> style;
+  std::map<std::string, std::map<std::string, std::string> > style;
   const std::regex rule("(text|\\.[\\w-]+)\\{([^}]*)\\}"), declaration("([\\w-]+):([^;]+)");
   for (std::sregex_iterator r(svg.begin(), svg.end(), rule), end; r != end; ++r) {
     const std::string body = (*r)[2];
@@ -860,11 +860,15 @@ TEST_F(ToolsTest, BenchChartIsLaidOutForAnyNumberOfKernels) {
     for (const std::string& f : families) EXPECT_EQ(names.count("family:" + f), 1u) << f;
   }
 }
+#endif
 
 // Progress lines name each kernel on a terminal, and only there.
 TEST_F(ToolsTest, ProgressIsShownOnlyOnATerminal) {
-  for (const std::string args :
-       {"demo --length 1000 --threads 1", "bench SqrtKernel --n 1000 --threads 1"}) {
+  std::vector<std::string> commands = {"demo --length 1000 --threads 1"};
+#if defined(__x86_64__)
+  commands.push_back("bench SqrtKernel --n 1000 --threads 1");
+#endif
+  for (const std::string& args : commands) {
     SCOPED_TRACE(args);
     Outcome o = swath(args + " --json out.json");
     ASSERT_EQ(o.status, 0) << o.err;
