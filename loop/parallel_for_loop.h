@@ -8,12 +8,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "loop/checked_range.h"
 #include "host/host_function_table.h"
 #include "kernels/kernel_rows.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/lane_pair.h"
 #include "kernels/simd/lane_types.h"
+#include "loop/checked_range.h"
 
 namespace swath {
 namespace {
@@ -71,6 +71,16 @@ inline int64_t stream_head(Elem*... p) {
   };
   (one(p), ...);
   return alike ? head : -1;
+}
+
+// The vectors a step of an op without a long chain takes: one, unless the lane layer says more.
+template <class Isa>
+constexpr int short_chain_vectors() {
+  if constexpr (requires { Isa::kShortChainVectors; }) {
+    return Isa::kShortChainVectors;
+  } else {
+    return 1;
+  }
 }
 
 // One range of a map or generate op: one vector per step (it streams better from memory than
@@ -162,7 +172,10 @@ template <class Isa, class Op, class... In, class... Out>
     // job: there the loop waits on memory, not on its chain, and the short body measured faster
     // (64M on one thread against libmvec: Sinh 1.07 against 1.01 paired, Cosh 1.16 against 0.97,
     // Atanh 1.01 against 0.87; on all cores 1.29-1.40 either way).
-    constexpr int kChains = long_chain<Op>() ? Isa::kVectorRegisters / 8 : 1;
+    // Any other op's vectors go one at a time, or as many as the layer's kShortChainVectors says
+    // (NEON: two, measured in its comment).
+    constexpr int kChains =
+        long_chain<Op>() ? Isa::kVectorRegisters / 8 : short_chain_vectors<Isa>();
     const auto run_vectors = [&]<bool kStream>() {
       const auto store = [&](const auto& results, int64_t at) {
         store_at.template operator()<kStream>(results, at);

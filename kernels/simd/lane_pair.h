@@ -8,8 +8,8 @@
 // operation is lane-wise. On AVX2, whose sixteen registers hold two such chains but not four, two
 // (Sinh 1.06-1.08, Asinh 1.19-1.21; four spill).
 //
-// Only the operations those ops use are here; another op that asks for pairs and uses one more
-// fails to compile until it is added.
+// On NEON every op runs on pairs (kShortChainVectors in kernels/simd/neon.h), so every lane
+// operation an op may use is here; one that is missing fails to compile in the NEON unit.
 #pragma once
 
 #include <cstddef>
@@ -63,7 +63,15 @@ SWATH_PAIR_OPERATOR(|)
 SWATH_PAIR_OPERATOR(<)
 SWATH_PAIR_OPERATOR(>=)
 SWATH_PAIR_OPERATOR(==)
+SWATH_PAIR_OPERATOR(>)
+SWATH_PAIR_OPERATOR(<=)
+SWATH_PAIR_OPERATOR(^)
 #undef SWATH_PAIR_OPERATOR
+
+template <class V>
+inline auto operator~(VectorPair<V> a) {
+  return pair_of(~a.first, ~a.second);
+}
 
 #define SWATH_PAIR_FUNCTION(fn)                                               \
   template <class V, class... Rest>                                           \
@@ -81,7 +89,31 @@ SWATH_PAIR_FUNCTION(floor_integral)
 SWATH_PAIR_FUNCTION(select)
 SWATH_PAIR_FUNCTION(convert_to_float)
 SWATH_PAIR_FUNCTION(convert_to_int32)
+SWATH_PAIR_FUNCTION(is_nan)
+SWATH_PAIR_FUNCTION(set_sign)
+SWATH_PAIR_FUNCTION(ceil_integral)
+SWATH_PAIR_FUNCTION(trunc_integral)
+SWATH_PAIR_FUNCTION(round_integral)
+SWATH_PAIR_FUNCTION(narrow_to_int32)
+#define SWATH_SLEEF_BOUND(fn, bound, form) SWATH_PAIR_FUNCTION(sleef_##fn##_##bound)
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
 #undef SWATH_PAIR_FUNCTION
+
+template <int N, class V>
+inline auto shift_left(VectorPair<V> a) {
+  return pair_of(shift_left<N>(a.first), shift_left<N>(a.second));
+}
+template <int N, class V>
+inline auto shift_right(VectorPair<V> a) {
+  return pair_of(shift_right<N>(a.first), shift_right<N>(a.second));
+}
+template <class T, class V>
+inline auto rebind_mask(VectorPair<V> m) {
+  return pair_of(rebind_mask<T>(m.first), rebind_mask<T>(m.second));
+}
 
 template <class T, class V>
 inline auto bit_cast_to(VectorPair<V> x) {

@@ -3,12 +3,14 @@
 // two registers, which narrow into the 32-bit ones. Compiled only into the NEON unit, for every
 // AArch64 CPU.
 //
-// Four lanes, one register per vector, and not eight in a pair of registers: the loop then keeps
-// one body for every op, and the long chains still run four at a time (32 registers, one chain
-// per eight: lane_pair.h). Counted over a 16K-element job (qemu's executed instructions, minus an
-// empty job), the pair saved only the loop's own increment, compare and branch per four
-// elements, and lost as much again in the tail, whose partial vector is twice as wide; the
-// counts are in the README's AArch64 section.
+// Four lanes to a vector, and every op that is not a long chain takes two vectors a step, as a
+// pair (kShortChainVectors; the long chains go four at a time, 32 registers holding one per
+// eight: lane_pair.h). Counted over a 16K-element job on one thread (qemu-aarch64 -singlestep
+// -d exec,nochain, instructions executed minus those of the same program without the job), per
+// element, one vector a step against two: Neg 2.02 / 1.40, Exp 17.52 / 17.40, Gelu 30.27 /
+// 27.90, PackFloatPairToUInt32 2.87 / 2.25 (Sinh, a long chain, 13.40 either way). The pair
+// halves the loop's own index, compare and branch per element; where a SLEEF call dominates
+// there is little left to save.
 //
 // The bits are x86's: every operation is the one IEEE operation the x86 layers use, with the
 // same rules for NaNs (a NaN operand's payload passes through quieted; where both operands are
@@ -19,7 +21,8 @@
 // result is invalid (0 * inf, inf - inf, sqrt(-1)) gives AArch64's default NaN, 0x7fc00000,
 // where x86 gives 0xffc00000; and where two NaN operands meet and one is signalling, AArch64
 // keeps the signalling one's payload, x86 the first one's. The scalar path on AArch64 follows
-// the same two rules.
+// the same two rules. Neither case reaches a result whose NaN bits a kernel fixes
+// (tests/data/fixed_bits.txt holds every path to x86's bits); elsewhere a NaN is any NaN.
 #pragma once
 
 #include <arm_neon.h>
@@ -94,6 +97,8 @@ struct Neon {
   static constexpr int kLanes = 4;
   // Registers a loop body may hold its values in (v0-v31): four long chains (lane_pair.h).
   static constexpr int kVectorRegisters = 32;
+  // Every other op takes two vectors a step, as a pair (see the top of this file).
+  static constexpr int kShortChainVectors = 2;
   template <class T>
   using Vec = LaneSet<F32x4, I32x4, U32x4, F64x4, I64x4, U64x4>::Vec<T>;
 
