@@ -102,14 +102,14 @@ SWATH_PAIR_FUNCTION(narrow_to_int32)
 #undef SWATH_SLEEF_BOUND
 #undef SWATH_PAIR_FUNCTION
 
-template <int N, class V>
-inline auto shift_left(VectorPair<V> a) {
-  return pair_of(shift_left<N>(a.first), shift_left<N>(a.second));
-}
-template <int N, class V>
-inline auto shift_right(VectorPair<V> a) {
-  return pair_of(shift_right<N>(a.first), shift_right<N>(a.second));
-}
+#define SWATH_PAIR_SHIFT(fn)                         \
+  template <int N, class V>                          \
+  inline auto fn(VectorPair<V> a) {                  \
+    return pair_of(fn<N>(a.first), fn<N>(a.second)); \
+  }
+SWATH_PAIR_SHIFT(shift_left)
+SWATH_PAIR_SHIFT(shift_right)
+#undef SWATH_PAIR_SHIFT
 template <class T, class V>
 inline auto rebind_mask(VectorPair<V> m) {
   return pair_of(rebind_mask<T>(m.first), rebind_mask<T>(m.second));
