@@ -203,19 +203,8 @@ const KernelReference kReferences[] = {
     {"ShrinkKernel", steps_of<&shrink>},
     {"ClipKernel", steps_of<&clip>},
 
-    {"LogKernel", Fn::log},
-    {"Log2Kernel", Fn::log2},
-    {"Log10Kernel", Fn::log10},
     {"Log1pKernel", steps_of<&log1p>, kLog1pEdges},
-    {"ExpKernel", Fn::exp},
     {"Expm1Kernel", steps_of<&expm1>, kExpm1Edges},
-
-    {"SinKernel", Fn::sin},
-    {"CosKernel", Fn::cos},
-    {"TanKernel", Fn::tan},
-    {"AsinKernel", Fn::asin},
-    {"AcosKernel", Fn::acos},
-    {"AtanKernel", Fn::atan},
 
     {"SoftplusKernel", steps_of<&softplus>, kSoftplusEdges},
     {"HardSwishKernel", steps_of<&hard_swish>, kHardSwishEdges},
@@ -227,12 +216,6 @@ const KernelReference kReferences[] = {
     {"SeluKernel", steps_of<&selu>},
     {"SoftsignKernel", steps_of<&softsign>},
     {"EluKernel", steps_of<&elu>},
-
-    {"SinhKernel", Fn::sinh},
-    {"CoshKernel", Fn::cosh},
-    {"AsinhKernel", Fn::asinh},
-    {"AcoshKernel", Fn::acosh},
-    {"AtanhKernel", Fn::atanh},
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // float, double and integers, each step of a kernel spelled out from its definition. Exact and
 // steps rows have their steps here; the steps call SLEEF through SleefValues, which hands back
 // whichever value the caller is judging with (correctly rounded, one chosen within the bound,
-// moved by a unit). SLEEF and ULP rows are judged against the true function (reference.h).
+// moved by a unit). SLEEF and ULP rows are judged against the true function their accuracy
+// column names (reference.h), taken from the kernel table.
 //
 // Nothing here includes the kernels, the exports, the host binding or the engine: the records
 // are read as the public ABI lays them out (swath/abi.h).

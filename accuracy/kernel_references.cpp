@@ -3,6 +3,7 @@
 
 #include "accuracy/kernel_reference.h"
 #include "accuracy/reference_parts.h"
+#include "swath/kernel_table.h"
 
 namespace swath::accuracy {
 
@@ -25,6 +26,16 @@ std::span<const KernelReference> kernel_references() {
     std::vector<KernelReference> joined;
     for (auto part : {float_kernel_references(), integer_kernel_references()})
       joined.insert(joined.end(), part.begin(), part.end());
+    // A row bounded by a true function is judged against the function its accuracy column
+    // names; a name the function list lacks leaves the row without a reference, which the
+    // kernel matrix reports.
+    for (const KernelInfo& k : table::rows()) {
+      const bool bounded =
+          k.accuracy.cls == AccuracyClass::sleef || k.accuracy.cls == AccuracyClass::ulp;
+      if (!bounded) continue;
+      if (const std::optional<Fn> fn = fn_named(k.accuracy.function))
+        joined.emplace_back(k.name, *fn);
+    }
     return joined;
   }();
   return all;

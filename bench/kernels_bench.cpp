@@ -359,12 +359,12 @@ void register_all() {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   };
-  // The kernels that are one SLEEF call.
-  for (std::string_view name :
-       {"ExpKernel", "LogKernel", "Log2Kernel", "Log10Kernel", "SinKernel", "CosKernel",
-        "TanKernel", "AsinKernel", "AcosKernel", "AtanKernel"}) {
-    const SleefLoop fn = *yardsticks_of(name).sleef;
-    add_paired(name, [fn] { return Yardstick{sleef_entry(fn)}; });
+  // The kernels that are one SLEEF call, against its bare loop (from the table's accuracy
+  // column).
+  for (const KernelInfo& k : kernel_table()) {
+    if (k.accuracy.cls != AccuracyClass::sleef) continue;
+    const SleefLoop fn = *yardsticks_of(k).sleef;
+    add_paired(k.name, [fn] { return Yardstick{sleef_entry(fn)}; });
   }
   for (StepLoop fn : {StepLoop::range, StepLoop::range_int}) {
     add_paired(step_loop_kernel(fn), [fn] { return Yardstick{step_entry(fn), true}; });
@@ -373,7 +373,7 @@ void register_all() {
   // bytes at both sizes: in cache it should run at the copy's speed unless its own steps are
   // slower.
   for (const KernelInfo& k : kernel_table()) {
-    const KernelYardsticks y = yardsticks_of(k.name);
+    const KernelYardsticks y = yardsticks_of(k);
     if (y.sleef || y.steps || k.family == "hyperbolic") continue;
     add_paired(k.name, [] { return Yardstick{}; });
   }

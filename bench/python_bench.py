@@ -6,8 +6,10 @@
 Every case runs once per round, all cases interleaved in one process, and the median of the
 rounds is reported, so that a busy machine disturbs the ratios less than the times. Three
 comparisons:
-  * the call overhead: a 1K-element swath.exp call against the same job run through the C++
-    engine in a loop with nothing of Python in between (swath._swath._engine_seconds);
+  * the cost of a call: a 1K-element swath.exp(x, out=y) on np.linspace input against
+    np.exp(x, out=y) (their speed ratio, the target being 1.0 or more) and against the same job
+    run through the C++ engine in a loop with nothing of Python in between
+    (swath._swath._engine_seconds), on one thread and on the module engine's default;
   * the same at 1M and 64M elements, on one thread and on all cores: the module against the
     C++ engine;
   * the module against NumPy (np.exp, the NumPy expression for gelu's steps, np.floor,
@@ -56,10 +58,6 @@ def numexpr_gelu():
     return f"0.5 * (x * (1 + where(x > 0, 1, where(x < 0, -1, 0)) * (1 - exp(-({a} * {a})) * {p})))"
 
 
-def kernel_index(function):
-    return next(i for i, k in enumerate(swath.kernels()) if k.function == function.__name__)
-
-
 def seconds(call, budget=0.2):
     """Seconds per call of `call`, repeated for about `budget` seconds after one warm-up."""
     call()
@@ -81,12 +79,10 @@ def cases(n, threads):
     found = {}
 
     def engine(function, out):
-        index = kernel_index(function)
-
         def call():  # jobs for about as long as seconds() spends on the module's
-            once = swath._swath._engine_seconds(index, (x,), (), out, threads, 1)
+            once = swath._swath._engine_seconds(function, 1, x, out=out, threads=threads)
             repeats = max(1, int(0.2 / once))
-            return swath._swath._engine_seconds(index, (x,), (), out, threads, repeats)
+            return swath._swath._engine_seconds(function, repeats, x, out=out, threads=threads)
         return call
 
     for function in (swath.exp, swath.gelu, swath.floor):
@@ -138,20 +134,27 @@ def main():
     print(f"load average {os.getloadavg()[0]:.2f}; {all_threads} threads; "
           f"numexpr {'yes' if numexpr else 'not installed'}")
 
-    x = np.ones(1024, np.float32)
+    x = np.linspace(-3, 3, 1024, dtype=np.float32)
     y = np.empty_like(x)
-    index = kernel_index(swath.exp)
-    for threads in (1, all_threads):
+    print("\n1K elements: microseconds per call; np.exp's time over swath.exp's (>= 1: swath is "
+          "as fast or faster); above the engine's own job\n"
+          "  (before the call path was native: 2.5 us per call over a job of 0.4 us, load 30-43)")
+    for threads in (1, None):  # None: the module engine's default
         small = {
             "swath.exp(x, out=y)": lambda: swath.exp(x, out=y, threads=threads),
             "swath.exp(x)": lambda: swath.exp(x, threads=threads),
-            "exp engine": lambda: swath._swath._engine_seconds(index, (x,), (), y, threads, 200000),
             "np.exp(x, out=y)": lambda: np.exp(x, out=y),
+            "exp engine": lambda: swath._swath._engine_seconds(swath.exp, 200000, x, out=y,
+                                                               threads=threads),
         }
         t = measure(small, args.rounds)
-        print(f"\n1K elements, threads={threads}: microseconds per call, and above the engine")
+        print(f"threads={threads if threads else f'default ({all_threads})'}:")
         for name, s in t.items():
-            print(f"  {name:24s} {s * 1e6:8.3f} us  {(s - t['exp engine']) * 1e6:+8.3f} us")
+            above = (s - t["exp engine"]) * 1e6
+            line = f"  {name:22s} {s * 1e6:7.3f} us   above the engine {above:+7.3f} us"
+            if name.startswith("swath"):
+                line += f"   np.exp(x, out=y)/this {t['np.exp(x, out=y)'] / s:5.2f}"
+            print(line)
 
     for n in (parse_size(s) for s in args.sizes.split(",")):
         for threads in (1, all_threads):

@@ -68,6 +68,9 @@ function(swath_layer_check layer)
   set(unit ${CMAKE_BINARY_DIR}/layer-checks/${layer}.cpp)
   file(CONFIGURE OUTPUT ${unit} CONTENT "// Made by cmake/layers.cmake; never linked.\n${lanes}${others}")
   add_library(swath-layer-check-${layer} OBJECT ${unit})
+  if(TARGET swath-op-check)
+    add_dependencies(swath-layer-check-${layer} swath-op-check)
+  endif()
   target_include_directories(swath-layer-check-${layer}
                              PRIVATE ${SWATH_LAYER_${layer}} ${PROJECT_SOURCE_DIR}/include
                              $<TARGET_PROPERTY:Sleef::sleef,INTERFACE_INCLUDE_DIRECTORIES>)

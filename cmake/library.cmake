@@ -46,6 +46,9 @@ target_sources(swath-binding-objects INTERFACE $<TARGET_OBJECTS:swath-host-objec
                                                $<TARGET_OBJECTS:swath-loop-objects>)
 target_include_directories(swath-binding-objects INTERFACE ${SWATH_LAYER_loop} ${PROJECT_SOURCE_DIR}/include)
 
+# First: every row of the kernel table has its op, said once (kernels/op_check.h).
+swath_library_objects(swath-op-check LAYER kernels SOURCES ${PROJECT_SOURCE_DIR}/kernels/op_check.cpp)
+
 swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp)
 if(SWATH_TARGET_AARCH64)
   # Advanced SIMD is part of the AArch64 baseline: no flags.
@@ -91,6 +94,9 @@ foreach(isa ${SWATH_ISAS})
 endforeach()
 swath_add_variant(swath swath ${cap} ${SWATH_ISA_OBJECTS})
 
+foreach(isa scalar ${SWATH_ISAS})
+  add_dependencies(swath-${isa}-objects swath-op-check)
+endforeach()
 
 swath_layer_check(kernels)
 swath_layer_check(loop)

@@ -1,5 +1,6 @@
 // The per-instruction-set entries of every row of the kernel table: swath::<isa>::<Name>_entry,
-// defined in dispatch/entries_<isa>.cpp and chosen among at load time by dispatch/kernel_exports.cpp.
+// defined in dispatch/entries_<isa>.cpp and chosen among at load time by
+// dispatch/kernel_exports.cpp.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,9 @@ namespace swath::avx512 {
 
 // Inside an instruction-set unit: defines that unit's entry of the row `name` with its lane type
 // `isa`, bound to the op of the same name; a row without an op does not compile.
-#define SWATH_DEFINE_ENTRY(isa, name)                                                      \
-  void name##_entry(SWATH_ENTRY_PARAMS) {                                                  \
-    kernel_entry<isa, ::swath::name, ::swath::rows::name>(job, ignored, patchData, ranges, \
-                                                          jobIndex);                       \
+#define SWATH_DEFINE_ENTRY(isa, name)                                                        \
+  void name##_entry(SWATH_ENTRY_PARAMS) {                                                    \
+    using Op = ::swath::op_check::name##_op;                                                 \
+    if constexpr (!swath_missing_op::Missing<Op>)                                            \
+      kernel_entry<isa, Op, ::swath::rows::name>(job, ignored, patchData, ranges, jobIndex); \
   }

@@ -70,20 +70,20 @@ inline Entry pick([[maybe_unused]] Entry scalarPath, [[maybe_unused]] Entry avx2
 
 // The resolver is hidden rather than static: clang binds an ifunc only to a resolver of
 // external linkage (the fuzz build compiles the library with clang).
-#define SWATH_EXPORT_ENTRY(id, name)                                                       \
-  static_assert(swath::op_matches_row<swath::rows::name, swath::name>(),                   \
-                #name ": the op's record or element types differ from its table row");     \
-  extern "C" {                                                                             \
-  __attribute__((used, visibility("hidden")))                                              \
-  swath::Entry swath_resolve_##id(SWATH_RESOLVER_PARAMS) {                                 \
-    if constexpr (swath::name::kShape == swath::Shape::per_element) {                      \
-      return &swath::scalar::name##_entry;                                                 \
-    } else {                                                                               \
-      return SWATH_PICK(name);                                                             \
-    }                                                                                      \
-  }                                                                                        \
-  __attribute__((visibility("default"),                                                    \
-                 ifunc("swath_resolve_" #id))) void swath_kernel_##id(SWATH_ENTRY_PARAMS); \
+#define SWATH_EXPORT_ENTRY(id, name)                                                            \
+  static_assert(swath::op_fits_row<swath::rows::name, swath::op_check::name##_op>(),            \
+                #name ": the op's record or element types differ from its table row");          \
+  extern "C" {                                                                                  \
+  __attribute__((used, visibility("hidden")))                                                   \
+  swath::Entry swath_resolve_##id(SWATH_RESOLVER_PARAMS) {                                      \
+    if constexpr (swath::shape_of<swath::op_check::name##_op>() == swath::Shape::per_element) { \
+      return &swath::scalar::name##_entry;                                                      \
+    } else {                                                                                    \
+      return SWATH_PICK(name);                                                                  \
+    }                                                                                           \
+  }                                                                                             \
+  __attribute__((visibility("default"),                                                         \
+                 ifunc("swath_resolve_" #id))) void swath_kernel_##id(SWATH_ENTRY_PARAMS);      \
   }
 
 #define SWATH_KERNEL(id, name, ...) SWATH_EXPORT_ENTRY(id, name)

@@ -1,5 +1,5 @@
 // Every kernel's element operation, by family. Included once per instruction-set unit, after
-// that unit's lane layer.
+// that unit's lane layer; each row of the kernel table must have its op (kernels/op_check.h).
 #pragma once
 
 #include "kernels/convert.h"
@@ -11,3 +11,4 @@
 #include "kernels/integer.h"
 #include "kernels/packing.h"
 #include "kernels/sequence.h"
+#include "kernels/op_check.h"

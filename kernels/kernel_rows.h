@@ -102,5 +102,26 @@ constexpr bool op_matches_row() {
          std::is_same_v<typename Op::Outputs, typename RowT::WrittenTypes>;
 }
 
+// op_matches_row, or true for the stand-in of a missing op (kernels/op_check.h has said so).
+template <class RowT, class Op>
+constexpr bool op_fits_row() {
+  if constexpr (requires { Op::kSwathMissingOp; }) {
+    return true;
+  } else {
+    return op_matches_row<RowT, Op>();
+  }
+}
+
+// The op's shape; a missing op's stand-in counts as per element, so that nothing more is asked
+// of it.
+template <class Op>
+constexpr Shape shape_of() {
+  if constexpr (requires { Op::kSwathMissingOp; }) {
+    return Shape::per_element;
+  } else {
+    return Op::kShape;
+  }
+}
+
 }  // namespace
 }  // namespace swath

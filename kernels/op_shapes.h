@@ -1,4 +1,4 @@
-// The three shapes an element operation can have. The range loop picks the body that runs one
+// The four shapes an element operation can have. The range loop picks the body that runs one
 // range by the op's shape; the op never sees a range.
 //
 //   map          apply(job, x...) takes one lane vector per input array (in record order) and

@@ -383,7 +383,7 @@ int run_bench(const BenchOptions& options, const GlobalOptions& global) {
     progress.show(i, k.name);
     Row& row = rows.emplace_back();
     row.kernel = &k;
-    row.yardsticks = yardsticks_of(k.name);
+    row.yardsticks = yardsticks_of(k);
     try {
       row.inCache = measure(k, row.yardsticks, engine, small, kInCache, 1);
       row.memory = measure(k, row.yardsticks, engine, large, options.length, threads);

@@ -1,7 +1,9 @@
 #include "kernel_call.h"
 
+#include <cxxabi.h>
+#include <pybind11/pybind11.h>
+
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -9,80 +11,43 @@
 #include <limits>
 #include <string>
 
+#include "arguments.h"
+#include "inputs.h"
 #include "names.h"
 
 namespace swath::python {
 namespace {
 
+namespace py = pybind11;
+
 static_assert(std::endian::native == std::endian::little, "the record layout is little-endian");
 
 constexpr int64_t kMaxJobLength = std::numeric_limits<int32_t>::max();
 int64_t jobLengthLimit = kMaxJobLength;
+PyObject* abortException = nullptr;  // never released
 
-// Never destroyed: Python objects must not be released after the interpreter has gone.
-py::object& abort_exception() {
-  static auto* type = new py::object();
-  return *type;
-}
+bool none(PyObject* p) { return !p || p == Py_None; }
+PyArrayObject* array(const Ref& r) { return reinterpret_cast<PyArrayObject*>(r.get()); }
 
-using npy = py::detail::npy_api;
-
-bool has_flags(const py::array& a, int flags) { return (a.flags() & flags) == flags; }
-
-// The kernel's name for messages: "swath.exp (ExpKernel)".
-std::string who(const KernelInfo& kernel) {
-  return "swath." + function_name(kernel.name) + " (" + std::string(kernel.name) + ")";
-}
-
-std::string show_shape(const std::vector<py::ssize_t>& shape) {
+std::string show_shape(int ndim, const npy_intp* shape) {
   std::string text = "(";
-  for (std::size_t i = 0; i < shape.size(); ++i) {
+  for (int i = 0; i < ndim; ++i) {
     text += std::to_string(shape[i]);
-    if (shape.size() == 1 || i + 1 < shape.size()) text += shape.size() == 1 ? "," : ", ";
+    if (ndim == 1 || i + 1 < ndim) text += ndim == 1 ? "," : ", ";
   }
   return text + ")";
 }
 
-std::vector<py::ssize_t> shape_of(const py::array& a) {
-  return std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim());
-}
+std::string show_shape(PyArrayObject* a) { return show_shape(PyArray_NDIM(a), PyArray_DIMS(a)); }
 
-std::string dtype_text(const py::dtype& d) {
-  return py::str(static_cast<const py::handle&>(d)).cast<std::string>();
-}
-
-// The element type in any byte order: the kind and size match.
-bool same_type(const py::dtype& have, const py::dtype& want) {
-  return have.kind() == want.kind() && have.itemsize() == want.itemsize();
-}
-
-// The bytes an array's elements span, from strides; empty for an empty array.
-struct Extent {
-  uintptr_t begin = 0, end = 0;
-  bool empty() const { return begin == end; }
-  bool overlaps(const Extent& o) const {
-    return !empty() && !o.empty() && begin < o.end && o.begin < end;
-  }
-  bool operator==(const Extent&) const = default;
-};
-
-Extent extent_of(const py::array& a) {
-  if (a.size() == 0) return {};
-  auto begin = reinterpret_cast<uintptr_t>(a.data());
-  uintptr_t end = begin + static_cast<uintptr_t>(a.itemsize());
-  for (py::ssize_t d = 0; d < a.ndim(); ++d) {
-    const py::ssize_t span = a.strides(d) * (a.shape(d) - 1);
-    if (span < 0)
-      begin -= static_cast<uintptr_t>(-span);
-    else
-      end += static_cast<uintptr_t>(span);
-  }
-  return {begin, end};
+template <typename T>
+void store(std::byte* record, std::size_t offset, T value) {
+  std::memcpy(record + offset, &value, sizeof value);
 }
 
 // The whole array as a checked buffer over the window [low, high], with a safety handle whose
 // version word grants every access.
-CheckedBuffer checked_buffer(std::byte* elements, int64_t length, int32_t low, int32_t high) {
+CheckedBuffer checked_buffer(void* elements, int64_t length, int32_t low, int32_t high) {
   CheckedBuffer buffer{};
   buffer.elements = elements;
   buffer.length = static_cast<int32_t>(length);
@@ -92,42 +57,30 @@ CheckedBuffer checked_buffer(std::byte* elements, int64_t length, int32_t low, i
   return buffer;
 }
 
-bool is_generator(const KernelInfo& kernel) {
-  return std::none_of(kernel.arrays.begin(), kernel.arrays.end(),
-                      [](const ArrayInfo& a) { return a.read(); });
-}
-
-bool has_checked(const KernelInfo& kernel) {
-  return std::any_of(kernel.arrays.begin(), kernel.arrays.end(),
-                     [](const ArrayInfo& a) { return a.checked; });
-}
-
-// A Python int in [low, high]; what() names it in a message (made only for one), `why` explains
-// the bounds.
-template <typename What>
-int64_t int_in(const py::handle& value, int64_t low, int64_t high, const What& what,
-               const std::string& why = "") {
-  py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-  if (!index) {
-    PyErr_Clear();
-    throw py::type_error(what() + " must be an int, not " +
-                         std::string(py::str(value.get_type().attr("__name__"))));
+// Takes the GIL back. Python ends a thread that asks for it during interpreter exit by
+// unwinding it (pthread_exit); the thread is marked so that nothing on the way releases a
+// Python object without the GIL.
+void take_gil(PyThreadState* state) {
+  try {
+    PyEval_RestoreThread(state);
+  } catch (abi::__forced_unwind&) {
+    thread_lost_gil() = true;
+    throw;
   }
-  int overflow = 0;
-  const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-  if (overflow || v < low || v > high) {
-    throw py::value_error(what() + "=" + std::string(py::str(index)) + " is outside [" +
-                          std::to_string(low) + ", " + std::to_string(high) + "]" + why);
-  }
-  return v;
 }
 
-template <typename T>
-void store(std::byte* record, std::size_t offset, T value) {
-  std::memcpy(record + offset, &value, sizeof value);
+Ref copy_of(PyArrayObject* source, const Layout& layout, ElemType type) {
+  Ref copy = new_array(layout, element_descr(type));
+  if (PyArray_CopyInto(array(copy), source) < 0) throw py::error_already_set();
+  return copy;
 }
 
 }  // namespace
+
+bool& thread_lost_gil() {
+  thread_local bool lost = false;
+  return lost;
+}
 
 int64_t job_length_limit() { return jobLengthLimit; }
 
@@ -137,194 +90,229 @@ void set_job_length_limit(int64_t limit) {
   jobLengthLimit = limit;
 }
 
-void set_abort_exception(py::object type) { abort_exception() = std::move(type); }
-
-py::dtype numpy_dtype(ElemType type) {
-  static const auto* dtypes = [] {
-    // The element list's NumPy type strings ("<f4", "|b1"): the native dtypes on this
-    // little-endian platform. Index 0, ElemType::none, has none.
-    static constexpr std::pair<ElemType, const char*> kTypes[] = {
-#define SWATH_ELEMENT(name, type, kind, bits, npy) {ElemType::name, npy},
-#include "swath/element_types.def"
-#undef SWATH_ELEMENT
-    };
-    auto* all = new std::array<py::object, std::size(kTypes) + 1>();
-    for (const auto& [t, npy] : kTypes) (*all)[static_cast<int>(t)] = py::dtype(npy);
-    return all;
-  }();
-  const py::object& d = (*dtypes)[static_cast<int>(type)];
-  if (!d) throw std::logic_error("no NumPy dtype for element type none");
-  return py::reinterpret_borrow<py::dtype>(d);
+void set_abort_exception(PyObject* type) {
+  Py_XINCREF(type);
+  abortException = type;
 }
 
-KernelCall::KernelCall(const CallArgs& args) : kernel_(kernel_table()[args.kernel]) {
+KernelCall::KernelCall(const KernelSignature& signature, PyObject* const* slots)
+    : sig_(signature), kernel_(*signature.kernel) {
   if (kernel_.jobSize > sizeof record_) throw std::logic_error("job record too large");
-  if (args.engine.is_none()) {
-    const bool oneThread =
-        PyLong_CheckExact(args.threads.ptr()) && PyLong_AsLong(args.threads.ptr()) == 1;
-    box_ = oneThread ? thread_engine() : module_engine();
-  } else {
-    box_ = args.engine.cast<std::shared_ptr<EngineBox>>();  // refuses jobs after a fork
-  }
-  take_inputs(args);
-  take_outputs(args);
-  take_params(args.params);
-  take_windows(args.windows);
-  set_options(args);
+  // Every argument is checked before anything is copied or written, so that a refused call
+  // leaves out= as it was.
+  choose_engine(slots[sig_.engine()], slots[sig_.threads()]);
+  take_inputs(slots);
+  take_outputs(slots[sig_.out()]);
+  take_params(slots);
+  take_windows(slots);
+  set_options(slots[sig_.threads()], slots[sig_.range_size()]);
+  lay_out_inputs();
+  make_outputs();
+  place_checked_buffers();
 }
 
-void KernelCall::take_inputs(const CallArgs& args) {
-  // Never destroyed, like every Python object this module keeps (see abort_exception).
-  static const py::object& asarray = *new py::object(py::module_::import("numpy").attr("asarray"));
-  static const py::object& array = *new py::object(py::module_::import("numpy").attr("array"));
-  if (is_generator(kernel_)) {
-    length_ = int_in(args.arrays[0], 0, kMaxJobLength, [&] { return who(kernel_) + ": n"; });
-    shape_ = {static_cast<py::ssize_t>(length_)};
+void KernelCall::choose_engine(PyObject* engine, PyObject* threads) {
+  if (!none(engine)) {
+    const py::handle given(engine);
+    if (!py::isinstance<EngineBox>(given)) {
+      throw py::type_error(who(kernel_) + ": engine must be a swath.Engine, not " +
+                           type_name(engine));
+    }
+    box_ = given.cast<std::shared_ptr<EngineBox>>();  // refuses jobs after a fork
     return;
   }
-  std::size_t k = 0;
+  const bool oneThread = threads && PyLong_CheckExact(threads) && PyLong_AsLong(threads) == 1;
+  box_ = oneThread ? thread_engine() : module_engine();
+}
+
+void KernelCall::take_inputs(PyObject* const* slots) {
+  if (sig_.generator) {
+    length_ = int_in(slots[0], 0, kMaxJobLength, [&] { return who(kernel_) + ": n"; });
+    layout_.ndim = 1;
+    layout_.shape[0] = static_cast<npy_intp>(length_);
+    c_order(layout_);
+    return;
+  }
+  for (int r = 0; r < sig_.reads; ++r) {
+    TakenInput taken = take_input(slots[r], sig_.read[r]->type, ArgName{&sig_, r});
+    given_[r] = std::move(taken.array);
+    shared_[r] = taken.shared;
+    layout_.ndim = std::max(layout_.ndim, PyArray_NDIM(array(given_[r])));
+  }
+  // NumPy's broadcasting: axes matched from the last, each of one length or 1.
+  std::fill(layout_.shape, layout_.shape + layout_.ndim, 1);
+  for (int r = 0; r < sig_.reads; ++r) {
+    PyArrayObject* a = array(given_[r]);
+    const int offset = layout_.ndim - PyArray_NDIM(a);
+    for (int d = 0; d < PyArray_NDIM(a); ++d) {
+      npy_intp& length = layout_.shape[offset + d];
+      const npy_intp mine = PyArray_DIM(a, d);
+      if (mine == length || mine == 1) continue;
+      if (length != 1) {
+        throw py::value_error(who(kernel_) + ": " + PyUnicode_AsUTF8(sig_.names[r]) +
+                              " has shape " + show_shape(a) +
+                              ", which does not broadcast with the shape " +
+                              show_shape(layout_.ndim, layout_.shape) + " of the arrays before it");
+      }
+      length = mine;
+    }
+  }
+  for (int r = 0; r < sig_.reads; ++r) {
+    PyArrayObject* a = array(given_[r]);
+    broadcast_[r] = PyArray_NDIM(a) != layout_.ndim ||
+                    !std::equal(layout_.shape, layout_.shape + layout_.ndim, PyArray_DIMS(a));
+  }
+  length_ = layout_.size();
+}
+
+void KernelCall::take_outputs(PyObject* out) {
   for (const ArrayInfo& info : kernel_.arrays) {
+    if (info.written()) writes_[written_++] = &info;
+  }
+  if (none(out)) return;
+  if (PyTuple_Check(out)) {
+    if (PyTuple_GET_SIZE(out) != written_) {
+      throw py::value_error(who(kernel_) + ": out has " + std::to_string(PyTuple_GET_SIZE(out)) +
+                            " entries, but the kernel writes " + std::to_string(written_) +
+                            " arrays");
+    }
+    for (int w = 0; w < written_; ++w) {
+      if (!none(PyTuple_GET_ITEM(out, w))) check_out(w, PyTuple_GET_ITEM(out, w));
+    }
+  } else if (written_ == 1) {
+    check_out(0, out);
+  } else {
+    throw py::value_error(who(kernel_) + " writes " + std::to_string(written_) +
+                          " arrays: out must be a tuple of as many");
+  }
+}
+
+void KernelCall::check_out(int w, PyObject* given) {
+  const ArrayInfo& info = *writes_[w];
+  const auto what = [&] {
+    return who(kernel_) + ": " + (written_ == 1 ? "out" : "out[" + std::to_string(w) + "]") +
+           " (for " + keyword_name(info.name) + ")";
+  };
+  if (!PyArray_Check(given)) throw py::value_error(what() + " must be a NumPy array");
+  if (!PyArray_CheckExact(given)) refuse_masked(given, ArgName{&sig_, sig_.out()});
+  auto* dest = reinterpret_cast<PyArrayObject*>(given);
+  const PyArray_Descr* want = element_descr(info.type);
+  if (!same_type(PyArray_DESCR(dest), want) || !PyArray_ISNOTSWAPPED(dest)) {
+    throw py::value_error(what() + " has dtype " + dtype_text(PyArray_DESCR(dest)) +
+                          ", but the kernel writes " + dtype_text(want));
+  }
+  if (PyArray_NDIM(dest) != layout_.ndim ||
+      !std::equal(layout_.shape, layout_.shape + layout_.ndim, PyArray_DIMS(dest))) {
+    throw py::value_error(what() + " has shape " + show_shape(dest) +
+                          ", but the result has shape " + show_shape(layout_.ndim, layout_.shape));
+  }
+  // The job takes the layout of the first out= array; its elements must lie densely, in any
+  // order of its axes, as every array of the job shares one flat index.
+  if (!outGiven_) order_like(layout_, dest);
+  if (!PyArray_ISWRITEABLE(dest) || !PyArray_ISALIGNED(dest) || !has_layout(layout_, dest)) {
+    throw py::value_error(what() + " must be a writeable, aligned array whose elements are " +
+                          (outGiven_ ? "laid out as the other out= array's"
+                                     : "contiguous (C-contiguous, Fortran-contiguous or dense "
+                                       "in another order of its axes)"));
+  }
+  // The very array of an input of the same element size is used in place; any other overlap
+  // with an input, or with another output, is refused.
+  const Extent e = extent_of(dest);
+  for (int r = 0; r < sig_.reads; ++r) {
+    if (!shared_[r]) continue;
+    PyArrayObject* a = array(given_[r]);
+    const Extent in = extent_of(a);
+    const bool same = in == e && !e.empty() && PyArray_ITEMSIZE(a) == PyArray_ITEMSIZE(dest) &&
+                      !broadcast_[r] && has_layout(layout_, a);
+    if (in.overlaps(e) && !same) {
+      throw py::value_error(what() + " overlaps an input without being that input itself" +
+                            std::string(in == e ? " of the same element size" : ""));
+    }
+  }
+  for (int o = 0; o < w; ++o) {
+    if (outputs_[o] && extent_of(array(outputs_[o])).overlaps(e))
+      throw py::value_error(what() + " overlaps another output");
+  }
+  outputs_[w] = Ref::borrow(given);
+  outGiven_ = true;
+}
+
+void KernelCall::lay_out_inputs() {
+  if (sig_.generator) return;
+  // Without out=, the layout of the first input that is not broadcast (NumPy's order 'K').
+  if (!outGiven_) {
+    c_order(layout_);
+    for (int r = 0; r < sig_.reads; ++r) {
+      if (broadcast_[r]) continue;
+      if (!PyArray_IS_C_CONTIGUOUS(array(given_[r]))) order_like(layout_, array(given_[r]));
+      break;
+    }
+  }
+  for (int r = 0; r < sig_.reads; ++r) {
+    const ArrayInfo& info = *sig_.read[r];
+    if (info.written()) continue;  // an inout array: its output is made from it
+    PyArrayObject* a = array(given_[r]);
+    // Used in place when the kernel can read it as it stands; otherwise copied once, which also
+    // materialises a broadcast input.
+    const bool usable =
+        !broadcast_[r] && PyArray_ISNOTSWAPPED(a) && PyArray_ISALIGNED(a) && has_layout(layout_, a);
+    job_[&info - kernel_.arrays.data()] =
+        usable ? Ref::borrow(given_[r].get()) : copy_of(a, layout_, info.type);
+  }
+}
+
+void KernelCall::make_outputs() {
+  for (int w = 0; w < written_; ++w) {
+    const ArrayInfo& info = *writes_[w];
+    if (!outputs_[w]) outputs_[w] = new_array(layout_, element_descr(info.type));
+    job_[&info - kernel_.arrays.data()] = Ref::borrow(outputs_[w].get());
     if (!info.read()) continue;
-    py::handle given = args.arrays[k++];
-    py::array a = py::isinstance<py::array>(given) ? py::reinterpret_borrow<py::array>(given)
-                                                   : py::array(asarray(given));
-    const py::dtype want = numpy_dtype(info.type);
-    if (!same_type(a.dtype(), want)) {
-      throw py::type_error(who(kernel_) + ": " + keyword_name(info.name) + " has dtype " +
-                           dtype_text(a.dtype()) + ", but the kernel reads " + dtype_text(want) +
-                           " (arrays are never cast)");
-    }
-    if (inputs_.empty()) {
-      shape_ = shape_of(a);
-      length_ = a.size();
-    } else if (shape_of(a) != shape_) {
-      throw py::value_error(who(kernel_) + ": " + keyword_name(info.name) + " has shape " +
-                            show_shape(shape_of(a)) + ", but the first array has shape " +
-                            show_shape(shape_));
-    }
-    inputs_.push_back(a);
-    // Used in place when the kernel can read it as it stands; otherwise copied once.
-    const bool usable = a.dtype().byteorder() != '>' &&
-                        has_flags(a, npy::NPY_ARRAY_C_CONTIGUOUS_ | npy::NPY_ARRAY_ALIGNED_);
-    keep_.push_back(usable ? a
-                           : py::array(array(a, py::arg("dtype") = want, py::arg("order") = "C",
-                                             py::arg("copy") = true)));
+    // An inout array: the job works in place on its output, which starts as the input.
+    int r = 0;
+    while (sig_.read[r] != &info) ++r;
+    PyArrayObject* in = array(given_[r]);
+    PyArrayObject* dest = array(outputs_[w]);
+    const bool same = PyArray_DATA(in) == PyArray_DATA(dest) && !broadcast_[r] &&
+                      PyArray_ISNOTSWAPPED(in) && has_layout(layout_, in);
+    if (!same && PyArray_CopyInto(dest, in) < 0) throw py::error_already_set();
   }
 }
 
-void KernelCall::take_outputs(const CallArgs& args) {
-  std::size_t written = 0;
-  for (const ArrayInfo& info : kernel_.arrays) written += info.written();
-  std::vector<py::object> given(written, py::none());
-  if (!args.out.is_none()) {
-    if (py::isinstance<py::tuple>(args.out)) {
-      const py::tuple seq = args.out;
-      if (seq.size() != written) {
-        throw py::value_error(who(kernel_) + ": out has " + std::to_string(seq.size()) +
-                              " entries, but the kernel writes " + std::to_string(written) +
-                              " arrays");
-      }
-      for (std::size_t i = 0; i < written; ++i) given[i] = seq[i];
-    } else if (written == 1) {
-      given[0] = args.out;
-    } else {
-      throw py::value_error(who(kernel_) + " writes " + std::to_string(written) +
-                            " arrays: out must be a tuple of as many");
-    }
-  }
-  std::vector<Extent> taken;
-  std::size_t w = 0, r = 0;
-  for (const ArrayInfo& info : kernel_.arrays) {
-    const std::size_t readIndex = info.read() ? r++ : r;
-    if (!info.written()) {
-      // Read only, so a read-only array serves as it is.
-      bound_.push_back(
-          {&info, const_cast<std::byte*>(static_cast<const std::byte*>(keep_[readIndex].data()))});
-      continue;
-    }
-    const std::string name = "out" + (written > 1 ? "[" + std::to_string(w) + "]" : std::string());
-    const py::object& o = given[w++];
-    const py::dtype want = numpy_dtype(info.type);
-    py::array dest;
-    if (o.is_none()) {
-      dest = py::array(want, shape_);
-      if (info.read()) std::memcpy(dest.mutable_data(), keep_[readIndex].data(), dest.nbytes());
-    } else {
-      if (!py::isinstance<py::array>(o))
-        throw py::value_error(who(kernel_) + ": " + name + " must be a NumPy array");
-      dest = py::reinterpret_borrow<py::array>(o);
-      const std::string what =
-          who(kernel_) + ": " + name + " (for " + keyword_name(info.name) + ")";
-      if (!same_type(dest.dtype(), want) || dest.dtype().byteorder() == '>') {
-        throw py::value_error(what + " has dtype " + dtype_text(dest.dtype()) +
-                              ", but the kernel writes " + dtype_text(want));
-      }
-      if (shape_of(dest) != shape_) {
-        throw py::value_error(what + " has shape " + show_shape(shape_of(dest)) +
-                              ", but the result has shape " + show_shape(shape_));
-      }
-      if (!has_flags(dest, npy::NPY_ARRAY_C_CONTIGUOUS_ | npy::NPY_ARRAY_ALIGNED_ |
-                               npy::NPY_ARRAY_WRITEABLE_)) {
-        throw py::value_error(what + " must be a writeable, aligned, C-contiguous array");
-      }
-      // The very array of an input of the same element size is used in place; any other
-      // overlap with an input, or with another output, is refused.
-      const Extent e = extent_of(dest);
-      for (std::size_t i = 0; i < inputs_.size(); ++i) {
-        const Extent in = extent_of(inputs_[i]);
-        const bool same = in == e && !e.empty() && inputs_[i].itemsize() == dest.itemsize() &&
-                          has_flags(inputs_[i], npy::NPY_ARRAY_C_CONTIGUOUS_);
-        if (in.overlaps(e) && !same) {
-          throw py::value_error(what + " overlaps an input without being that input itself" +
-                                std::string(in == e ? " of the same element size" : ""));
-        }
-      }
-      for (const Extent& t : taken) {
-        if (t.overlaps(e)) throw py::value_error(what + " overlaps another output");
-      }
-      taken.push_back(e);
-      if (info.read() && dest.data() != keep_[readIndex].data())
-        std::memcpy(dest.mutable_data(), keep_[readIndex].data(), dest.nbytes());
-    }
-    outputs_.push_back(dest);
-    bound_.push_back({&info, static_cast<std::byte*>(dest.mutable_data())});
-  }
-}
-
-void KernelCall::take_params(const py::tuple& params) {
-  for (std::size_t i = 0; i < kernel_.params.size(); ++i) {
+void KernelCall::take_params(PyObject* const* slots) {
+  for (int i = 0; i < sig_.params; ++i) {
     const ParamInfo& p = kernel_.params[i];
-    const py::handle value = params[i];
+    PyObject* value = slots[sig_.reads + i];
     const auto what = [&] { return who(kernel_) + ": " + keyword_name(p.name); };
     switch (p.type) {
       case ParamType::f32: {
-        const double d = PyFloat_AsDouble(value.ptr());
+        const double d = value ? PyFloat_AsDouble(value) : p.usual;
         if (d == -1.0 && PyErr_Occurred()) {
           PyErr_Clear();
           throw py::type_error(what() + " must be a real number");
         }
         const auto f = static_cast<float>(d);
-        if (std::isfinite(d) && std::isinf(f)) {
-          throw py::value_error(what() + "=" + std::string(py::repr(value)) +
-                                " is beyond the float32 range");
-        }
+        if (std::isfinite(d) && std::isinf(f))
+          throw py::value_error(what() + "=" + repr(value) + " is beyond the float32 range");
         store(record_, p.offset, f);
         break;
       }
       case ParamType::i32:
         store(record_, p.offset,
-              static_cast<int32_t>(int_in(value, std::numeric_limits<int32_t>::min(),
-                                          std::numeric_limits<int32_t>::max(), what)));
+              static_cast<int32_t>(value ? int_in(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max(), what)
+                                         : static_cast<int64_t>(p.usual)));
         break;
       case ParamType::u8:
-        store(record_, p.offset, static_cast<uint8_t>(int_in(value, 0, 255, what)));
+        store(record_, p.offset,
+              static_cast<uint8_t>(value ? int_in(value, 0, 255, what)
+                                         : static_cast<int64_t>(p.usual)));
         break;
       case ParamType::b8: {
-        static const py::object& numpyBool =
-            *new py::object(py::module_::import("numpy").attr("bool_"));
-        const bool isBool = PyBool_Check(value.ptr()) || py::isinstance(value, numpyBool);
-        const bool yes =
-            isBool ? PyObject_IsTrue(value.ptr()) == 1 : int_in(value, 0, 1, what) != 0;
+        bool yes = p.usual != 0;
+        if (value) {
+          const bool isBool = PyBool_Check(value) || PyArray_IsScalar(value, Bool);
+          yes = isBool ? PyObject_IsTrue(value) == 1 : int_in(value, 0, 1, what) != 0;
+        }
         store(record_, p.offset, static_cast<uint8_t>(yes));
         break;
       }
@@ -332,83 +320,123 @@ void KernelCall::take_params(const py::tuple& params) {
   }
 }
 
-void KernelCall::take_windows(const py::tuple& windows) {
+void KernelCall::take_windows(PyObject* const* slots) {
   // A generator's values and a checked buffer's indices are those of one job, so neither is
   // split into several.
-  if ((has_checked(kernel_) || is_generator(kernel_)) && length_ > job_length_limit()) {
+  if ((sig_.generator || sig_.windows > 0) && length_ > job_length_limit()) {
     throw py::value_error(who(kernel_) + ": " + std::to_string(length_) + " elements, but " +
-                          (is_generator(kernel_) ? "a generator" : "a checked buffer") +
+                          (sig_.generator ? "a generator" : "a checked buffer") +
                           " runs as one job of at most " + std::to_string(job_length_limit()));
   }
-  std::size_t k = 0;
-  for (const Bound& b : bound_) {
-    if (!b.info->checked) continue;
-    const py::handle window = windows[k++];
+  for (int k = 0; k < sig_.windows; ++k) {
+    const ArrayInfo& info = *sig_.checked[k];
+    PyObject* window = slots[sig_.reads + sig_.params + k];
     int64_t low = 0, high = length_ - 1;
-    if (!window.is_none()) {
-      const std::string what = who(kernel_) + ": " + keyword_name(b.info->name) + "_window";
-      if (!py::isinstance<py::sequence>(window) || py::len(window) != 2)
+    if (!none(window)) {
+      const std::string what =
+          who(kernel_) + ": " + PyUnicode_AsUTF8(sig_.names[sig_.reads + sig_.params + k]);
+      for (int r = 0; r < sig_.reads; ++r) {
+        if (sig_.read[r] == &info && broadcast_[r]) {
+          throw py::value_error(what +
+                                " narrows an input that is broadcast, whose indices are "
+                                "not its own: broadcast it first (np.broadcast_to)");
+        }
+      }
+      if (!PySequence_Check(window) || PySequence_Size(window) != 2) {
+        PyErr_Clear();
         throw py::value_error(what + " must be a pair (min_index, max_index)");
-      low = int_in(window[py::int_(0)], 0, length_ - 1, [&] { return what + " min_index"; });
-      high = int_in(window[py::int_(1)], low, length_ - 1, [&] { return what + " max_index"; });
+      }
+      Ref first = Ref::steal(PySequence_GetItem(window, 0));
+      Ref second = Ref::steal(PySequence_GetItem(window, 1));
+      if (!first || !second) throw py::error_already_set();
+      low = int_in(first.get(), 0, length_ - 1, [&] { return what + " min_index"; });
+      high = int_in(second.get(), low, length_ - 1, [&] { return what + " max_index"; });
     }
-    store(record_, b.info->offset,
-          checked_buffer(b.base, length_, static_cast<int32_t>(low), static_cast<int32_t>(high)));
+    windowLow_[k] = static_cast<int32_t>(low);
+    windowHigh_[k] = static_cast<int32_t>(high);
   }
 }
 
-void KernelCall::set_options(const CallArgs& args) {
-  const int engineThreads = box_->engine().threads();
-  if (!args.threads.is_none()) {
+void KernelCall::place_checked_buffers() {
+  for (int k = 0; k < sig_.windows; ++k) {
+    const ArrayInfo& info = *sig_.checked[k];
+    void* elements = PyArray_DATA(array(job_[&info - kernel_.arrays.data()]));
+    store(record_, info.offset, checked_buffer(elements, length_, windowLow_[k], windowHigh_[k]));
+  }
+}
+
+void KernelCall::set_options(PyObject* threads, PyObject* rangeSize) {
+  if (!none(threads)) {
     options_.threads = static_cast<int>(int_in(
-        args.threads, 1, engineThreads, [&] { return who(kernel_) + ": threads"; },
+        threads, 1, box_->engine().threads(), [&] { return who(kernel_) + ": threads"; },
         ", the engine's thread count"));
   }
-  if (!args.rangeSize.is_none()) {
+  if (!none(rangeSize)) {
     options_.rangeSize = static_cast<int32_t>(
-        int_in(args.rangeSize, 1, kMaxJobLength, [&] { return who(kernel_) + ": range_size"; }));
+        int_in(rangeSize, 1, kMaxJobLength, [&] { return who(kernel_) + ": range_size"; }));
   }
 }
 
 void KernelCall::place(int64_t offset) {
-  for (const Bound& b : bound_) {
-    if (b.info->checked) continue;  // one job: the buffers were set over the whole arrays
-    const void* address = b.base + offset * static_cast<int64_t>(elem_type_size(b.info->type));
-    store(record_, b.info->offset, address);
+  for (std::size_t i = 0; i < kernel_.arrays.size(); ++i) {
+    const ArrayInfo& info = kernel_.arrays[i];
+    if (info.checked) continue;  // one job: the buffers were set over the whole arrays
+    auto* base = static_cast<std::byte*>(PyArray_DATA(array(job_[i])));
+    store(
+        record_, info.offset,
+        static_cast<const void*>(base + offset * static_cast<int64_t>(elem_type_size(info.type))));
   }
 }
 
-void KernelCall::run() {
+JobResult KernelCall::run_job(int64_t count) {
+  PyThreadState* state = PyEval_SaveThread();
+  JobResult result;
+  try {
+    result = box_->engine().run(kernel_, record_, count, options_);
+  } catch (...) {
+    take_gil(state);
+    throw;
+  }
+  take_gil(state);
+  return result;
+}
+
+PyObject* KernelCall::run() {
   // A job longer than the limit runs as several, each a whole number of 64-element blocks
-  // where the limit allows, so that every job but the last keeps its arrays' alignment.
+  // where the limit allows, so that every job but the last keeps its arrays' alignment. A
+  // generator or a checked kernel runs as one job (take_windows refused a longer one).
   const int64_t limit = job_length_limit();
-  const int64_t step = limit >= 64 ? limit / 64 * 64 : limit;
-  Engine& engine = box_->engine();
+  const bool oneJob = sig_.generator || sig_.windows > 0;
+  const int64_t step = oneJob || limit < 64 ? limit : limit / 64 * 64;
   int64_t offset = 0;
   do {
     const int64_t count = std::min(step, length_ - offset);
     place(offset);
-    JobResult result;
-    {
-      py::gil_scoped_release unlocked;
-      result = engine.run(kernel_, record_, count, options_);
-    }
+    const JobResult result = run_job(count);
     if (result.aborted()) {
-      if (!abort_exception()) throw std::runtime_error(result.describe());  // _swath alone
-      const py::object error = abort_exception()(result.exceptionType, result.message);
-      PyErr_SetObject(abort_exception().ptr(), error.ptr());
+      if (!abortException) throw std::runtime_error(result.describe());  // _swath alone
+      Ref error = Ref::steal(PyObject_CallFunction(
+          abortException, "ss", result.exceptionType.c_str(), result.message.c_str()));
+      if (!error) throw py::error_already_set();
+      PyErr_SetObject(abortException, error.get());
       throw py::error_already_set();
     }
     if (!result.ok()) throw std::runtime_error(who(kernel_) + ": " + result.message);
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     offset += count;
   } while (offset < length_);
-}
 
-py::object KernelCall::result() const {
-  if (outputs_.size() == 1) return outputs_[0];
-  py::tuple all(outputs_.size());
-  for (std::size_t i = 0; i < outputs_.size(); ++i) all[i] = outputs_[i];
+  // 0-d inputs give NumPy scalars, as a ufunc's do, unless out= was given.
+  const bool scalars = !outGiven_ && !sig_.generator && layout_.ndim == 0;
+  const auto result = [&](int w) -> PyObject* {
+    PyObject* o = outputs_[w].get();
+    Py_INCREF(o);
+    return scalars ? PyArray_Return(reinterpret_cast<PyArrayObject*>(o)) : o;
+  };
+  if (written_ == 1) return result(0);
+  PyObject* all = PyTuple_New(written_);
+  if (!all) throw py::error_already_set();
+  for (int w = 0; w < written_; ++w) PyTuple_SET_ITEM(all, w, result(w));
   return all;
 }
 
@@ -416,13 +444,14 @@ double KernelCall::engine_seconds(int64_t repeats) {
   if (length_ > job_length_limit()) throw py::value_error("one job at most");
   place(0);
   Engine& engine = box_->engine();
-  py::gil_scoped_release unlocked;
+  PyThreadState* state = PyEval_SaveThread();
   const auto start = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < repeats; ++i) {
-    if (!engine.run(kernel_, record_, length_, options_).ok())
-      throw std::runtime_error("the job did not complete");
-  }
+  bool ok = true;
+  for (int64_t i = 0; i < repeats && ok; ++i)
+    ok = engine.run(kernel_, record_, length_, options_).ok();
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  take_gil(state);
+  if (!ok) throw std::runtime_error("the job did not complete");
   return took.count() / static_cast<double>(std::max<int64_t>(repeats, 1));
 }
 

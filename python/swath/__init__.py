@@ -7,6 +7,7 @@ Dask arrays.
 """
 
 import collections as _collections
+import inspect as _inspect
 
 from . import _swath
 from ._swath import Engine, Error, __version__
@@ -90,13 +91,14 @@ def kernels():
 
 
 def _signature(row):
-    """The parameter list of a row's function, as source text."""
-    reads = [a.name for a in row.arrays if a.role != "out"]
-    first = reads if reads else ["n"]
-    keywords = [f"{p.name}={p.usual!r}" for p in row.params]
-    keywords += [f"{a.name}_window=None" for a in row.arrays if a.checked]
-    keywords += ["out=None", "threads=None", "range_size=None", "engine=None"]
-    return first, keywords
+    """The signature of a row's function: the arrays it reads (a generator: n), then keywords."""
+    reads = [a.name for a in row.arrays if a.role != "out"] or ["n"]
+    keywords = [(p.name, p.usual) for p in row.params]
+    keywords += [(f"{a.name}_window", None) for a in row.arrays if a.checked]
+    keywords += [(name, None) for name in ("out", "threads", "range_size", "engine")]
+    P = _inspect.Parameter
+    return _inspect.Signature([P(name, P.POSITIONAL_OR_KEYWORD) for name in reads] +
+                              [P(name, P.KEYWORD_ONLY, default=v) for name, v in keywords])
 
 
 def _docstring(row):
@@ -119,11 +121,13 @@ def _docstring(row):
                      "narrows one, and an index outside it raises swath.KernelAbort.")
     lines += [
         "",
-        "Dtypes are checked, never cast (TypeError). Aligned, native-byte-order, C-contiguous",
-        "arrays are used in place; any other is copied once into a contiguous temporary.",
-        "out= takes the array (a tuple for several) to write, of the result's dtype, shape and",
-        "layout; it may be the input itself where the element sizes match (in place), and may",
-        "not otherwise overlap an input (ValueError). threads= (default: the engine's) and",
+        "Typed arrays and NumPy scalars are checked, never cast (TypeError); Python numbers and",
+        "lists of them take the kernel's dtype where they fit it. Inputs broadcast; 0-d inputs",
+        "give NumPy scalars; results keep the input's layout (order 'K'). Dask arrays give lazy",
+        "Dask arrays (swath.dask.map). out= takes the array (a tuple for several) to write, of",
+        "the result's dtype and shape, dense in any order of its axes; it may be the input",
+        "itself where the element sizes match (in place), and may not otherwise overlap an",
+        "input (ValueError). threads= (default: the engine's) and",
         "range_size= go to the engine; engine= runs on a swath.Engine instead of the module's.",
         "The GIL is released while the job runs.",
     ]
@@ -131,20 +135,11 @@ def _docstring(row):
 
 
 def _make_function(row, index):
-    first, keywords = _signature(row)
-    reads = ", ".join(first)
-    params = "".join(f"{p.name}, " for p in row.params)
-    windows = "".join(f"{a.name}_window, " for a in row.arrays if a.checked)
-    # The function is written out as source so that its signature is a real one (inspect, help
-    # and Dask see the keywords) and a call costs one Python frame.
-    source = (f"def {row.function}({reads}, *, {', '.join(keywords)}):\n"
-              f"    return _run({index}, ({reads},), ({params}), ({windows}), out, threads, "
-              f"range_size, engine)\n")
-    scope = {"_run": _swath._run}
-    exec(source, scope)  # noqa: S102 - the source is built from the table above, not from input
-    function = scope[row.function]
-    function.__module__ = __name__
-    function.__qualname__ = row.function
+    # A Function of the native module: a call goes from Python straight to C++. Its signature
+    # and docstring are attributes (inspect, help and Dask see the keywords).
+    function = _swath._function(index)
+    function.__signature__ = _signature(row)
+    function.__text_signature__ = str(function.__signature__)
     function.__doc__ = _docstring(row)
     return function
 

@@ -1,5 +1,7 @@
 """Shared helpers of the swath package's tests."""
 
+import os
+
 import numpy as np
 import pytest
 
@@ -12,6 +14,10 @@ SPECIAL_F32 = np.array([0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x7F7FFF
                         0x3F800000, 0x4B000001], dtype=np.uint32)
 SPECIAL_F16 = np.array([0x0000, 0x8000, 0x0001, 0x03FF, 0x7BFF, 0x7C00, 0xFC00, 0x7E00, 0x7D01,
                         0x3800], dtype=np.uint16)
+
+# The CPUs this process may run on, the module engine's default size (CI may pin it to two, or
+# one): a test asks the module engine for at most this many threads.
+CPUS = len(os.sched_getaffinity(0))
 
 
 def random_array(dtype, shape, rng):

@@ -5,7 +5,9 @@ import numpy as np
 import pytest
 
 import swath
-from conftest import bits, random_array
+from conftest import CPUS, bits, random_array
+
+F32 = np.float32
 
 
 def negated(x):
@@ -20,7 +22,7 @@ def negated(x):
     (swath.cast_bool_to_int, [np.zeros(3, np.uint8)], "has dtype uint8, but the kernel reads bool"),
     (swath.pack_float_pair_to_uint32, [np.zeros(3, np.float32), np.zeros(3, np.int32)],
      "high_input has dtype int32"),
-    (swath.exp, [[1.0, 2.0]], "has dtype float64"),
+    (swath.exp, [np.zeros(3, np.float16)], "input has dtype float16"),
 ])
 def test_a_wrong_dtype_is_a_type_error_naming_kernel_array_and_dtypes(function, args, message):
     with pytest.raises(TypeError, match=message) as error:
@@ -49,7 +51,8 @@ def test_any_layout_is_copied_and_computed(layout, rng):
     given = layouts(x)[layout]
     before = bits(given).copy()
     got = swath.neg(given)
-    assert got.shape == given.shape and got.flags.c_contiguous and got.dtype == np.float32
+    assert got.shape == given.shape and got.dtype == np.float32
+    assert got.strides == np.empty_like(given, np.float32).strides  # NumPy's order 'K'
     assert np.array_equal(bits(got), bits(negated(np.ascontiguousarray(given, np.float32))))
     assert np.array_equal(bits(given), before)  # the input is never written
 
@@ -58,8 +61,11 @@ def test_any_layout_is_copied_and_computed(layout, rng):
 def test_any_shape(shape, rng):
     x = random_array(np.float32, shape, rng)
     got = swath.neg(x)
-    assert isinstance(got, np.ndarray) and got.shape == shape
+    assert isinstance(got, np.ndarray if shape else np.float32) and got.shape == shape
     assert np.array_equal(bits(got), bits(negated(x)))
+    for order in "CF":  # an empty array's strides may be anything
+        out = np.empty(shape, np.float32, order=order)
+        assert swath.neg(x, out=out) is out and np.array_equal(bits(out), bits(negated(x)))
     lo, hi = swath.unpack_uint32_to_float_pair(np.full(shape, 0x12345678, np.uint32))
     assert lo.shape == hi.shape == shape
     assert np.all(lo.view(np.uint32) == 0x3F805678) and np.all(hi.view(np.uint32) == 0x3F801234)
@@ -74,6 +80,8 @@ def test_generators_take_a_length():
         swath.range(-1)
     with pytest.raises(TypeError, match="n must be an int"):
         swath.range(2.5)
+    with pytest.raises(ValueError, match=r"n=2147483648 is outside \[0, 2147483647\]"):
+        swath.range(2 ** 31)  # longer than one job: refused before anything is made
 
 
 def test_in_place_where_the_element_sizes_match(rng):
@@ -106,6 +114,10 @@ def test_an_inout_array_is_copied_unless_out_is_it():
     assert got is not data and np.array_equal(got, data)
     out = np.zeros(3, np.uint32)
     assert swath.no_op_uint(data, out=out) is out and np.array_equal(out, data)
+    untouched = np.zeros(3, np.uint32)
+    with pytest.raises(ValueError, match="range_size=0"):  # refused before out= is written
+        swath.no_op_uint(data, out=untouched, range_size=0)
+    assert not untouched.any()
 
 
 @pytest.mark.parametrize("case", ["dtype", "shape", "strided", "read-only", "partial overlap",
@@ -116,7 +128,7 @@ def test_a_bad_out_is_a_value_error(case):
     outs = {
         "dtype": (np.zeros(16, np.int32), "has dtype int32, but the kernel writes float32"),
         "shape": (np.zeros(15, np.float32), r"has shape \(15,\), but the result has shape \(16,\)"),
-        "strided": (np.zeros(32, np.float32)[::2], "C-contiguous"),
+        "strided": (np.zeros(32, np.float32)[::2], "elements are contiguous"),
         "read-only": (np.zeros(16, np.float32), "writeable"),
         "partial overlap": (buffer[1:], "overlaps an input"),
         "not an array": ([0.0] * 16, "must be a NumPy array"),
@@ -211,19 +223,45 @@ def test_an_abort_on_several_workers_leaves_the_engine_usable():
     assert np.array_equal(got[0].view(np.uint32), 0x3F800000 | (words & 0xFFFF))
 
 
-def test_long_arrays_run_as_several_jobs(job_length_limit, rng):
-    job_length_limit(1000)  # jobs of 960 elements, whole blocks
-    x = random_array(np.float32, (7, 1003), rng)
-    assert np.array_equal(bits(swath.neg(x)), bits(negated(x)))
-    finite = rng.standard_normal(5003).astype(np.float32) * 1000
-    assert np.array_equal(bits(swath.cast_float_to_half(finite)), bits(finite.astype(np.float16)))
-    in_place = x.copy()
-    swath.neg(in_place, out=in_place, threads=2)
-    assert np.array_equal(bits(in_place), bits(negated(x)))
-    job_length_limit(37)  # below one block: jobs of 37
+@pytest.mark.parametrize("limit", [37, 64, 65, 1000])
+def test_long_arrays_run_as_several_jobs(job_length_limit, limit, rng):
+    # Jobs of whole 64-element blocks where the limit allows (37: jobs of 37); lengths at and
+    # around the limit and its multiples, so that the last job is full, one short, or one long.
+    job_length_limit(limit)
+    step = limit // 64 * 64 or limit
+    for n in sorted({step - 1, step, step + 1, limit, limit + 1, 2 * step, 2 * step + 1, 3001}):
+        x = random_array(np.float32, (n,), rng)
+        assert np.array_equal(bits(swath.neg(x)), bits(negated(x)))
+        finite = (rng.standard_normal(n) * 1000).astype(np.float32)
+        assert np.array_equal(bits(swath.cast_float_to_half(finite)),
+                              bits(finite.astype(np.float16)))
+        in_place = x.copy()
+        swath.neg(in_place, out=in_place, threads=min(2, CPUS))
+        assert np.array_equal(bits(in_place), bits(negated(x)))
+    grid = random_array(np.float32, (7, 1003), rng)
+    assert np.array_equal(bits(swath.neg(np.asfortranarray(grid))), bits(negated(grid)))
     assert np.array_equal(swath.cast_uint8_to_int(np.arange(200, dtype=np.uint8)), np.arange(200))
-    # A generator's values and a checked buffer's indices are those of one job.
-    with pytest.raises(ValueError, match="a generator runs as one job of at most 37"):
-        swath.range(38)
-    with pytest.raises(ValueError, match="a checked buffer runs as one job of at most 37"):
-        swath.unpack_uint32_to_float_pair(np.zeros(38, np.uint32))
+
+
+@pytest.mark.parametrize("limit", [1, 37, 64, 65, 1000])
+def test_generators_and_checked_kernels_run_as_one_job_up_to_the_limit(job_length_limit, limit):
+    # Their values and indices are those of one job: right up to the limit, refused beyond.
+    job_length_limit(limit)
+    i = np.arange(limit)
+    assert np.array_equal(swath.range(limit, start=1.0, delta=0.5), (1.0 + 0.5 * i).astype(F32))
+    assert np.array_equal(swath.range_int(limit, start=-7, delta=3), -7 + 3 * i)
+    words = (i * 0x10003 + 5).astype(np.uint32)
+    low, high = swath.unpack_uint32_to_float_pair(words)
+    assert np.array_equal(low.view(np.uint32), 0x3F800000 | (words & 0xFFFF))
+    assert np.array_equal(high.view(np.uint32), 0x3F800000 | (words >> 16))
+    assert np.array_equal(swath.pack_float_pair_to_uint32(low, high), words)
+    longer = limit + 1
+    for function, args, what in [
+            (swath.range, [longer], "a generator"),
+            (swath.range_int, [longer], "a generator"),
+            (swath.unpack_uint32_to_float_pair, [np.zeros(longer, np.uint32)], "a checked buffer"),
+            (swath.pack_float_pair_to_uint32, [np.zeros(longer, F32), np.zeros(longer, F32)],
+             "a checked buffer")]:
+        with pytest.raises(ValueError, match=f"{limit + 1} elements, but {what} runs as one job "
+                                             f"of at most {limit}"):
+            function(*args)

@@ -2,6 +2,7 @@
 Ctrl-C."""
 
 import os
+import pathlib
 import subprocess
 import sys
 import textwrap
@@ -12,6 +13,7 @@ import numpy as np
 import pytest
 
 import swath
+from conftest import CPUS
 
 
 def negated(x):
@@ -27,6 +29,31 @@ def test_an_engine_of_ones_own():
         swath.neg(x, engine=engine, threads=4)
     with pytest.raises(RuntimeError, match="cannot load"):
         swath.Engine(library="/nonexistent/libswath.so")
+    by_path = swath.Engine(threads=1, library=pathlib.Path(engine.library))
+    assert by_path.library == engine.library
+    assert np.array_equal(swath.neg(x, engine=by_path), negated(x))
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: swath.neg(np.zeros(2, np.float32), engine=1), TypeError,
+     r"swath.neg \(NegKernel\): engine must be a swath.Engine, not int"),
+    (lambda: swath.Engine(threads=2 ** 40), ValueError,
+     r"swath.Engine: threads=1099511627776 is outside \[1, 1024\]"),
+    (lambda: swath.Engine(threads=1.5), TypeError,
+     "swath.Engine: threads must be an int, not float"),
+    (lambda: swath.Engine(threads=0), ValueError, "swath.Engine: threads=0 is outside"),
+    (lambda: swath.Engine(library=""), ValueError, "library='' names no file"),
+    (lambda: swath.Engine(library="/tmp/lib\0swath.so"), ValueError, "holds a NUL character"),
+    (lambda: swath.Engine(library=3), TypeError, "library must be a path"),
+    (lambda: swath.set_threads("3"), TypeError,
+     "swath.set_threads: threads must be an int, not str"),
+    (lambda: swath.set_threads(2 ** 40), ValueError, "swath.set_threads: threads=1099511627776"),
+    (lambda: swath._swath._function(10 ** 6), IndexError, "kernel index 1000000 is outside"),
+    (lambda: swath._swath._engine_seconds(len, 1), TypeError, "not a swath function"),
+])
+def test_bad_engine_arguments_are_named(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
 
 
 def test_set_threads_replaces_the_module_engine():
@@ -48,7 +75,9 @@ def test_python_threads_share_the_module_engine_and_have_their_own_for_one_threa
     def work(i):
         try:
             for _ in range(20):
-                results[i] = [swath.neg(x), swath.abs(x, threads=2), swath.neg(x, threads=1)][i % 3]
+                calls = [lambda: swath.neg(x), lambda: swath.abs(x, threads=min(2, CPUS)),
+                         lambda: swath.neg(x, threads=1)]
+                results[i] = calls[i % 3]()
         except Exception as e:  # noqa: BLE001 - reported below
             errors.append(e)
 
@@ -84,19 +113,20 @@ def run_python(source):
 
 
 def test_a_forked_child_gets_a_fresh_engine():
-    result = run_python("""
+    result = run_python(f"""
         import os, numpy as np, swath
+        some = {min(4, CPUS)}  # threads of the module engine
         x = np.arange(1 << 20, dtype=np.float32)
         parent = swath.default_engine()
         own = swath.Engine(threads=2)
-        swath.neg(x, threads=4)
+        swath.neg(x, threads=some)
         swath.neg(x, threads=1)  # the thread's own one-thread engine
         pid = os.fork()
         if pid == 0:
             try:
                 child = swath.default_engine()
                 ok = child.pid == os.getpid() and child.pid != parent.pid
-                ok = ok and np.array_equal(swath.neg(x, threads=4), -x)
+                ok = ok and np.array_equal(swath.neg(x, threads=some), -x)
                 ok = ok and np.array_equal(swath.neg(x, threads=1), -x)
                 try:
                     swath.neg(x, engine=own)
@@ -150,3 +180,25 @@ def test_ctrl_c_is_honoured_once_the_job_has_ended():
             print("no signal landed during a job")
     """)
     assert result.stdout.strip() == "interrupted True", result.stderr
+
+
+@pytest.mark.parametrize("threads", ["1", "None"])
+def test_the_interpreter_exits_while_daemon_threads_are_inside_calls(threads):
+    # The main thread ends while daemon threads run jobs (or wait for the engine, or are about
+    # to take the GIL back): the process exits as it does with NumPy's functions.
+    result = run_python(f"""
+        import threading, time, numpy as np, swath
+        x = np.linspace(0, 1, 1 << 21, dtype=np.float32)
+        started = threading.Barrier(5)
+        def work():
+            out = np.empty_like(x)
+            started.wait()
+            while True:
+                swath.tan(x, out=out, threads={threads})
+        for _ in range(4):
+            threading.Thread(target=work, daemon=True).start()
+        started.wait()
+        time.sleep(0.05)
+        print("exiting")
+    """)
+    assert (result.returncode, result.stdout.strip(), result.stderr) == (0, "exiting", "")

@@ -1,6 +1,7 @@
 // Which bare loops a kernel is measured against beside the copy moving its bytes: the SLEEF
-// function that dominates its cost, where it has one, and the loop of its own steps, for the
-// kernels that have one.
+// function its accuracy column names, where it names one (so a new kernel on a SLEEF function is
+// paired with it with nothing written here), and the loop of its own steps, for the kernels
+// that have one.
 #pragma once
 
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "reference_loops.h"
 #include "step_loops.h"
+#include "swath/kernel_table.h"
 
 namespace swath::yardsticks {
 
@@ -17,36 +19,32 @@ struct KernelYardsticks {
   std::optional<StepLoop> steps;   // a bare loop of the kernel's own steps
 };
 
-// The kernels with a yardstick of their own; every other kernel has only its copy.
-inline constexpr KernelYardsticks kKernelYardsticks[] = {
-    {"ExpKernel", SleefLoop::exp_u10, {}},
-    {"LogKernel", SleefLoop::log_u35, {}},
-    {"Log2Kernel", SleefLoop::log2_u35, {}},
-    {"Log10Kernel", SleefLoop::log10_u10, {}},
-    {"Log1pKernel", SleefLoop::log_u35, {}},
-    {"Expm1Kernel", SleefLoop::exp_u10, {}},
-    {"SinKernel", SleefLoop::sin_u35, {}},
-    {"CosKernel", SleefLoop::cos_u35, {}},
-    {"TanKernel", SleefLoop::tan_u35, {}},
-    {"AsinKernel", SleefLoop::asin_u35, {}},
-    {"AcosKernel", SleefLoop::acos_u35, {}},
-    {"AtanKernel", SleefLoop::atan_u35, {}},
-    {"GeluKernel", SleefLoop::exp_u10, StepLoop::gelu},
-    {"ErfKernel", SleefLoop::exp_u10, StepLoop::erf},
-    {"SoftplusKernel", SleefLoop::exp_u10, StepLoop::softplus},
-    {"EluKernel", SleefLoop::exp_u10, StepLoop::elu},
-    {"CeluKernel", SleefLoop::exp_u10, {}},
-    {"SeluKernel", SleefLoop::exp_u10, {}},
-    {"QuantizeToUInt8Kernel", {}, StepLoop::quantize},
-    {"RangeKernel", {}, StepLoop::range},
-    {"RangeIntKernel", {}, StepLoop::range_int},
-};
+// The SLEEF function a kernel's accuracy column names (the first of a steps row's, at the first
+// bound the SLEEF list gives it), as its bare loop: the function that dominates its cost.
+inline std::optional<SleefLoop> sleef_loop_of(const KernelInfo& k) {
+  if (k.accuracy.cls != AccuracyClass::sleef && k.accuracy.cls != AccuracyClass::steps) return {};
+  const std::string_view names = k.accuracy.function;
+  const std::string_view first = names.substr(0, names.find(' '));
+  const bool tight = k.accuracy.cls == AccuracyClass::sleef && k.accuracy.boundUlp <= 1.0;
+  std::optional<SleefLoop> found;
+#define SWATH_SLEEF_BOUND(fn, bound, form)                                                      \
+  if (!found && first == #fn &&                                                                 \
+      (k.accuracy.cls == AccuracyClass::steps || tight == (std::string_view(#bound) == "u10"))) \
+    found = SleefLoop::fn##_##bound;
+#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
+#include "lists/sleef_functions.def"
+#undef SWATH_SLEEF_FUNCTION
+#undef SWATH_SLEEF_BOUND
+  return found;
+}
 
-inline KernelYardsticks yardsticks_of(std::string_view kernel) {
-  for (const KernelYardsticks& y : kKernelYardsticks) {
-    if (y.kernel == kernel) return y;
-  }
-  return {kernel, {}, {}};
+// A kernel's yardsticks beside its copy: the SLEEF loop its row names, and the loop of its own
+// steps where tools/yardsticks/step_loops.h has one.
+inline KernelYardsticks yardsticks_of(const KernelInfo& k) {
+  KernelYardsticks y{k.name, sleef_loop_of(k), {}};
+  for (StepLoop loop : kStepLoops)
+    if (step_loop_kernel(loop) == k.name) y.steps = loop;
+  return y;
 }
 
 // "Sleef_exp_u10", the name of a bare SLEEF loop.

@@ -176,9 +176,6 @@ constexpr SleefLoop kSleefLoops[] = {
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
 };
-constexpr StepLoop kStepLoops[] = {StepLoop::gelu,     StepLoop::erf,      StepLoop::softplus,
-                                   StepLoop::elu,      StepLoop::quantize, StepLoop::range,
-                                   StepLoop::range_int};
 
 }  // namespace
 

@@ -10,6 +10,9 @@
 namespace swath::yardsticks {
 
 enum class StepLoop { gelu, erf, softplus, elu, quantize, range, range_int };
+inline constexpr StepLoop kStepLoops[] = {
+    StepLoop::gelu,     StepLoop::erf,   StepLoop::softplus, StepLoop::elu,
+    StepLoop::quantize, StepLoop::range, StepLoop::range_int};
 
 // The kernel whose steps the loop runs.
 const char* step_loop_kernel(StepLoop fn);
