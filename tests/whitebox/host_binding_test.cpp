@@ -21,10 +21,10 @@ namespace swath::host {
 namespace {
 
 // Distinct fake addresses, one per host-function name; never called.
-const char* const kNames[] = {SWATH_HOST_ABORT,         SWATH_HOST_CLAIM_RANGE,
-                              SWATH_HOST_PATCH_RANGE_WINDOWS, SWATH_HOST_HALF_TO_FLOAT,
-                              SWATH_HOST_FLOAT_TO_HALF, SWATH_HOST_CHECK_READ,
-                              SWATH_HOST_CHECK_WRITE};
+const char* const kNames[] = {
+    SWATH_HOST_ABORT,         SWATH_HOST_CLAIM_RANGE,   SWATH_HOST_PATCH_RANGE_WINDOWS,
+    SWATH_HOST_HALF_TO_FLOAT, SWATH_HOST_FLOAT_TO_HALF, SWATH_HOST_CHECK_READ,
+    SWATH_HOST_CHECK_WRITE};
 
 void* fake_address(const char* name) {
   for (std::size_t i = 0; i < std::size(kNames); ++i)
@@ -42,7 +42,21 @@ int g_abortCalls = 0;
 const char* g_abortType = nullptr;
 const char* g_abortMessage = nullptr;
 
+#if defined(__aarch64__)
+uint64_t g_abortD8ToD15[8];  // the callee-saved d registers the host's abort was entered with
+#endif
+
 void recording_abort(const char* type, const char* message) {
+#if defined(__aarch64__)
+  asm volatile(
+      "stp d8, d9, [%0]\n\t"
+      "stp d10, d11, [%0, #16]\n\t"
+      "stp d12, d13, [%0, #32]\n\t"
+      "stp d14, d15, [%0, #48]"
+      :
+      : "r"(g_abortD8ToD15)
+      : "memory");
+#endif
   ++g_abortCalls;
   g_abortType = type;
   g_abortMessage = message;
@@ -73,9 +87,10 @@ struct Slots {
 
 Slots slots() {
   const HostFunctionTable& t = hostFunctions;
-  return {as_address(t.abort),       as_address(t.keptAbort),   as_address(t.frameChainAccessor),
-          as_address(t.claimRange),  as_address(t.patchRangeWindows), as_address(t.halfToFloat),
-          as_address(t.floatToHalf), as_address(t.checkWrite),  as_address(t.checkRead)};
+  return {
+      as_address(t.abort),       as_address(t.keptAbort),         as_address(t.frameChainAccessor),
+      as_address(t.claimRange),  as_address(t.patchRangeWindows), as_address(t.halfToFloat),
+      as_address(t.floatToHalf), as_address(t.checkWrite),        as_address(t.checkRead)};
 }
 
 std::string describe(const Slots& s) {
@@ -199,6 +214,26 @@ TEST_F(HostBinding, AbortWrapperUnlinksTheInnerFrameAndForwardsOnce) {
   EXPECT_EQ(g_chainHead, &outer);
   EXPECT_EQ(outer.previous, nullptr);
 }
+
+#if defined(__aarch64__)
+// AAPCS64 makes d8-d15 the caller's: the host's abort is entered with the values the failing
+// entry found (its frame's savedVectorState), whatever the library's frames left in them.
+TEST_F(HostBinding, AbortWrapperHandsTheHostTheEntrysCalleeSavedRegisters) {
+  swath_initialize(&resolver_with_real_abort);
+  swath_setup_abort(&test_chain);
+  AbortFrame frame{};
+  save_vector_state(frame.savedVectorState);  // the current FPCR, kept as it is
+  for (int k = 0; k < 8; ++k) frame.savedVectorState.d[k] = 0x4000000000000000u + k * 0x1111u;
+  g_chainHead = &frame;
+  if (sigsetjmp(g_abortTarget, 0) == 0) {
+    hostFunctions.abort("IndexOutOfRange", "index 10 is out of range");
+    FAIL() << "the abort path returned";
+  }
+  for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(g_abortD8ToD15[k], 0x4000000000000000u + k * 0x1111u) << "d" << 8 + k;
+  EXPECT_EQ(g_chainHead, nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace swath::host
