@@ -8,8 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench_data.h"
@@ -320,6 +324,101 @@ void register_range_sweep() {
   }
 }
 
+// What the first job after an idle spell costs: `kernel` at 64M on all threads, run after the
+// pool has been idle for `idleMs` (its helpers parked), then again at once (the helpers awake),
+// each iteration. Reports the median time of each, `ratio` (the warm job's time over the first
+// one's: 1.0 when the first job is as fast as a warm one), and where the first job's time goes:
+// how long after the job began its helpers made their first claim (median and latest over the
+// helpers) and the share of its claims the calling thread made, for both jobs.
+void idle_job(benchmark::State& state, std::string_view kernel, int idleMs) {
+  alignas(64) std::byte record[256];
+  const KernelInfo* info = prepare(state, kernel, kLarge, record);
+  if (!info) return;
+  Engine& engine = *harness().engine;
+  const int workers = all_threads();
+  using Clock = std::chrono::steady_clock;
+  struct Trace {
+    std::vector<std::atomic<int64_t>> firstClaimNs;
+    std::atomic<int> claims{0}, callerClaims{0};
+    Clock::time_point start;
+    explicit Trace(int n) : firstClaimNs(static_cast<std::size_t>(n)) {}
+  };
+  struct Figures {
+    std::vector<double> ms, medianStartUs, lastStartUs, callerShare;
+  } cold, warm;
+  const auto run = [&](Figures& f, bool traced) {
+    Trace trace(workers);
+    for (auto& t : trace.firstClaimNs) t.store(-1);
+    RunOptions options{.threads = workers};
+    if (traced) {
+      options.onClaim = [&trace](int32_t jobIndex) {
+        const int64_t ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - trace.start)
+                .count();
+        int64_t unset = -1;
+        trace.firstClaimNs[static_cast<std::size_t>(jobIndex)].compare_exchange_strong(unset, ns);
+        trace.claims.fetch_add(1, std::memory_order_relaxed);
+        if (jobIndex == 0) trace.callerClaims.fetch_add(1, std::memory_order_relaxed);
+      };
+    }
+    trace.start = Clock::now();
+    if (!engine.run(*info, record, kLarge, options).ok()) return false;
+    f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - trace.start).count());
+    if (traced) {
+      std::vector<double> starts;
+      for (std::size_t w = 1; w < trace.firstClaimNs.size(); ++w) {
+        const int64_t ns = trace.firstClaimNs[w].load();
+        starts.push_back(ns < 0 ? f.ms.back() * 1e3 : static_cast<double>(ns) / 1e3);
+      }
+      if (!starts.empty()) {
+        f.lastStartUs.push_back(*std::max_element(starts.begin(), starts.end()));
+        f.medianStartUs.push_back(median(starts));
+      }
+      f.callerShare.push_back(static_cast<double>(trace.callerClaims.load()) /
+                              std::max(1, trace.claims.load()));
+    }
+    return true;
+  };
+  bool traced = false;
+  for (auto _ : state) {
+    // Timed and traced jobs alternate, so that the hook's cost stays out of the times.
+    traced = !traced;
+    std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
+    if (!run(cold, traced) || !run(warm, traced)) {
+      state.SkipWithError("job did not complete");
+      return;
+    }
+  }
+  // The timed jobs are the untraced ones; the traced ones give where the time goes.
+  const auto untraced = [](const std::vector<double>& all) {
+    std::vector<double> kept;
+    for (std::size_t i = 1; i < all.size(); i += 2) kept.push_back(all[i]);
+    return kept.empty() ? all : kept;
+  };
+  const double coldMs = median(untraced(cold.ms)), warmMs = median(untraced(warm.ms));
+  state.counters["first_ms"] = coldMs;
+  state.counters["warm_ms"] = warmMs;
+  state.counters["ratio"] = warmMs / coldMs;
+  for (auto [name, f] : {std::pair{"first", &cold}, std::pair{"warm", &warm}}) {
+    if (f->medianStartUs.empty()) continue;
+    state.counters[std::string(name) + "_helper_start_us"] = median(f->medianStartUs);
+    state.counters[std::string(name) + "_last_helper_start_us"] = median(f->lastStartUs);
+    state.counters[std::string(name) + "_caller_share"] = median(f->callerShare);
+  }
+  count(state, 2 * kLarge);
+  state.SetLabel(std::to_string(workers) + " threads");
+}
+
+void register_idle() {
+  for (int idleMs : {1, 10, 100}) {
+    add(
+        "AfterIdle/Neg/64M/" + std::to_string(idleMs) + "ms",
+        [idleMs](benchmark::State& s) { idle_job(s, "NegKernel", idleMs); }, true)
+        ->Iterations(idleMs >= 100 ? 10 : 20)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
 }  // namespace
 }  // namespace swath::bench
 
@@ -328,6 +427,7 @@ int main(int argc, char** argv) {
   swath::bench::register_worker_costs();
   swath::bench::register_scaling();
   swath::bench::register_range_sweep();
+  swath::bench::register_idle();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::AddCustomContext("swath_library", swath::bench::library_path());

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,13 +26,11 @@
 #include "bench_data.h"
 #include "byte_copy.h"
 #include "paired.h"
+#include "peer_entries.h"
 #if SWATH_BENCH_DNNL
 #include "dnnl_eltwise.h"
 #endif
 #include "kernel_yardsticks.h"
-#if SWATH_BENCH_LIBMVEC
-#include "libmvec_loops.h"
-#endif
 #include "reference_loops.h"
 #include "step_loops.h"
 #include "swath/engine.h"
@@ -232,26 +231,118 @@ void bench_paired(benchmark::State& state, const KernelInfo& info, const Shape& 
   const RunOptions options = run_options(shape);
   Engine& engine = *harness().engine;
   // Batches of a few hundred microseconds in cache; one job each from memory.
-  const int batchSize = shape.length >= kLarge ? 1 : 32;
-  const PairedTimes times = time_paired(
-      state, batchSize, [&] { return engine.run(info, record, shape.length, options).ok(); },
-      [&] {
-        if (yardstick.onKernelRecord) {
-          return engine.run_entry(yardstick.entry, info, record, shape.length, options).ok();
-        }
-        if (yardstick.entry) {
-          return engine.run_entry(yardstick.entry, &job, sizeof job, shape.length, options).ok();
-        }
-        if (copy.entry) return copy.run(shape, options).ok();
+  const bool fromMemory = shape.length >= kLarge;
+  const int batchSize = fromMemory ? 1 : 32;
+  std::vector<std::function<bool()>> subjects{
+      [&] { return engine.run(info, record, shape.length, options).ok(); }};
+  std::vector<std::string> names{"kernel", "yardstick"};  // the yardstick, or the copies
+  if (yardstick.onKernelRecord) {
+    subjects.push_back([&] {
+      return engine.run_entry(yardstick.entry, info, record, shape.length, options).ok();
+    });
+  } else if (yardstick.entry) {
+    subjects.push_back([&] {
+      return engine.run_entry(yardstick.entry, &job, sizeof job, shape.length, options).ok();
+    });
+  } else {
+    // The copy: through the cache, and from memory also with non-temporal stores and by
+    // memcpy, the fastest of them counting, so that 1.0 is the memory limit.
+    names.back() = "copy_cached";
+    if (copy.entry) {
+      subjects.push_back([&] { return copy.run(shape, options).ok(); });
+    } else {
+      subjects.push_back([&] {
         return engine.run_entry(copy_entry(), &job, sizeof job, shape.length, options).ok();
       });
-  if (times.first == 0) return;
-  state.counters["kernel_ns"] = times.first;
-  state.counters["yardstick_ns"] = times.second;
-  state.counters["ratio"] = times.second / times.first;
-  state.counters["kernel_items_per_second"] = static_cast<double>(shape.length) / times.first * 1e9;
-  state.SetItemsProcessed(state.iterations() * 2 * batchSize * shape.length);
+    }
+    for (CopyStores stores : {CopyStores::streamed, CopyStores::memcpy}) {
+      const KernelEntry entry = fromMemory ? byte_copy_entry(copy_shape(info), stores) : nullptr;
+      if (!entry) continue;
+      names.push_back(std::string("copy_") + copy_stores_name(stores));
+      subjects.push_back([&, entry] {
+        return engine.run_entry(entry, &copy.job, sizeof copy.job, shape.length, options).ok();
+      });
+    }
+  }
+  const std::vector<double> times = time_rotating(state, batchSize, subjects);
+  if (times.empty()) return;
+  const double kernelNs = times[0];
+  const double yardstickNs = *std::min_element(times.begin() + 1, times.end());
+  state.counters["kernel_ns"] = kernelNs;
+  state.counters["yardstick_ns"] = yardstickNs;
+  for (std::size_t i = 1; i < times.size(); ++i) state.counters[names[i] + "_ns"] = times[i];
+  state.counters["ratio"] = yardstickNs / kernelNs;
+  state.counters["kernel_items_per_second"] = static_cast<double>(shape.length) / kernelNs * 1e9;
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(subjects.size()) * batchSize *
+                          shape.length);
   state.SetLabel(reference_width());
+}
+
+// The benchmark-only builds of the library that decide the stores of a large job alike for every
+// kernel (bench/CMakeLists.txt): never streamed, or streamed wherever the sizes allow. Each is
+// bound by an engine of its own; its entries then run on the harness's engine like any other.
+struct ForcedStores {
+  std::unique_ptr<Library> library;
+  std::unique_ptr<Engine> binder;
+  std::string error;
+};
+
+const ForcedStores& forced_stores(bool streamed) {
+  static const auto open = [](const char* name) {
+    ForcedStores forced;
+    try {
+      forced.library = std::make_unique<Library>(
+          Library::open(std::string(SWATH_BENCH_LIBRARY_DIR) + "/" + name));
+      forced.binder = std::make_unique<Engine>(*forced.library, EngineOptions{.threads = 1});
+    } catch (const std::exception& e) {
+      forced.error = e.what();
+    }
+    return forced;
+  };
+  static const ForcedStores cached = open("libswath-cached.so");
+  static const ForcedStores streaming = open("libswath-streamed.so");
+  return streamed ? streaming : cached;
+}
+
+// A kernel of the measured library at 64M beside the same kernel built to write only through
+// the cache and built to stream wherever the sizes allow, all three alternating on the same
+// buffers in each iteration, in an order that rotates. Reports each one's median time and
+// `ratio`, the better forced build's time over the library's: 1.0 when the library's own choice
+// of stores is as fast as the better of the two.
+void bench_stores(benchmark::State& state, const KernelInfo& info, const Shape& shape) {
+  if (!have_engine(state)) return;
+  const ForcedStores& cached = forced_stores(false);
+  const ForcedStores& streamed = forced_stores(true);
+  for (const ForcedStores* f : {&cached, &streamed}) {
+    if (!f->binder) {
+      state.SkipWithError(("no forced build: " + f->error).c_str());
+      return;
+    }
+  }
+  alignas(64) std::byte record[256];
+  if (std::string e = fill_record(info, shape.length, record); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  const KernelEntry entries[] = {harness().library->entry(info), cached.library->entry(info),
+                                 streamed.library->entry(info)};
+  const RunOptions options = run_options(shape);
+  Engine& engine = *harness().engine;
+  std::vector<std::function<bool()>> subjects;
+  for (KernelEntry entry : entries) {
+    subjects.push_back(
+        [&, entry] { return engine.run_entry(entry, info, record, shape.length, options).ok(); });
+  }
+  const std::vector<double> times = time_rotating(state, 1, subjects);
+  if (times.empty()) return;
+  const double own = times[0], cachedNs = times[1], streamedNs = times[2];
+  state.counters["kernel_ns"] = own;
+  state.counters["cached_ns"] = cachedNs;
+  state.counters["streamed_ns"] = streamedNs;
+  state.counters["streamed_over_cached"] = cachedNs / streamedNs;
+  state.counters["ratio"] = std::min(cachedNs, streamedNs) / own;
+  state.SetItemsProcessed(state.iterations() * 3 * shape.length);
+  state.SetLabel(shape.allCores ? std::to_string(engine.threads()) + " threads" : "1 thread");
 }
 
 // ---- Registration ---------------------------------------------------------------------------
@@ -377,23 +468,37 @@ void register_all() {
     if (y.sleef || y.steps || k.family == "hyperbolic") continue;
     add_paired(k.name, [] { return Yardstick{}; });
   }
+  // Peer/<peer>/<kernel>/16K/1thread and .../64M/allcores: each kernel against every built
+  // peer's form of its function (peer_entries.h), paired like the cases above; `ratio` is the
+  // peer's time over the kernel's, and the context names each peer's measured error.
+  std::vector<PeerRow> peers;
+  for (std::span<const PeerRow> rows : {
+#if SWATH_BENCH_EIGEN
+         eigen_peers(),
+#endif
 #if SWATH_BENCH_LIBMVEC
-  // Libmvec/<kernel>/16K/1thread and .../64M/allcores: each hyperbolic kernel against libmvec's
-  // vector form of its function, paired like the cases above; `ratio` is libmvec's time over
-  // the kernel's.
-  for (MvecLoop fn : kMvecLoops) {
-    const KernelInfo* k = find_kernel(libmvec_kernel(fn));
+             libmvec_peers(),
+#endif
+#if SWATH_BENCH_XNNPACK
+             xnnpack_peers(),
+#endif
+             std::span<const PeerRow> {}
+       }) {
+    peers.insert(peers.end(), rows.begin(), rows.end());
+  }
+  for (const PeerRow& row : peers) {
+    const KernelInfo* k = find_kernel(row.kernel);
     if (!k || !built(*k)) continue;
+    const std::string name = std::string(row.peer) + "/" + std::string(k->name);
+    benchmark::AddCustomContext("peer_error." + name, row.error);
     for (const Shape* shape : {&kSmallOne, &kShapes[2]}) {
       benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
-          ("Libmvec/" + std::string(k->name) + "/" + shape->tag).c_str(),
-          [k, fn, shape](benchmark::State& s) {
-            const KernelEntry peer = libmvec_entry(fn);
-            if (!peer) {
-              s.SkipWithError("no vector form of libmvec's function on this CPU");
+          ("Peer/" + name + "/" + shape->tag).c_str(), [k, row, shape](benchmark::State& s) {
+            if (!row.entry) {
+              s.SkipWithError("the peer's instruction set is missing on this CPU");
               return;
             }
-            bench_paired(s, *k, *shape, Yardstick{peer});
+            bench_paired(s, *k, *shape, Yardstick{row.entry});
           });
       if (shape->allCores) {
         b->Iterations(15)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -402,7 +507,18 @@ void register_all() {
       }
     }
   }
-#endif
+  // Stores/<kernel>/64M/1thread and .../64M/allcores: the library's choice of stores against
+  // both forced builds, for every vector kernel.
+  for (const KernelInfo& k : kernel_table()) {
+    if (!built(k)) continue;
+    for (const Shape* shape : {&kShapes[1], &kShapes[2]}) {
+      benchmark::RegisterBenchmark(("Stores/" + std::string(k.name) + "/" + shape->tag).c_str(),
+                                   [&k, shape](benchmark::State& s) { bench_stores(s, k, *shape); })
+          ->Iterations(9)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
   add("SqrtLoop", kSmallOne,
       [](benchmark::State& s) { bench_reference(s, sqrt_entry(), Inputs::positive, kSmallOne); });
   add("CopyPlain", kSmallOne,

@@ -1,77 +1,45 @@
-// The libmvec loops as entries: claim ranges through the engine's host functions, report each
-// one, run the widest form the CPU has over it.
+// The libmvec rows of the peer table: each function's widest form the CPU has, behind an entry.
+#include <array>
 #include <utility>
 
 #include "libmvec_loops.h"
-#include "swath/engine.h"
 
 namespace swath::bench {
 namespace {
 
-struct HostCalls {
-  ClaimRangeFn claim;
-  PatchRangeWindowsFn patch;
-};
+#define SWATH_NAME(fn, kernel, error) #kernel,
+constexpr const char* kKernels[] = {SWATH_LIBMVEC_FUNCTIONS(SWATH_NAME)};
+#undef SWATH_NAME
+#define SWATH_ERROR(fn, kernel, error) error,
+constexpr const char* kErrors[] = {SWATH_LIBMVEC_FUNCTIONS(SWATH_ERROR)};
+#undef SWATH_ERROR
+constexpr std::size_t kCount = std::size(kKernels);
 
-const HostCalls& host_calls() {
-  static const HostCalls calls{
-      reinterpret_cast<ClaimRangeFn>(host_function(SWATH_HOST_CLAIM_RANGE)),
-      reinterpret_cast<PatchRangeWindowsFn>(host_function(SWATH_HOST_PATCH_RANGE_WINDOWS))};
-  return calls;
+// The widest form of function k, or nullptr on a CPU without AVX2.
+PeerRangeFn widest(std::size_t k) {
+  __builtin_cpu_init();  // also checks that the OS saves the wide registers
+  return __builtin_cpu_supports("avx512f") ? kLibmvecAvx512[k]
+         : __builtin_cpu_supports("avx2")  ? kLibmvecAvx2[k]
+                                           : nullptr;
 }
 
-template <MvecLoop kFn>
-MvecRangeFn g_range = nullptr;
-
-template <MvecLoop kFn>
-void claiming_entry(void* job, uint64_t /*ignored*/, void* patchData, void* ranges,
-                    int32_t jobIndex) {
-  const HostCalls& host = host_calls();
-  const UnaryF32Job local = *static_cast<const UnaryF32Job*>(job);
-  int32_t begin = 0;
-  int32_t end = 0;
-  while ((host.claim(ranges, jobIndex, &begin, &end) & 0xff) != 0) {
-    host.patch(patchData, job, begin,
-               static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(begin)));
-    if (begin < end) g_range<kFn>(local.input + begin, local.output + begin, end - begin);
-  }
+template <std::size_t K>
+void range_of(const float* in, float* out, int64_t n) {
+  static const PeerRangeFn range = widest(K);
+  range(in, out, n);
 }
 
-template <std::size_t... k>
-KernelEntry entry_of(MvecLoop fn, MvecRangeFn range, std::index_sequence<k...>) {
-  KernelEntry entry = nullptr;
-  ((fn == kMvecLoops[k] ? (g_range<kMvecLoops[k]> = range, entry = claiming_entry<kMvecLoops[k]>)
-                        : entry),
-   ...);
-  return entry;
+template <std::size_t... K>
+std::array<PeerRow, kCount> rows_of(std::index_sequence<K...>) {
+  return {PeerRow{"libmvec", kKernels[K], widest(K) ? peer_entry<range_of<K>> : nullptr,
+                  kErrors[K]}...};
 }
 
 }  // namespace
 
-KernelEntry libmvec_entry(MvecLoop fn) {
-  __builtin_cpu_init();  // also checks that the OS saves the wide registers
-  const MvecRangeFn range = __builtin_cpu_supports("avx512f") ? libmvec_range_avx512(fn)
-                            : __builtin_cpu_supports("avx2")  ? libmvec_range_avx2(fn)
-                                                              : nullptr;
-  if (!range) return nullptr;
-  host_calls();
-  return entry_of(fn, range, std::make_index_sequence<std::size(kMvecLoops)>{});
-}
-
-const char* libmvec_kernel(MvecLoop fn) {
-  switch (fn) {
-    case MvecLoop::sinh:
-      return "SinhKernel";
-    case MvecLoop::cosh:
-      return "CoshKernel";
-    case MvecLoop::asinh:
-      return "AsinhKernel";
-    case MvecLoop::acosh:
-      return "AcoshKernel";
-    case MvecLoop::atanh:
-      return "AtanhKernel";
-  }
-  return "";
+std::span<const PeerRow> libmvec_peers() {
+  static const std::array<PeerRow, kCount> rows = rows_of(std::make_index_sequence<kCount>{});
+  return rows;
 }
 
 }  // namespace swath::bench

@@ -5,11 +5,9 @@
 #include "libmvec_loops.h"
 
 extern "C" {
-__m256 _ZGVdN8v_sinhf(__m256);
-__m256 _ZGVdN8v_coshf(__m256);
-__m256 _ZGVdN8v_asinhf(__m256);
-__m256 _ZGVdN8v_acoshf(__m256);
-__m256 _ZGVdN8v_atanhf(__m256);
+#define SWATH_DECLARE(fn, kernel, error) __m256 _ZGVdN8v_##fn##f(__m256);
+SWATH_LIBMVEC_FUNCTIONS(SWATH_DECLARE)
+#undef SWATH_DECLARE
 }
 
 namespace swath::bench {
@@ -29,20 +27,8 @@ void range(const float* in, float* out, int64_t n) {
 
 }  // namespace
 
-MvecRangeFn libmvec_range_avx2(MvecLoop fn) {
-  switch (fn) {
-    case MvecLoop::sinh:
-      return range<_ZGVdN8v_sinhf>;
-    case MvecLoop::cosh:
-      return range<_ZGVdN8v_coshf>;
-    case MvecLoop::asinh:
-      return range<_ZGVdN8v_asinhf>;
-    case MvecLoop::acosh:
-      return range<_ZGVdN8v_acoshf>;
-    case MvecLoop::atanh:
-      return range<_ZGVdN8v_atanhf>;
-  }
-  return nullptr;
-}
+#define SWATH_RANGE(fn, kernel, error) range<_ZGVdN8v_##fn##f>,
+const PeerRangeFn kLibmvecAvx2[] = {SWATH_LIBMVEC_FUNCTIONS(SWATH_RANGE)};
+#undef SWATH_RANGE
 
 }  // namespace swath::bench

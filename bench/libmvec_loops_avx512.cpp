@@ -5,11 +5,9 @@
 #include "libmvec_loops.h"
 
 extern "C" {
-__m512 _ZGVeN16v_sinhf(__m512);
-__m512 _ZGVeN16v_coshf(__m512);
-__m512 _ZGVeN16v_asinhf(__m512);
-__m512 _ZGVeN16v_acoshf(__m512);
-__m512 _ZGVeN16v_atanhf(__m512);
+#define SWATH_DECLARE(fn, kernel, error) __m512 _ZGVeN16v_##fn##f(__m512);
+SWATH_LIBMVEC_FUNCTIONS(SWATH_DECLARE)
+#undef SWATH_DECLARE
 }
 
 namespace swath::bench {
@@ -28,20 +26,8 @@ void range(const float* in, float* out, int64_t n) {
 
 }  // namespace
 
-MvecRangeFn libmvec_range_avx512(MvecLoop fn) {
-  switch (fn) {
-    case MvecLoop::sinh:
-      return range<_ZGVeN16v_sinhf>;
-    case MvecLoop::cosh:
-      return range<_ZGVeN16v_coshf>;
-    case MvecLoop::asinh:
-      return range<_ZGVeN16v_asinhf>;
-    case MvecLoop::acosh:
-      return range<_ZGVeN16v_acoshf>;
-    case MvecLoop::atanh:
-      return range<_ZGVeN16v_atanhf>;
-  }
-  return nullptr;
-}
+#define SWATH_RANGE(fn, kernel, error) range<_ZGVeN16v_##fn##f>,
+const PeerRangeFn kLibmvecAvx512[] = {SWATH_LIBMVEC_FUNCTIONS(SWATH_RANGE)};
+#undef SWATH_RANGE
 
 }  // namespace swath::bench

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace swath::bench {
@@ -48,6 +49,37 @@ PairedTimes time_paired(benchmark::State& state, int batchSize, First&& first, S
     return v[v.size() / 2];
   };
   return {median(firstTimes), median(secondTimes)};
+}
+
+// Each benchmark iteration runs one batch of `batchSize` calls of every subject, in an order
+// that rotates from one iteration to the next. Returns each subject's median time per call in
+// nanoseconds, or an empty vector (the benchmark skipped) when a call returned false.
+inline std::vector<double> time_rotating(benchmark::State& state, int batchSize,
+                                         const std::vector<std::function<bool()>>& subjects) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::vector<double>> times(subjects.size());
+  std::size_t first = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < subjects.size(); ++k) {
+      const std::size_t i = (first + k) % subjects.size();
+      const Clock::time_point start = Clock::now();
+      for (int b = 0; b < batchSize; ++b) {
+        if (!subjects[i]()) {
+          state.SkipWithError("job did not complete");
+          return {};
+        }
+      }
+      times[i].push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                         batchSize);
+    }
+    first = (first + 1) % subjects.size();
+  }
+  std::vector<double> medians;
+  for (std::vector<double>& t : times) {
+    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
+    medians.push_back(t[t.size() / 2]);
+  }
+  return medians;
 }
 
 }  // namespace swath::bench

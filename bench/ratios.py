@@ -18,10 +18,13 @@ RangeSize case against the whole-length range of its kernel, and with --before, 
 case measured on another library. Last, the paired benchmarks (Paired/<kernel>/...: the kernel and
 its yardstick alternating in one benchmark: the SLEEF kernels and Range against their bare
 loops in cache, every kernel without a loop of its own against the copy in cache, all against
-the copy from memory) and the libmvec pairs (Libmvec/<kernel>/...: the
-hyperbolic kernels, our own algorithms, against glibc's vector forms of their functions), whose
-ratios are the medians of each file's `ratio` counter, targeted at --paired-target and
---libmvec-target.
+the fastest copy from memory: through the cache, with non-temporal stores or by memcpy), the
+peer pairs (Peer/<peer>/<kernel>/...: the kernels against Eigen's, libmvec's and XNNPACK's forms
+of their functions, each peer's measured error beside it) and the store pairs
+(Stores/<kernel>/64M/...: the library's own choice of stores against builds that never stream
+and that always stream, on one thread and on all cores), whose ratios are the medians of each
+file's `ratio` counter, targeted at --paired-target, --peer-target (the hyperbolics, Expm1,
+Log1p, Elu, Selu, Celu and Softplus) and --stores-target.
 Exit status 1 when a targeted ratio is below the target.
 """
 import argparse
@@ -48,6 +51,11 @@ DNNL = {"ExpKernel": "DnnlExp", "LogKernel": "DnnlLog", "GeluKernel": "DnnlGeluE
 STEP_LOOPS = [v for v in BARE_LOOPS.values() if v.endswith("Steps")]
 # Our own algorithms, bound by their arithmetic in cache: judged by their libmvec pairs.
 LIBMVEC_JUDGED = {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}
+# Kernels held to --peer-target against every peer of theirs (Peer/<peer>/<kernel>/...), whatever
+# the peer's error; the other peer pairs are information, with the peer's measured error beside
+# them (several peers are looser than the kernels).
+PEER_JUDGED = LIBMVEC_JUDGED | {"Expm1Kernel", "Log1pKernel", "EluKernel", "SeluKernel",
+                                "CeluKernel", "SoftplusKernel"}
 # Kernels whose own steps keep them below a copy's speed in cache (information, not targeted).
 OWN_LIMIT = {"SqrtKernel": "a true square root", "RsqrtKernel": "a square root and a division",
              "ReciprocalKernel": "a true division", "SoftsignKernel": "a true division",
@@ -55,7 +63,7 @@ OWN_LIMIT = {"SqrtKernel": "a true square root", "RsqrtKernel": "a square root a
              "CastHalfToFloatFlushDenormalsKernel": "a host call per element",
              "CastFloatToHalfKernel": "a host call per element"}
 REFERENCES = {"Copy", "CopyPlain", "SqrtLoopPlain", *BARE_LOOPS.values(), *DNNL.values()}
-PAIRED = re.compile(r"^(?P<pairing>Paired|Libmvec)/(?P<kernel>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
+PAIRED = re.compile(r"^(?P<pairing>Paired|Peer/[^/]+|Stores)/(?P<kernel>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
 
 NAME = re.compile(r"^(?P<subject>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
 
@@ -85,7 +93,7 @@ def load(paths, stat):
         context = context or data.get("context", {})
         for b in data.get("benchmarks", []):
             m = NAME.match(b.get("run_name", b["name"]))
-            if not m or m["subject"] in ("Paired", "Libmvec") or "items_per_second" not in b or b.get("error_occurred"):
+            if not m or m["subject"] in ("Paired", "Peer", "Stores") or "items_per_second" not in b or b.get("error_occurred"):
                 continue
             key = (m["subject"], m["size"], m["threads"])
             if b.get("run_type") == "aggregate":
@@ -114,7 +122,9 @@ def main():
     ap.add_argument("--before", nargs="+", default=[],
                     help="runs of the same binary on another library, for the range-size costs")
     ap.add_argument("--paired-target", type=float, default=0.95)
-    ap.add_argument("--libmvec-target", type=float, default=1.0)
+    ap.add_argument("--peer-target", type=float, default=1.0)
+    ap.add_argument("--stores-target", type=float, default=0.98,
+                    help="the library's stores against the better forced build (Stores/...)")
     ap.add_argument("--stat", choices=("median", "max"), default="median",
                     help="how repetitions are combined; max (best of) resists a busy machine")
     args = ap.parse_args()
@@ -211,14 +221,20 @@ def main():
     if paired:
         print("\npaired: kernel vs yardstick in one benchmark, the median (min-max, count) of the"
               f" ratios over files and repetitions; target {args.paired_target:.2f}, against"
-              f" libmvec {args.libmvec_target:.2f}:")
+              f" peers {args.peer_target:.2f}, against the better forced stores"
+              f" {args.stores_target:.2f}:")
         for key in sorted(paired):
             pairing, kernel, size, threads = key
             values = paired[key]
             ratio = statistics.median(values)
             note = ""
-            if pairing == "Libmvec":
-                yardstick, target = "libmvec", args.libmvec_target
+            if pairing.startswith("Peer/"):
+                peer = pairing.split("/", 1)[1]
+                yardstick = peer
+                target = args.peer_target if kernel in PEER_JUDGED else 0.0
+                note = f"   ({peer}: {context.get(f'peer_error.{peer}/{kernel}', '?')})"
+            elif pairing == "Stores":
+                yardstick, target = "cached|streamed", args.stores_target
             elif size == "16K" and BARE_LOOPS.get(kernel, "").startswith(("Sleef_", "Range")):
                 yardstick, target = BARE_LOOPS[kernel], args.paired_target
             else:

@@ -5,8 +5,32 @@
 #define SWATH_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace swath::host {
+namespace {
 
-HostFunctionTable hostFunctions;
+// What every slot holds until it is bound: a trap, the same end as a kernel without "host.abort"
+// meets (no_abort below), since nothing can be reported yet.
+template <class Fn>
+struct Unbound;
+template <class Result, class... Args>
+struct Unbound<Result (*)(Args...)> {
+  [[noreturn]] static Result trap(Args...) { __builtin_trap(); }
+};
+
+}  // namespace
+
+constexpr HostFunctionTable kUnboundHostFunctions = {
+    .abort = &Unbound<HostAbortFn>::trap,
+    .keptAbort = &Unbound<HostAbortFn>::trap,
+    .frameChainAccessor = &Unbound<FrameChainAccessor>::trap,
+    .claimRange = &Unbound<ClaimRangeFn>::trap,
+    .patchRangeWindows = &Unbound<PatchRangeWindowsFn>::trap,
+    .halfToFloat = &Unbound<HalfToFloatFn>::trap,
+    .floatToHalf = &Unbound<FloatToHalfFn>::trap,
+    .checkWrite = &Unbound<SafetyCheckFn>::trap,
+    .checkRead = &Unbound<SafetyCheckFn>::trap,
+};
+
+constinit HostFunctionTable hostFunctions = kUnboundHostFunctions;
 
 namespace {
 
@@ -100,6 +124,9 @@ SWATH_EXPORT void swath_initialize(swath::HostResolver resolver) {
 
 SWATH_EXPORT void swath_setup_abort(swath::FrameChainAccessor chain) {
   using swath::host::hostFunctions;
+  // Before any resolver has run there is no abort to keep: the abort path would end nowhere,
+  // so the mistake stops here, as a kernel run too early does.
+  if (hostFunctions.abort == swath::host::kUnboundHostFunctions.abort) __builtin_trap();
   hostFunctions.frameChainAccessor = chain;
   // Keep the host's abort as the function to forward to. A repeated call finds the wrapper
   // already in place and keeps what it kept before: forwarding to the wrapper itself would

@@ -18,7 +18,12 @@ struct HostFunctionTable {
   SafetyCheckFn checkRead;
 };
 
-// All slots null until the host binds them.
+// The table as the library is loaded: every slot holds a stand-in that stops the process at a
+// trap instruction, so a kernel run before its slots are bound (or before swath_setup_abort)
+// ends at once, before it touches an element, instead of jumping through a null address.
+extern const HostFunctionTable kUnboundHostFunctions;
+
+// Starts as kUnboundHostFunctions; the initialization exports fill it.
 extern HostFunctionTable hostFunctions;
 
 // Restores the failing entry's saved state, unlinks its frame and hands both strings to the

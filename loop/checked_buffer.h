@@ -27,10 +27,26 @@ inline constexpr uint32_t kWriteVersionMask = 0xFFFFFFFAu;
          (__atomic_load_n(handle.versionNode, __ATOMIC_RELAXED) & mask) == handle.version;
 }
 
+// The indices an access may use: the buffer's window less whatever part of it lies outside
+// [0, length - 1]. A host may pass a window wider than its array (or a negative length); such an
+// index is refused as out of range for the length. Found once per range, so that each access
+// still makes just two comparisons. An empty set is {0, -1}.
+struct AccessWindow {
+  int32_t low, high;
+};
+
+[[gnu::always_inline]] inline AccessWindow access_window(const CheckedBuffer& buffer) {
+  const int32_t low = buffer.minIndex > 0 ? buffer.minIndex : 0;
+  const int64_t last = int64_t{buffer.length} - 1;
+  const int64_t high = buffer.maxIndex < last ? buffer.maxIndex : last;
+  return {low, high < low ? -1 : static_cast<int32_t>(high)};
+}
+
 namespace detail {
 
-[[gnu::always_inline]] inline void test_window(const CheckedBuffer& buffer, int32_t i) {
-  if (i < buffer.minIndex || i > buffer.maxIndex) [[unlikely]]
+[[gnu::always_inline]] inline void test_window(const CheckedBuffer& buffer, AccessWindow window,
+                                               int32_t i) {
+  if (i < window.low || i > window.high) [[unlikely]]
     ReportIndexFailure(buffer, i);
 }
 
@@ -47,18 +63,29 @@ namespace detail {
 
 }  // namespace detail
 
+// `window` is access_window(buffer), found once for the range.
 template <class T>
-[[gnu::always_inline]] inline T CheckedRead(const CheckedBuffer& buffer, int32_t i) {
-  detail::test_window(buffer, i);
+[[gnu::always_inline]] inline T CheckedRead(const CheckedBuffer& buffer, AccessWindow window,
+                                            int32_t i) {
+  detail::test_window(buffer, window, i);
   detail::test_safety(buffer.safety, kReadVersionMask, hostFunctions.checkRead);
   return static_cast<const T*>(buffer.elements)[i];
 }
+template <class T>
+[[gnu::always_inline]] inline T CheckedRead(const CheckedBuffer& buffer, int32_t i) {
+  return CheckedRead<T>(buffer, access_window(buffer), i);
+}
 
 template <class T>
-[[gnu::always_inline]] inline void CheckedWrite(const CheckedBuffer& buffer, int32_t i, T value) {
-  detail::test_window(buffer, i);
+[[gnu::always_inline]] inline void CheckedWrite(const CheckedBuffer& buffer, AccessWindow window,
+                                                int32_t i, T value) {
+  detail::test_window(buffer, window, i);
   detail::test_safety(buffer.safety, kWriteVersionMask, hostFunctions.checkWrite);
   static_cast<T*>(buffer.elements)[i] = value;
+}
+template <class T>
+[[gnu::always_inline]] inline void CheckedWrite(const CheckedBuffer& buffer, int32_t i, T value) {
+  CheckedWrite<T>(buffer, access_window(buffer), i, value);
 }
 
 }  // namespace swath::host

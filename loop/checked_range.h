@@ -37,8 +37,8 @@ template <class... F>
                                                  Types<F...>) {
   const auto covers = [&]<class Field>(Field) {
     if constexpr (Field::kChecked) {
-      const CheckedBuffer b = Field::buffer(job);
-      return b.minIndex <= begin && end - 1 <= b.maxIndex;
+      const host::AccessWindow w = host::access_window(Field::buffer(job));
+      return w.low <= begin && end - 1 <= w.high;
     } else {
       return true;
     }
@@ -61,13 +61,24 @@ template <class... F>
   return (passes(F{}) && ... && true);
 }
 
+// The indices a checked buffer's accesses may use in this range (nothing for a plain array).
+template <class Field>
+[[gnu::always_inline]] inline host::AccessWindow window_of(const void* job) {
+  if constexpr (Field::kChecked) {
+    return host::access_window(Field::buffer(job));
+  } else {
+    return {};
+  }
+}
+
 // Element i of an array the op reads, as a one-lane value; a checked buffer's index and handle
 // are tested first.
 template <class Field>
-[[gnu::always_inline]] inline auto read_checked(const void* job, int32_t i) {
+[[gnu::always_inline]] inline auto read_checked(const void* job, host::AccessWindow window,
+                                                int32_t i) {
   using Elem = typename Field::Elem;
   if constexpr (Field::kChecked) {
-    const Elem value = host::CheckedRead<Elem>(Field::buffer(job), i);
+    const Elem value = host::CheckedRead<Elem>(Field::buffer(job), window, i);
     return Scalar::load(&value);
   } else {
     return Scalar::load(Field::base(job) + i);
@@ -75,12 +86,13 @@ template <class Field>
 }
 
 template <class Field, class V>
-[[gnu::always_inline]] inline void write_checked(const void* job, int32_t i, V value) {
+[[gnu::always_inline]] inline void write_checked(const void* job, host::AccessWindow window,
+                                                 int32_t i, V value) {
   using Elem = typename Field::Elem;
   if constexpr (Field::kChecked) {
     Elem element;
     Scalar::store(value, &element);
-    host::CheckedWrite<Elem>(Field::buffer(job), i, element);
+    host::CheckedWrite<Elem>(Field::buffer(job), window, i, element);
   } else {
     Scalar::store(value, Field::base(job) + i);
   }
@@ -89,13 +101,18 @@ template <class Field, class V>
 template <class Op, class... In, class... Out>
 inline void run_checked_elements(const typename Op::Job& job, int32_t begin, int32_t end,
                                  Types<In...>, Types<Out...>) {
+  const host::AccessWindow inWindows[] = {window_of<In>(&job)..., {}};
+  const host::AccessWindow outWindows[] = {window_of<Out>(&job)..., {}};
   for (int32_t i = begin; i < end; ++i) {
     // A braced list is evaluated left to right: the reads come in record order.
-    const std::tuple args{read_checked<In>(&job, i)...};
+    const std::tuple args = [&]<std::size_t... k>(std::index_sequence<k...>) {
+      return std::tuple{read_checked<In>(&job, inWindows[k], i)...};
+    }
+    (std::index_sequence_for<In...>{});
     const auto results =
         as_tuple(std::apply([&](const auto&... x) { return Op::apply(job, x...); }, args));
     [&]<std::size_t... k>(std::index_sequence<k...>) {
-      (write_checked<Out>(&job, i, std::get<k>(results)), ...);
+      (write_checked<Out>(&job, outWindows[k], i, std::get<k>(results)), ...);
     }
     (std::index_sequence_for<Out...>{});
   }

@@ -26,7 +26,10 @@ void ReportIndexFailure(CheckedBuffer buffer, int32_t i) {
   const auto last =
       static_cast<int32_t>(static_cast<uint32_t>(buffer.length) - static_cast<uint32_t>(1));
   const bool wholeArray = buffer.minIndex == 0 && buffer.maxIndex == last;
-  if (i < buffer.length && !wholeArray) {
+  // An index inside its window was refused for the length alone: a window reaching past
+  // [0, length - 1], which no host within the contract passes.
+  const bool insideWindow = buffer.minIndex <= i && i <= buffer.maxIndex;
+  if (i < buffer.length && !wholeArray && !insideWindow) {
     FailureText<kWindowCapacity> line;
     line.append("Index ");
     line.append(i);

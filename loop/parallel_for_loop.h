@@ -35,23 +35,34 @@ inline bool output_runs_ahead(const In* in, const Out* out, int64_t block) {
 // Non-temporal stores (Isa::stream) skip reading each output line into the cache before
 // overwriting it, which saves a third of the memory traffic of a copy, but leave nothing of the
 // output in the cache. The library sees only ranges: a range [begin, end) tells it that the
-// job's output arrays hold at least `end` elements. A range streams when that much output is far
-// more than a last-level cache holds (whatever the host does with the output next, it will
+// job's output arrays hold at least `end` elements. A range may stream when that much output is
+// far more than a last-level cache holds (whatever the host does with the output next, it will
 // not find it in the cache), and when the range itself is long enough that the fence after it
-// costs nothing beside it. Every map and generator streams so: at 64M elements on all cores,
-// paired with a copy moving the same bytes, the SLEEF kernels went from 0.98-1.01 of it to
-// 1.20-1.25, Range from 0.98 to 1.18, and the hyperbolics from 0.99-1.09 of libmvec to
-// 1.29-1.40. On one thread the kernels that compute slower than one core moves their bytes
-// lose up to a tenth (Log10 0.90, Acos 0.93, Tan 0.98 of cached stores) where the others gain
-// (Log 1.14, Range 1.22, Neg 1.26): a job that large is the engine's to spread over its workers.
+// costs nothing beside it. Then it streams where memory is the limit: for every op but those that
+// one core computes more slowly than it moves their bytes (compute_bound, kernels/op_shapes.h),
+// and for those too where other workers share the job, which the entry call sees as a gap
+// between the ranges it is handed (`shared`). The measurements behind the rule are in
+// docs/benchmarks.md ("Streaming stores"). SWATH_FORCE_STREAMING, set only in benchmark builds
+// of the library (bench/CMakeLists.txt), makes every op stream where the sizes allow (1) or
+// never (0).
 inline constexpr int64_t kStreamMinOutputBytes = int64_t{64} << 20;
 inline constexpr int64_t kStreamMinRangeBytes = int64_t{64} << 10;
 
-template <class... Out>
-inline bool worth_streaming(int32_t begin, int32_t end, Types<Out...>) {
+template <class Op, class... Out>
+inline bool worth_streaming([[maybe_unused]] int32_t begin, [[maybe_unused]] int32_t end,
+                            [[maybe_unused]] bool shared, Types<Out...>) {
+#if defined(SWATH_FORCE_STREAMING) && SWATH_FORCE_STREAMING == 0
+  return false;
+#else
   constexpr int64_t kWritten = (sizeof(typename Out::Elem) + ... + 0);
-  return (int64_t{end} - begin) * kWritten >= kStreamMinRangeBytes &&
-         int64_t{end} * kWritten >= kStreamMinOutputBytes;
+  const bool large = (int64_t{end} - begin) * kWritten >= kStreamMinRangeBytes &&
+                     int64_t{end} * kWritten >= kStreamMinOutputBytes;
+#if defined(SWATH_FORCE_STREAMING)
+  return large;
+#else
+  return large && (!compute_bound<Op>() || shared);
+#endif
+#endif
 }
 
 // The number of elements before every output pointer is aligned to its vector store (kLanes
@@ -170,10 +181,8 @@ template <class Isa, class Op, class... In, class... Out>
     // go several at a time as pairs (as many chains as the registers hold, one per eight), then
     // one at a time; but one at a time throughout where the range streams, far into a large
     // job: there the loop waits on memory, not on its chain, and the short body measured faster
-    // (64M on one thread against libmvec: Sinh 1.07 against 1.01 paired, Cosh 1.16 against 0.97,
-    // Atanh 1.01 against 0.87; on all cores 1.29-1.40 either way).
-    // Any other op's vectors go one at a time, or as many as the layer's kShortChainVectors says
-    // (NEON: two, measured in its comment).
+    // (docs/benchmarks.md, "Streaming stores"). Any other op's vectors go one at a time, or as
+    // many as the layer's kShortChainVectors says (NEON: two, measured in its comment).
     constexpr int kChains =
         long_chain<Op>() ? Isa::kVectorRegisters / 8 : short_chain_vectors<Isa>();
     const auto run_vectors = [&]<bool kStream>() {
@@ -200,12 +209,13 @@ template <class Isa, class Op, class... In, class... Out>
 
 template <class Isa, class Op, class RowT>
 [[gnu::always_inline]] inline void run_range(const typename Op::Job& job, int32_t begin,
-                                             int32_t end) {
+                                             int32_t end, bool shared) {
   if constexpr (Op::kShape == Shape::per_element) {
     for (int64_t i = begin; i < end; ++i) Op::apply(job, static_cast<int32_t>(i));
   } else {
     // Decided for the whole range, so that a checked range's blocks stream alike.
-    const bool stream = Isa::kLanes > 1 && worth_streaming(begin, end, typename RowT::Written{});
+    const bool stream =
+        Isa::kLanes > 1 && worth_streaming<Op>(begin, end, shared, typename RowT::Written{});
     if constexpr (Op::kShape == Shape::checked_map) {
       run_checked_range<Op, RowT>(job, begin, end, [&](int32_t from, int32_t to) {
         run_lanes<Isa, Op>(job, from, to, stream, typename RowT::Read{}, typename RowT::Written{});
@@ -225,8 +235,9 @@ template <class Isa, class Op, class RowT>
 // own values hold those registers, they were stored and reloaded around every call. The record
 // comes by value: a copy that no output store can alias, so its fields stay in registers too.
 template <class Isa, class Op, class RowT>
-[[gnu::noinline]] void run_claimed_range(const typename Op::Job job, int32_t begin, int32_t end) {
-  run_range<Isa, Op, RowT>(job, begin, end);
+[[gnu::noinline]] void run_claimed_range(const typename Op::Job job, int32_t begin, int32_t end,
+                                         bool shared) {
+  run_range<Isa, Op, RowT>(job, begin, end, shared);
 }
 
 template <class Isa, class Op, class RowT>
@@ -235,13 +246,21 @@ inline void parallel_for_loop(void* job, void* patchData, void* ranges, int32_t 
   const host::HostFunctionTable& host = host::hostFunctions;
   int32_t begin = 0;
   int32_t end = 0;
+  // Whether someone else has had a part of the job before this call's latest range: true once
+  // this call is handed a range that does not start where its ranges so far end, from 0.
+  bool shared = false;
+  int32_t ownEnd = 0;
   while ((host.claimRange(ranges, jobIndex, &begin, &end) & 0xff) != 0) {
     // The count is end - begin in 32-bit two's complement; a reversed range reports it negative.
     const auto count =
         static_cast<int32_t>(static_cast<uint32_t>(end) - static_cast<uint32_t>(begin));
     host.patchRangeWindows(patchData, job, begin, count);
     // The record is read after the patch call, which may have changed it.
-    if (begin < end) run_claimed_range<Isa, Op, RowT>(*static_cast<const Job*>(job), begin, end);
+    if (begin < end) {
+      shared = shared || begin != ownEnd;
+      ownEnd = end;
+      run_claimed_range<Isa, Op, RowT>(*static_cast<const Job*>(job), begin, end, shared);
+    }
   }
 }
 

@@ -102,7 +102,7 @@ def types(arrays):
 
 
 def rows():
-    """Every row of the table, in order, as a dict of the columns."""
+    """Every row of the table, in order, as a dict of the columns (the raw ones in "columns")."""
     text = TABLE.read_text()
     about = {a[0]: a for a in calls(text, "SWATH_KERNEL_ABOUT") if a[0] != "name"}
     out = []
@@ -115,7 +115,7 @@ def rows():
         params = ", ".join(f"{p[1]}={p[2]}" for p in calls(args[5], "SWATH_P")) or "—"
         out.append({"name": name, "family": args[2], "types": types(args[4]), "params": params,
                     "accuracy": accuracy(args[7]), "computes": literal(about[name][2]),
-                    "unlike_numpy": literal(about[name][3])})
+                    "unlike_numpy": literal(about[name][3]), "columns": args})
     return out
 
 

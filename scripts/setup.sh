@@ -8,7 +8,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${SWATH_BUILD_DIR:-$root/build}
 packages=(cmake make g++ binutils pkg-config abigail-tools dpkg-dev libsleef-dev libgtest-dev libbenchmark-dev
           libmpfr-dev libgmp-dev libcli11-dev nlohmann-json3-dev pybind11-dev python3-dev
-          python3-numpy python3-pytest python3-dask python3-distributed ${SWATH_EXTRA_PACKAGES:-})
+          python3-numpy python3-pytest python3-dask python3-distributed python3-mypy
+          python3-venv python3-setuptools python3-wheel lintian ${SWATH_EXTRA_PACKAGES:-})
 
 source "$root/scripts/install_packages.sh"
 swath_install_packages "${packages[@]}"

@@ -1,6 +1,7 @@
 // swath bench: each kernel's throughput through the engine, in cache on one thread and from
 // memory on all threads, beside its yardsticks run in the same process, interleaved with it on
-// the same buffers: the copy moving the same bytes (the memory limit), the bare 16-lane loop of
+// the same buffers: the copy moving the same bytes (the memory limit; from memory the fastest of
+// a copy through the cache, one with non-temporal stores and memcpy), the bare 16-lane loop of
 // the SLEEF function that dominates it (the compute limit) and the bare loop of its own steps,
 // where it has them. Each figure is the median over several rounds; in each round every subject
 // runs one batch, in an order that rotates, so a busy machine disturbs all of them alike.
@@ -53,6 +54,7 @@ struct Figures {
   double elementsPerSecond = 0;
   double bytesPerSecond = 0;
   std::optional<double> vsCopy, vsSleef, vsSteps;
+  CopyStores copyStores = CopyStores::cached;  // how the fastest copy wrote
 };
 
 struct Row {
@@ -184,7 +186,7 @@ std::vector<double> time_interleaved(const std::vector<std::function<JobResult()
 }
 
 Figures measure(const KernelInfo& kernel, const KernelYardsticks& y, Engine& engine,
-                Buffers& buffers, int64_t length, int threads) {
+                Buffers& buffers, int64_t length, int threads, bool fastestCopy) {
   Subjects s = bind(kernel, buffers, length);
   const CopyShape shape = copy_shape(kernel);
   RunOptions options{.threads = threads};
@@ -194,15 +196,21 @@ Figures measure(const KernelInfo& kernel, const KernelYardsticks& y, Engine& eng
 
   std::vector<std::function<JobResult()>> subjects{
       [&] { return engine.run(kernel, s.record.data(), length, options); }};
-  int copyAt = -1, sleefAt = -1, stepsAt = -1;
+  int sleefAt = -1, stepsAt = -1;
+  // The copies: through the cache; for the large job also with non-temporal stores and by
+  // memcpy, the fastest of them counting, so that from memory 1.0 is the memory limit.
+  std::vector<std::pair<int, CopyStores>> copies;
   const KernelEntry floatCopy = copy_entry();
-  const KernelEntry byteCopy = byte_copy_entry(shape);
-  if (shape == CopyShape{4, 0, 4, 0} || byteCopy) {
-    copyAt = static_cast<int>(subjects.size());
+  for (CopyStores stores : kCopyStores) {
+    if (stores != CopyStores::cached && !fastestCopy) continue;
+    const KernelEntry byteCopy = byte_copy_entry(shape, stores);
     if (byteCopy) {
-      subjects.push_back(
-          [&] { return engine.run_entry(byteCopy, &copyJob, sizeof copyJob, length, options); });
-    } else {
+      copies.emplace_back(static_cast<int>(subjects.size()), stores);
+      subjects.push_back([&, byteCopy] {
+        return engine.run_entry(byteCopy, &copyJob, sizeof copyJob, length, options);
+      });
+    } else if (stores == CopyStores::cached && shape == CopyShape{4, 0, 4, 0}) {
+      copies.emplace_back(static_cast<int>(subjects.size()), stores);
       subjects.push_back(
           [&] { return engine.run_entry(floatCopy, &unary, sizeof unary, length, options); });
     }
@@ -223,7 +231,12 @@ Figures measure(const KernelInfo& kernel, const KernelYardsticks& y, Engine& eng
   Figures f;
   f.elementsPerSecond = static_cast<double>(length) / t[0];
   f.bytesPerSecond = f.elementsPerSecond * bytes_per_element(shape);
-  if (copyAt >= 0) f.vsCopy = t[copyAt] / t[0];
+  for (const auto& [at, stores] : copies) {
+    if (!f.vsCopy || t[at] / t[0] < *f.vsCopy) {
+      f.vsCopy = t[at] / t[0];
+      f.copyStores = stores;
+    }
+  }
   if (sleefAt >= 0) f.vsSleef = t[sleefAt] / t[0];
   if (stepsAt >= 0) f.vsSteps = t[stepsAt] / t[0];
   return f;
@@ -295,6 +308,7 @@ nlohmann::ordered_json figures_json(const Figures& f, const Row& r, int64_t leng
                            {"bytesPerSecond", f.bytesPerSecond}};
   nlohmann::ordered_json ratios = nlohmann::ordered_json::object();
   if (f.vsCopy) ratios["copy"] = *f.vsCopy;
+  if (f.vsCopy) j["copyStores"] = copy_stores_name(f.copyStores);
   if (f.vsSleef) ratios[sleef_loop_name(*r.yardsticks.sleef)] = *f.vsSleef;
   if (f.vsSteps) ratios["steps"] = *f.vsSteps;
   j["ratios"] = ratios;
@@ -333,7 +347,7 @@ bool streams_from_memory(int64_t length) {
 }
 
 // The in-cache bar is the kernel's tightest yardstick: its steps, else its SLEEF function,
-// else the copy; the other is the large job's, against the copy.
+// else the copy; the other is the large job's, against the fastest copy.
 std::string svg_chart(const std::vector<Row>& rows, int64_t length, int threads, double load) {
   std::vector<ChartBar> bars;
   for (const Row& r : rows) {
@@ -356,7 +370,8 @@ std::string svg_chart(const std::vector<Row>& rows, int64_t length, int threads,
   text.inCache =
       "in cache, 16K elements on 1 thread, against the bare loop of its steps or SLEEF "
       "function, else the copy";
-  text.memory = (streams_from_memory(length) ? "from memory, " : "") + large + ", against the copy";
+  text.memory =
+      (streams_from_memory(length) ? "from memory, " : "") + large + ", against the fastest copy";
   return bench_chart_svg(bars, text);
 }
 
@@ -385,8 +400,8 @@ int run_bench(const BenchOptions& options, const GlobalOptions& global) {
     row.kernel = &k;
     row.yardsticks = yardsticks_of(k);
     try {
-      row.inCache = measure(k, row.yardsticks, engine, small, kInCache, 1);
-      row.memory = measure(k, row.yardsticks, engine, large, options.length, threads);
+      row.inCache = measure(k, row.yardsticks, engine, small, kInCache, 1, false);
+      row.memory = measure(k, row.yardsticks, engine, large, options.length, threads, true);
     } catch (const std::runtime_error& e) {
       row.failure = e.what();
       ok = false;
@@ -432,6 +447,8 @@ Command add_bench_command(CLI::App& parent, const GlobalOptions& global) {
       "Each kernel runs at 16K elements on one thread and at N elements on all threads (or\n"
       "--threads T), interleaved with a copy moving the same bytes, the bare 16-lane loop of\n"
       "its dominant SLEEF function and the bare loop of its own steps where it has them.\n"
+      "At N elements the copy is the fastest of three: through the cache, with non-temporal\n"
+      "stores, and memcpy (4-byte elements only), so that a ratio of 1.0 is the memory limit.\n"
       "\n"
       "Examples:\n"
       "  swath bench\n"

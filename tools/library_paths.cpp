@@ -16,14 +16,14 @@ fs::path executable_directory() {
   return exe.parent_path();
 }
 
-// Where the kernel libraries are: beside the executable in a build tree, in the lib directory
-// of an installed tree (bin/swath beside lib/libswath.so). Neither: beside the executable, so
-// that the loader's error names that file.
+// Where the kernel libraries are: beside the executable in a build tree, in the kernel
+// directory of an installed tree (bin/swath, lib/<tuple>/swath/libswath.so). Neither: beside
+// the executable, so that the loader's error names that file.
 fs::path default_library_directory() {
   const fs::path exe = executable_directory();
   std::error_code error;
   if (fs::is_regular_file(exe / "libswath.so", error)) return exe;
-  const fs::path installed = (exe / SWATH_BIN_TO_LIB).lexically_normal();
+  const fs::path installed = (exe / SWATH_BIN_TO_KERNELS).lexically_normal();
   if (fs::is_regular_file(installed / "libswath.so", error)) return installed;
   return exe;
 }

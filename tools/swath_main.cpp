@@ -99,7 +99,7 @@ int swath_main(int argc, char** argv) {
   GlobalOptions global;
   app.add_option("--library", global.library,
                  "The libswath.so to load (default: the one beside this executable, or in the "
-                 "lib directory of an installed one)")
+                 "kernel directory of an installed one, lib/<tuple>/swath)")
       ->type_name("PATH");
   const std::vector<Command> commands{
       add_list_command(app, global), add_run_command(app, global), add_demo_command(app, global),

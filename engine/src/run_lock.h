@@ -15,9 +15,15 @@ namespace swath::internal {
 // lock revokes the bias, once and for good: it has every thread of the process pass a memory
 // barrier (membarrier), which makes the owner's plain stores visible, waits for the owner to
 // leave, and from then on every thread takes the futex lock. Where membarrier is missing the
-// bias is never given.
+// bias is never given. The process registers for the barrier when the engine library is loaded
+// and again (at no cost once registered) when a lock is made.
 class RunLock {
  public:
+  // Registers the process for the barrier the revocation uses (see run_lock.cpp).
+  RunLock();
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+
   // True when the lock was taken by the fast path; pass it to unlock.
   bool lock() {
     const void* self = thread_token();
@@ -74,6 +80,7 @@ class RunLock {
   std::atomic<const void*> owner_{nullptr};  // the thread with the bias; nullptr: none
   std::atomic<uint32_t> ownerInside_{0};     // 1 while the owner holds the lock by the fast path
   std::atomic<bool> revoked_{false};
+  const bool barriersRegistered_;  // the bias is given only where the barrier is available
 };
 
 }  // namespace swath::internal

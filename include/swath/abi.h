@@ -88,6 +88,11 @@ typedef void (*SWATH_TYPE(SetupAbortFn))(SWATH_TYPE(FrameChainAccessor)
                                              chain); /* swath_setup_abort */
 typedef void (*SWATH_TYPE(StaticsFn))(void);         /* swath_statics_<id> */
 
+/* The order: swath_initialize (or the swath_bind_<id> of each kernel the host runs), then
+ * swath_setup_abort once, then kernels. Until a resolver binds it, each host-function slot holds
+ * a stand-in that stops the process at a trap instruction (SIGILL): a kernel run before
+ * swath_setup_abort traps on entry, one whose swath_bind_<id> never ran traps at the first host
+ * function it lacks, and swath_setup_abort before any resolver traps itself. */
 #define SWATH_INITIALIZE "swath_initialize"
 #define SWATH_SETUP_ABORT "swath_setup_abort"
 #define SWATH_KERNEL_PREFIX "swath_kernel_"
@@ -97,7 +102,10 @@ typedef void (*SWATH_TYPE(StaticsFn))(void);         /* swath_statics_<id> */
 /* ---- Job records ------------------------------------------------------------------------- */
 
 /* Array descriptor of the checked kernels: every access is tested against the window
- * [minIndex, maxIndex] and the safety handle first. */
+ * [minIndex, maxIndex] and the safety handle first. The window must lie within
+ * [0, length - 1]; should a host pass one that does not (or a negative length), an index inside
+ * the window but outside [0, length - 1] is refused as well, as "IndexOutOfRange" with the
+ * message "Index {i} is out of range for length {length}.", and nothing is accessed for it. */
 typedef struct SWATH_TYPE(CheckedBuffer) {
   void* elements;
   int32_t length;

@@ -1,10 +1,11 @@
 // Activation kernels and the error function. Every step is one binary32 operation rounded once,
-// in the order written; the exponentials and logarithms are SLEEF's, through the lane layer.
+// in the order written; the exponentials and logarithms are our own (kernels/math/exp_log.h).
 // min and max are the selections "a if a < b (a > b), else b": a NaN operand or equal operands
 // give b, so min(-0, +0) and max(-0, +0) are both +0. Two-way choices are per-lane selections.
 #pragma once
 
 #include "kernels/float/arithmetic.h"
+#include "kernels/math/exp_log.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"
 #include "swath/abi.h"
@@ -28,21 +29,22 @@ inline V erf_approx(V z, V signSource) {
   const V t3 = t * t2;
   const V t4 = t3 * t;
   const V t5 = t * t4;
-  V p = V(float_of(0x3E827906u)) * t;          // 0.2548296
-  p = p + V(float_of(0xBE91A98Eu)) * t2;       // -0.28449672
-  p = p + V(float_of(0x3FB5F0E3u)) * t3;       // 1.4214138
-  p = p + V(float_of(0xBFBA00E3u)) * t4;       // -1.4531521
-  p = p + V(float_of(0x3F87DC22u)) * t5;       // 1.0614054
-  const V e = sleef_exp_u10(a * set_sign(a));  // exp(-a^2)
+  V p = V(float_of(0x3E827906u)) * t;      // 0.2548296
+  p = p + V(float_of(0xBE91A98Eu)) * t2;   // -0.28449672
+  p = p + V(float_of(0x3FB5F0E3u)) * t3;   // 1.4214138
+  p = p + V(float_of(0xBFBA00E3u)) * t4;   // -1.4531521
+  p = p + V(float_of(0x3F87DC22u)) * t5;   // 1.0614054
+  const V e = math::exp(a * set_sign(a));  // exp(-a^2)
   return sign_factor(signSource) * (V(1.0f) - e * p);
 }
 
 // max(x, 0) + log(1 + exp(-|x|)).
 struct SoftplusKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    const V e = sleef_exp_u10(set_sign(x));
-    const V l = sleef_log_u35(V(1.0f) + e);
+    const V e = math::exp(set_sign(x));
+    const V l = math::log(V(1.0f) + e);
     return max_or_second(x, V(0.0f)) + l;
   }
 };
@@ -64,6 +66,7 @@ struct HardSigmoidKernel : F32MapOp<AffineF32Job> {
 
 // 0.5 * (x * (1 + erf(x / sqrt 2))), the sign of the erf taken from x itself.
 struct GeluKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     const V r = erf_approx(x / V(float_of(0x3FB504F3u)), x);  // 1.4142135
@@ -72,6 +75,7 @@ struct GeluKernel : F32MapOp<> {
 };
 
 struct ErfKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
     return erf_approx(x, x);
@@ -80,10 +84,11 @@ struct ErfKernel : F32MapOp<> {
 
 // max(x, 0) + min(alpha * (exp(x / alpha) - 1), 0).
 struct CeluKernel : F32MapOp<AlphaF32Job> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job& job, V x) {
     const V alpha(job.alpha);
-    const V e = sleef_exp_u10(x / alpha);
+    const V e = math::exp(x / alpha);
     const V n = min_or_second(alpha * (e + V(-1.0f)), V(0.0f));
     return max_or_second(x, V(0.0f)) + n;
   }
@@ -99,10 +104,11 @@ struct ThresholdedReluKernel : F32MapOp<AlphaF32Job> {
 
 // gamma * (exp(x) * alpha - alpha) for x <= 0; x * gamma otherwise, NaN included.
 struct SeluKernel : F32MapOp<SeluJob> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job& job, V x) {
     const V alpha(job.alpha), gamma(job.gamma);
-    const V negative = gamma * (sleef_exp_u10(x) * alpha - alpha);
+    const V negative = gamma * (math::exp(x) * alpha - alpha);
     return select(x <= V(0.0f), negative, x * gamma);
   }
 };
@@ -116,9 +122,10 @@ struct SoftsignKernel : F32MapOp<> {
 
 // (exp(x) - 1) * alpha for x <= 0; x itself, bit for bit, otherwise (NaN included).
 struct EluKernel : F32MapOp<AlphaF32Job> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job& job, V x) {
-    const V negative = (sleef_exp_u10(x) + V(-1.0f)) * V(job.alpha);
+    const V negative = (math::exp(x) + V(-1.0f)) * V(job.alpha);
     return select(x <= V(0.0f), negative, x);
   }
 };

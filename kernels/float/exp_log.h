@@ -1,9 +1,10 @@
-// Exponential and logarithmic kernels. The SLEEF values come from the lane layer's bindings:
-// the scalar, 8-lane or 16-lane form of the same function, by the lane type. Log1p and Expm1
-// add steps of their own around them: a six-term series near zero, each operation rounded once
-// in the order written, and the two branches computed in every lane and chosen per lane.
+// Exponential and logarithmic kernels over our own functions (kernels/math/exp_log.h): the same
+// bits on every path. Log1p and Expm1 add steps of their own around them: a six-term series near
+// zero, each operation rounded once in the order written, and the two branches computed in every
+// lane and chosen per lane.
 #pragma once
 
+#include "kernels/math/exp_log.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"
 #include "swath/abi.h"
@@ -12,30 +13,34 @@ namespace swath {
 namespace {
 
 struct LogKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_log_u35(x);
+    return math::log(x);
   }
 };
 
 struct Log2Kernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_log2_u35(x);
+    return math::log2(x);
   }
 };
 
 struct Log10Kernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_log10_u10(x);
+    return math::log10(x);
   }
 };
 
 struct ExpKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_exp_u10(x);
+    return math::exp(x);
   }
 };
 
@@ -51,6 +56,7 @@ inline V six_term_series(V x, const uint32_t (&c)[6]) {
 // log(1 + x): the series below |x| < 1e-4, log of the rounded sum 1 + x above it, and the
 // negative quiet NaN for x <= -1 (-1 itself included, so never -infinity).
 struct Log1pKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   static constexpr uint32_t kThreshold = 0x38D1B717u;  // 9.9999997e-5
   static constexpr uint32_t kNaNResult = 0xFFC00000u;
   // -1/6, 1/5, -1/4, 1/3, -1/2, 1
@@ -59,7 +65,7 @@ struct Log1pKernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     const V series = six_term_series(x, kSeries);
-    const V logarithm = sleef_log_u35(V(1.0f) + x);
+    const V logarithm = math::log(V(1.0f) + x);
     const V r = select(clear_sign(x) < V(float_of(kThreshold)), series, logarithm);
     return select(x <= V(-1.0f), V(float_of(kNaNResult)), r);
   }
@@ -67,6 +73,7 @@ struct Log1pKernel : F32MapOp<> {
 
 // exp(x) - 1: the series below |x| < 1e-5, otherwise the rounded exponential plus -1.
 struct Expm1Kernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   static constexpr uint32_t kThreshold = 0x3727C5ACu;  // 9.9999997e-6
   // 1/720, 1/120 (one unit below the nearest float), 1/24, 1/6, 1/2, 1
   static constexpr uint32_t kSeries[6] = {0x3AB60B61u, 0x3C088888u, 0x3D2AAAABu,
@@ -74,7 +81,7 @@ struct Expm1Kernel : F32MapOp<> {
   template <class V>
   static V apply(const Job&, V x) {
     const V series = six_term_series(x, kSeries);
-    const V shifted = sleef_exp_u10(x) + V(-1.0f);
+    const V shifted = math::exp(x) + V(-1.0f);
     return select(clear_sign(x) < V(float_of(kThreshold)), series, shifted);
   }
 };

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 
+#include "kernels/math/polynomial.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"
 #include "swath/abi.h"
@@ -50,24 +51,8 @@ constexpr float kLn2Hi = 0x1.62e4p-1f;
 constexpr float kLn2Lo = 0x1.7f7d1cp-20f;
 constexpr float kLog2e = 0x1.715476p+0f;
 
-// The helpers are inlined always: over the range loop's pairs of vectors (several chains at
-// once) they grow past GCC's own limit, and called out of line their vectors go through memory.
-
-// p(t) = c0 + t (c1 + t (c2 + ...)), each step one fused multiply-add.
-template <class V, std::size_t N>
-[[gnu::always_inline]] inline V polynomial(V t, const float (&c)[N]) {
-  V p(c[N - 1]);
-  for (std::size_t i = N - 1; i-- > 0;) p = mul_add(t, p, V(c[i]));
-  return p;
-}
-
-// The same for four coefficients in Estrin's order, (c0 + c1 t) + t^2 (c2 + c3 t): one more
-// multiplication, but the two halves run side by side, for the functions whose chain of
-// dependent steps is what limits them (the square root and division ahead of the polynomial).
-template <class V>
-[[gnu::always_inline]] inline V polynomial_estrin(V t, const float (&c)[4]) {
-  return mul_add(t * t, mul_add(t, V(c[3]), V(c[2])), mul_add(t, V(c[1]), V(c[0])));
-}
+using math::polynomial;
+using math::polynomial_estrin;
 
 // cosh(r) = 1 + t P(t) and sinh(r) = r + r t Q(t), t = r^2, for r in [0, ln 2] (and a little
 // beyond on both sides).

@@ -318,6 +318,25 @@ inline I32x16 narrow_to_int32(Int64x16<L> x) {
                             _mm512_cvtepi64_epi32(x.hi), 1);
 }
 
+// ---- Exponent instructions for the exponential and logarithms (kernels/math/exp_log.h) -----
+// Where a layer lacks them, the functions use their own forms of the same values, so every path
+// gives the same bits.
+
+// x 2^floor(k), rounded once (to infinity, or into the subnormals, as the exact product would be).
+inline F32x16 scale_by_power_of_two(F32x16 x, F32x16 k) { return _mm512_scalef_ps(x.v, k.v); }
+// For positive finite x, subnormals included: m in [3/4, 3/2) and the exponent e of x's leading
+// bit, so that x = 2^e m where m >= 1 and x = 2^(e+1) m where m < 1.
+inline F32x16 fraction_near_one(F32x16 x) {
+  return _mm512_getmant_ps(x.v, _MM_MANT_NORM_p75_1p5, _MM_MANT_SIGN_src);
+}
+inline F32x16 binary_exponent(F32x16 x) { return _mm512_getexp_ps(x.v); }
+// A logarithm's special values in place of r: -inf at ±0, +inf at +inf, the quiet NaN 0xFFC00000
+// for negative inputs, -inf and NaNs; r for positive finite x (1 included). The table holds one
+// response per input class: QNaN, SNaN, zero, one, -inf, +inf, negative, positive.
+inline F32x16 with_log_specials(F32x16 x, F32x16 r) {
+  return _mm512_fixupimm_ps(r.v, x.v, _mm512_set1_epi32(0x03530433), 0);
+}
+
 // ---- SLEEF's 16-lane forms ------------------------------------------------------------------
 
 #define SWATH_SLEEF_BOUND(fn, bound, form)             \

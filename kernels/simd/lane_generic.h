@@ -5,8 +5,9 @@
 // layer has a better instruction for one of these, it defines a plain overload for its own type,
 // which overload resolution prefers to the templates here.
 //
-// The scalar layer (scalar.h) is plain float and integers, and keeps its own forms. The table of a
-// layer's vector types (LaneSet) and their traits are in lane_types.h.
+// The scalar layer (scalar.h) is one float lane of its own (F32x1) and plain integers, and keeps
+// its own forms. The table of a layer's vector types (LaneSet) and their traits are in
+// lane_types.h.
 #pragma once
 
 #include <cstdint>

@@ -61,10 +61,10 @@ SWATH_PAIR_OPERATOR(/)
 SWATH_PAIR_OPERATOR(&)
 SWATH_PAIR_OPERATOR(|)
 SWATH_PAIR_OPERATOR(<)
-SWATH_PAIR_OPERATOR(>=)
-SWATH_PAIR_OPERATOR(==)
 SWATH_PAIR_OPERATOR(>)
 SWATH_PAIR_OPERATOR(<=)
+SWATH_PAIR_OPERATOR(>=)
+SWATH_PAIR_OPERATOR(==)
 SWATH_PAIR_OPERATOR(^)
 #undef SWATH_PAIR_OPERATOR
 
@@ -80,6 +80,7 @@ inline auto operator~(VectorPair<V> a) {
   }
 SWATH_PAIR_FUNCTION(clear_sign)
 SWATH_PAIR_FUNCTION(flip_sign)
+SWATH_PAIR_FUNCTION(set_sign)
 SWATH_PAIR_FUNCTION(copy_sign)
 SWATH_PAIR_FUNCTION(min_or_second)
 SWATH_PAIR_FUNCTION(max_or_second)
@@ -90,7 +91,6 @@ SWATH_PAIR_FUNCTION(select)
 SWATH_PAIR_FUNCTION(convert_to_float)
 SWATH_PAIR_FUNCTION(convert_to_int32)
 SWATH_PAIR_FUNCTION(is_nan)
-SWATH_PAIR_FUNCTION(set_sign)
 SWATH_PAIR_FUNCTION(ceil_integral)
 SWATH_PAIR_FUNCTION(trunc_integral)
 SWATH_PAIR_FUNCTION(round_integral)
@@ -102,23 +102,44 @@ SWATH_PAIR_FUNCTION(narrow_to_int32)
 #undef SWATH_SLEEF_BOUND
 #undef SWATH_PAIR_FUNCTION
 
-#define SWATH_PAIR_SHIFT(fn)                         \
-  template <int N, class V>                          \
-  inline auto fn(VectorPair<V> a) {                  \
-    return pair_of(fn<N>(a.first), fn<N>(a.second)); \
-  }
-SWATH_PAIR_SHIFT(shift_left)
-SWATH_PAIR_SHIFT(shift_right)
-#undef SWATH_PAIR_SHIFT
-template <class T, class V>
-inline auto rebind_mask(VectorPair<V> m) {
-  return pair_of(rebind_mask<T>(m.first), rebind_mask<T>(m.second));
-}
-
 template <class T, class V>
 inline auto bit_cast_to(VectorPair<V> x) {
   return pair_of(bit_cast_to<T>(x.first), bit_cast_to<T>(x.second));
 }
+// The exponent instructions of the layers that have them (avx512.h), on pairs of their vectors.
+template <class V>
+requires requires(V a) { scale_by_power_of_two(a, a); }
+inline auto scale_by_power_of_two(VectorPair<V> x, VectorPair<V> k) {
+  return pair_of(scale_by_power_of_two(x.first, k.first),
+                 scale_by_power_of_two(x.second, k.second));
+}
+template <class V>
+requires requires(V a) { fraction_near_one(a); }
+inline auto fraction_near_one(VectorPair<V> x) {
+  return pair_of(fraction_near_one(x.first), fraction_near_one(x.second));
+}
+template <class V>
+requires requires(V a) { binary_exponent(a); }
+inline auto binary_exponent(VectorPair<V> x) {
+  return pair_of(binary_exponent(x.first), binary_exponent(x.second));
+}
+template <class V>
+requires requires(V a) { with_log_specials(a, a); }
+inline auto with_log_specials(VectorPair<V> x, VectorPair<V> r) {
+  return pair_of(with_log_specials(x.first, r.first), with_log_specials(x.second, r.second));
+}
+template <class T, class M>
+inline auto rebind_mask(VectorPair<M> m) {
+  return pair_of(rebind_mask<T>(m.first), rebind_mask<T>(m.second));
+}
+#define SWATH_PAIR_SHIFT(fn)                         \
+  template <int N, class V>                          \
+  inline auto fn(VectorPair<V> x) {                  \
+    return pair_of(fn<N>(x.first), fn<N>(x.second)); \
+  }
+SWATH_PAIR_SHIFT(shift_left)
+SWATH_PAIR_SHIFT(shift_right)
+#undef SWATH_PAIR_SHIFT
 
 // Tuples of vectors (an op's arguments or results) paired element by element, and split again.
 template <class... V>

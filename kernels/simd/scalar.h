@@ -48,6 +48,59 @@ inline bool operator<(I32x1 a, I32x1 b) { return a.v < b.v; }
 inline bool operator>(I32x1 a, I32x1 b) { return a.v > b.v; }
 inline bool operator==(I32x1 a, I32x1 b) { return a.v == b.v; }
 
+// One float lane. It converts to and from float, so every one-lane helper takes it as a float;
+// only its sum and product are its own: a single SSE instruction each (FADD and FMUL on
+// AArch64), in the written operand order, as the vector layers' (in_written_order). Where both
+// operands are NaN the result is the first one's, quieted, on every path; and the compiler can
+// neither swap the operands nor fold a product with 1 into the other operand, which would keep a
+// signalling NaN unquieted.
+struct F32x1 {
+  float v;
+  F32x1() = default;
+  constexpr F32x1(float x) : v(x) {}
+  constexpr operator float() const { return v; }
+};
+
+// The VEX forms where the unit is built for AVX, so that no unit mixes in legacy SSE code.
+template <bool kMultiply>
+inline F32x1 in_written_order(F32x1 a, F32x1 b) {
+  float r;
+#if defined(__aarch64__)
+  if constexpr (kMultiply) {
+    asm("fmul %s0, %s1, %s2" : "=w"(r) : "w"(a.v), "w"(b.v));
+  } else {
+    asm("fadd %s0, %s1, %s2" : "=w"(r) : "w"(a.v), "w"(b.v));
+  }
+#elif defined(__AVX__)
+  if constexpr (kMultiply) {
+    asm("vmulss %2, %1, %0" : "=v"(r) : "v"(a.v), "vm"(b.v));
+  } else {
+    asm("vaddss %2, %1, %0" : "=v"(r) : "v"(a.v), "vm"(b.v));
+  }
+#else
+  if constexpr (kMultiply) {
+    asm("mulss %2, %0" : "=x"(r) : "0"(a.v), "xm"(b.v));
+  } else {
+    asm("addss %2, %0" : "=x"(r) : "0"(a.v), "xm"(b.v));
+  }
+#endif
+  return r;
+}
+inline F32x1 operator+(F32x1 a, F32x1 b) { return in_written_order<false>(a, b); }
+inline F32x1 operator+(F32x1 a, float b) { return in_written_order<false>(a, b); }
+inline F32x1 operator+(float a, F32x1 b) { return in_written_order<false>(a, b); }
+inline F32x1 operator*(F32x1 a, F32x1 b) { return in_written_order<true>(a, b); }
+inline F32x1 operator*(F32x1 a, float b) { return in_written_order<true>(a, b); }
+inline F32x1 operator*(float a, F32x1 b) { return in_written_order<true>(a, b); }
+// The others keep their operand order anyway; they return the lane type, as the sum does.
+inline F32x1 operator-(F32x1 a, F32x1 b) { return a.v - b.v; }
+inline F32x1 operator-(F32x1 a, float b) { return a.v - b; }
+inline F32x1 operator-(float a, F32x1 b) { return a - b.v; }
+inline F32x1 operator/(F32x1 a, F32x1 b) { return a.v / b.v; }
+inline F32x1 operator/(F32x1 a, float b) { return a.v / b; }
+inline F32x1 operator/(float a, F32x1 b) { return a / b.v; }
+inline F32x1 operator-(F32x1 a) { return -a.v; }
+
 template <class T>
 struct ScalarLanes {
   using type = T;
@@ -55,6 +108,10 @@ struct ScalarLanes {
 template <>
 struct ScalarLanes<int32_t> {
   using type = I32x1;
+};
+template <>
+struct ScalarLanes<float> {
+  using type = F32x1;
 };
 
 struct Scalar {
@@ -95,6 +152,11 @@ struct Scalar {
 
 template <>
 struct LaneTraits<float> {
+  using Lane = float;
+  using Isa = Scalar;
+};
+template <>
+struct LaneTraits<F32x1> {
   using Lane = float;
   using Isa = Scalar;
 };
@@ -142,6 +204,10 @@ inline typename ScalarLanes<T>::type bit_cast_to(uint32_t x) {
 }
 
 template <class T>
+inline typename ScalarLanes<T>::type bit_cast_to(F32x1 x) {
+  return bit_cast_to<T>(x.v);
+}
+template <class T>
 inline typename ScalarLanes<T>::type bit_cast_to(I32x1 x) {
   return __builtin_bit_cast(T, x.v);
 }
@@ -153,7 +219,7 @@ inline bool rebind_mask(bool m) {
 }
 
 // int32 to float: the nearest float in the current rounding direction.
-inline float convert_to_float(I32x1 x) { return static_cast<float>(x.v); }
+inline F32x1 convert_to_float(I32x1 x) { return static_cast<float>(x.v); }
 // float to int32, truncated toward zero; NaN and values outside the int32 range give
 // -2147483648, as the vector conversion instructions do.
 inline I32x1 convert_to_int32(float x) {
@@ -161,20 +227,20 @@ inline I32x1 convert_to_int32(float x) {
   return INT32_MIN;
 }
 // double to float: the nearest float in the current rounding direction.
-inline float convert_to_float(double x) { return static_cast<float>(x); }
+inline F32x1 convert_to_float(double x) { return static_cast<float>(x); }
 // The low 32 bits of a 64-bit lane, as an int32 lane.
 inline I32x1 narrow_to_int32(int64_t x) { return static_cast<int32_t>(x); }
 inline I32x1 narrow_to_int32(uint64_t x) { return static_cast<int32_t>(x); }
 
 constexpr uint32_t kSignBit = 0x80000000u;
 
-inline float flip_sign(float x) { return float_of(bits_of(x) ^ kSignBit); }
-inline float clear_sign(float x) { return float_of(bits_of(x) & ~kSignBit); }
+inline F32x1 flip_sign(float x) { return float_of(bits_of(x) ^ kSignBit); }
+inline F32x1 clear_sign(float x) { return float_of(bits_of(x) & ~kSignBit); }
 // The magnitude of x with the sign bit of s, as bits: NaNs keep their payload.
-inline float copy_sign(float x, float s) {
+inline F32x1 copy_sign(float x, float s) {
   return float_of((bits_of(x) & ~kSignBit) | (bits_of(s) & kSignBit));
 }
-inline float set_sign(float x) { return float_of(bits_of(x) | kSignBit); }  // -|x|
+inline F32x1 set_sign(float x) { return float_of(bits_of(x) | kSignBit); }  // -|x|
 inline bool is_nan(float x) { return x != x; }
 template <class V>
 inline V select(bool take_first, V first, V second) {
@@ -182,8 +248,8 @@ inline V select(bool take_first, V first, V second) {
 }
 // a > b ? a : b and a < b ? a : b: the rule of the x86 max and min instructions, which give b
 // when either operand is NaN and when the operands are equal (+0 and -0 included).
-inline float max_or_second(float a, float b) { return a > b ? a : b; }
-inline float min_or_second(float a, float b) { return a < b ? a : b; }
+inline F32x1 max_or_second(float a, float b) { return a > b ? a : b; }
+inline F32x1 min_or_second(float a, float b) { return a < b ? a : b; }
 inline double max_or_second(double a, double b) { return a > b ? a : b; }
 inline double min_or_second(double a, double b) { return a < b ? a : b; }
 inline int64_t max_or_second(int64_t a, int64_t b) { return a > b ? a : b; }
@@ -193,9 +259,16 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
 // to odd in double (the nearest double is moved one step toward zero when it was rounded away,
 // then its last bit is set where the sum was inexact), and that rounded once to float is the
 // exact value rounded once, since 53 >= 2 * 24 + 2 bits. Infinities and NaNs pass through.
-inline float mul_add(float a, float b, float c) {
+// The rounding to odd is needed only where the double sum lies exactly halfway between two
+// floats (the 29 bits below a float's 24 are 1 and zeros), or below the normal floats, whose
+// grid is coarser: everywhere else the double sum is on the same side of every halfway point
+// as the exact one, and rounds to the same float.
+inline F32x1 mul_add(float a, float b, float c) {
   const double p = static_cast<double>(a) * static_cast<double>(b);
   const double s = p + static_cast<double>(c);
+  const uint64_t bits = __builtin_bit_cast(uint64_t, s);
+  if ((bits & 0x1FFFFFFFu) != 0x10000000u && !(__builtin_fabs(s) < 0x1p-126))
+    return static_cast<float>(s);
   const double back = s - p;
   const double error = (p - (s - back)) + (static_cast<double>(c) - back);  // exact: s + error
   if (error == 0 || !(s - s == 0)) return static_cast<float>(s);
@@ -204,20 +277,20 @@ inline float mul_add(float a, float b, float c) {
   return static_cast<float>(__builtin_bit_cast(double, u | 1));
 }
 // One correctly rounded square root (sqrtss; -fno-math-errno keeps it a single instruction).
-inline float sqrt_rounded(float x) { return __builtin_sqrtf(x); }
+inline F32x1 sqrt_rounded(float x) { return __builtin_sqrtf(x); }
 
 // Unbiased exponent; 128 for infinities and NaNs.
 inline int exponent_of(uint32_t u) { return static_cast<int>((u >> 23) & 0xff) - 127; }
 
 // For |x| >= 2^23, infinities and NaNs the roundings return x. A NaN comes back quiet (x + x),
 // as the vector rounding instructions return it, so every path gives the same bits.
-inline float integral_passthrough(float x) { return is_nan(x) ? x + x : x; }
+inline F32x1 integral_passthrough(float x) { return is_nan(x) ? x + x : x; }
 
 // Rounds to an integral value in a fixed direction, whatever the rounding mode: clears the
 // fraction bits (toward zero), then steps one unit away from zero on the side the direction
 // points to when a fraction was cleared. Zeros and results of magnitude below 1 keep the sign.
 template <Toward kDirection>
-inline float directed_integral(float x) {
+inline F32x1 directed_integral(float x) {
   uint32_t u = bits_of(x);
   const int e = exponent_of(u);
   if (e >= 23) return integral_passthrough(x);
@@ -234,14 +307,14 @@ inline float directed_integral(float x) {
   return float_of((u & kSignBit) | (away ? 0x3f800000u : 0u));  // ±1 or ±0
 }
 
-inline float floor_integral(float x) { return directed_integral<Toward::negative>(x); }
-inline float ceil_integral(float x) { return directed_integral<Toward::positive>(x); }
-inline float trunc_integral(float x) { return directed_integral<Toward::zero>(x); }
+inline F32x1 floor_integral(float x) { return directed_integral<Toward::negative>(x); }
+inline F32x1 ceil_integral(float x) { return directed_integral<Toward::positive>(x); }
+inline F32x1 trunc_integral(float x) { return directed_integral<Toward::zero>(x); }
 
 // In the current rounding direction (to nearest, ties to even, by default). Adding and
 // subtracting 2^23 with the sign of x leaves the rounded integral value, because every float
 // of magnitude in [2^23, 2^24) is an integer; the sign of x is put back so that zeros keep it.
-inline float round_integral(float x) {
+inline F32x1 round_integral(float x) {
   if (!(clear_sign(x) < 0x1p23f)) return integral_passthrough(x);
   const float shift = float_of(bits_of(0x1p23f) | (bits_of(x) & kSignBit));
   const float r = (x + shift) - shift;
@@ -250,7 +323,7 @@ inline float round_integral(float x) {
 
 // SLEEF's one-lane forms, one for each line of the SLEEF list.
 #define SWATH_SLEEF_BOUND(fn, bound, form) \
-  inline float sleef_##fn##_##bound(float x) { return SWATH_SLEEF_SCALAR_NAME(fn, bound)(x); }
+  inline F32x1 sleef_##fn##_##bound(float x) { return SWATH_SLEEF_SCALAR_NAME(fn, bound)(x); }
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
 #include "lists/sleef_functions.def"
 #undef SWATH_SLEEF_FUNCTION

@@ -19,20 +19,33 @@ import swath as _swath
 
 
 def _row(kernel):
-    """The table row of a kernel function, a function name or a kernel name."""
-    name = kernel if isinstance(kernel, str) else getattr(kernel, "__name__", None)
+    """The table row of one of swath's kernel functions, a function name or a kernel name.
+
+    A function is recognised by identity, never by its ``__name__``: ``np.exp`` or the builtin
+    ``abs`` is not ``swath.exp`` or ``swath.abs``.
+    """
     for row in _swath.kernels():
-        if name in (row.function, row.name):
+        if isinstance(kernel, str):
+            if kernel in (row.function, row.name):
+                return row
+        elif kernel is getattr(_swath, row.function, None):
             return row
-    raise ValueError(f"swath.dask.map: {kernel!r} is not a Swath kernel")
+    if isinstance(kernel, str):
+        raise ValueError(f"swath.dask.map: {kernel!r} names no Swath kernel")
+    raise TypeError(f"swath.dask.map: {kernel!r} is not one of swath's kernel functions: pass "
+                    "the function itself (swath.exp) or its name (\"exp\"), and its keywords "
+                    "to map")
 
 
 def map(kernel, *arrays, **params):  # noqa: A001 - the module's one verb, used as swath.dask.map
     """Apply a kernel chunk by chunk to Dask arrays of the kernel's input dtypes.
 
-    ``kernel`` is a kernel function (``swath.exp``), its name (``"exp"``) or its kernel name
+    ``kernel`` is one of swath's kernel functions (``swath.exp``; not ``np.exp``, nor a
+    ``functools.partial``: pass its keywords here), its name (``"exp"``) or its kernel name
     (``"ExpKernel"``); ``arrays`` are the arrays it reads, in record order (anything
-    ``dask.array.asarray`` takes; they are rechunked to common chunks); ``params`` are the
+    ``dask.array.asarray`` takes). Several arrays are broadcast to one shape by NumPy's rules
+    (ValueError here if they do not broadcast) and rechunked to the chunks of the first that
+    has the whole shape, so that the kernel sees blocks of one shape. ``params`` are the
     function's keywords (its parameters, threads=, range_size=). Returns a Dask array of the
     output dtype, or a tuple of them in record order for a kernel that writes several arrays.
     Each chunk's outputs are made by the kernel's call on that chunk. A wrong dtype is a
@@ -55,6 +68,17 @@ def map(kernel, *arrays, **params):  # noqa: A001 - the module's one verb, used 
             raise TypeError(f"swath.dask.map: {row.function} ({row.name}): {info.name} has dtype "
                             f"{array.dtype}, but the kernel reads {info.dtype} "
                             "(arrays are never cast)")
+    if len(arrays) > 1:
+        try:
+            shape = _np.broadcast_shapes(*(a.shape for a in arrays))
+        except ValueError as e:
+            shapes = ", ".join(str(a.shape) for a in arrays)
+            raise ValueError(f"swath.dask.map: {row.function} ({row.name}): the arrays' shapes "
+                             f"{shapes} do not broadcast") from e
+        # The chunks of the first array that has the whole shape, else of the first array.
+        whole = next((a for a in arrays if a.shape == shape), arrays[0])
+        chunks = _da.broadcast_to(whole, shape).chunks
+        arrays = [_da.broadcast_to(a, shape).rechunk(chunks) for a in arrays]
     ndim = arrays[0].ndim
     if len(writes) == 1:
         dtype = writes[0].dtype

@@ -47,11 +47,34 @@ def test_map_picks_dtypes_and_returns_each_output(x):
     (swath.range, [da.zeros(4, dtype=np.float32)], TypeError, "reads no array"),
     (swath.pack_float_pair_to_uint32, [da.zeros(4, dtype=np.float32)], TypeError,
      "reads 2 array"),
-    ("nonesuch", [da.zeros(4)], ValueError, "not a Swath kernel"),
+    ("nonesuch", [da.zeros(4)], ValueError, "names no Swath kernel"),
+    # Functions named like a kernel's are not that kernel: the row is never found by __name__.
+    (np.exp, [da.zeros(4, dtype=np.float32)], TypeError, "not one of swath's kernel functions"),
+    (abs, [da.zeros(4, dtype=np.float32)], TypeError, "not one of swath's kernel functions"),
+    (functools.partial(swath.clip, max_value=1.0), [da.zeros(4, dtype=np.float32)], TypeError,
+     "not one of swath's kernel functions"),
+    (swath.pack_float_pair_to_uint32,
+     [da.zeros(4, dtype=np.float32), da.zeros(5, dtype=np.float32)], ValueError,
+     r"shapes \(4,\), \(5,\) do not broadcast"),
 ])
 def test_map_refuses_bad_requests(kernel, arrays, error, message):
     with pytest.raises(error, match=message):
         swath.dask.map(kernel, *arrays)
+
+
+def test_map_rechunks_and_broadcasts_inputs_chunked_differently():
+    words = np.arange(6 * 100, dtype=np.uint32).reshape(6, 100) * 0x10003
+    # The kernel's halves: each in the low mantissa bits of a float of exponent 1.0.
+    low = (0x3F800000 | (words & 0xFFFF)).view(np.float32)
+    high = (0x3F800000 | (words >> 16)).view(np.float32)
+    packed = swath.dask.map(swath.pack_float_pair_to_uint32, da.from_array(low, chunks=(4, 30)),
+                            da.from_array(high, chunks=(5, 40)))
+    assert packed.chunks == ((4, 2), (30, 30, 30, 10))
+    assert np.array_equal(packed.compute(), words)
+    # One row of highs against every row of lows, and the two outputs of a split, likewise.
+    row = swath.dask.map(swath.pack_float_pair_to_uint32, da.from_array(low, chunks=(3, 50)),
+                         da.from_array(high[2], chunks=7))
+    assert np.array_equal(row.compute(), (words & 0xFFFF) | (words[2] >> 16 << 16))
 
 
 @pytest.mark.filterwarnings("ignore::DeprecationWarning:tornado")

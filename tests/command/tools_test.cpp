@@ -679,9 +679,6 @@ TEST_F(ToolsTest, DemoMatchesTheScalarPathForEveryBuiltKernel) {
   }
 }
 
-// A tiny run's report: every kernel named, in cache on one thread and at --n on --threads, each
-// with its rates and the ratios of the yardsticks it has (the copy always; the bare loop of its
-// SLEEF function and of its steps where it has them); the chart beside it. No timing is judged.
 #if defined(__aarch64__)
 // The yardsticks are x86-64 loops: an AArch64 build's bench says so, in one line, and fails.
 TEST_F(ToolsTest, BenchSaysAnAarch64BuildHasNoYardsticks) {
@@ -692,6 +689,10 @@ TEST_F(ToolsTest, BenchSaysAnAarch64BuildHasNoYardsticks) {
   EXPECT_EQ(o.out, "");
 }
 #else
+// A tiny run's report: every kernel named, in cache on one thread and at --n on --threads, each
+// with its rates and the ratios of the yardsticks it has (the copy always; the bare loop of its
+// SLEEF function and of its steps where it has them; at --n the fastest of the copies); the chart
+// beside it. No timing is judged.
 TEST_F(ToolsTest, BenchReportsEachKernelsRatesAndYardsticks) {
   const Outcome o = swath(
       "bench ExpKernel RangeKernel NegKernel CastDoubleToFloatKernel --n 3000 --threads 2 "
@@ -728,6 +729,9 @@ TEST_F(ToolsTest, BenchReportsEachKernelsRatesAndYardsticks) {
       }
       EXPECT_EQ(ratios, expected[i].ratios);
     }
+    // The large job's copy is the fastest of the three ways of writing.
+    const std::set<std::string> ways{"cached", "streamed", "memcpy"};
+    EXPECT_EQ(ways.count(k.at("memory").at("copyStores").get<std::string>()), 1u);
     EXPECT_NE(o.out.find(expected[i].name), std::string::npos);
   }
   const std::string svg = read_text(path("bench.svg"));
@@ -849,7 +853,7 @@ TEST_F(ToolsTest, BenchChartIsLaidOutForAnyNumberOfKernels) {
         << joined["title"];
     EXPECT_EQ(joined["legend"],
               "in cache, 16K elements on 1 thread, against the bare loop of its steps or SLEEF "
-              "function, else the copy 3000 elements on 2 threads, against the copy");
+              "function, else the copy 3000 elements on 2 threads, against the fastest copy");
     for (const char* swatch : {"class=\"cache\"/>", "class=\"memory\"/>"})
       EXPECT_NE(svg.find(swatch), std::string::npos) << swatch;
     std::set<std::string> families;

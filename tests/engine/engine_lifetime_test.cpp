@@ -180,11 +180,7 @@ TEST(EngineLifetime, AnEngineMadeBeforeAForkRefusesJobsInTheChild) {
     EXPECT_EQ(bare.message, expected);
     EXPECT_EQ(out, 0);
     engine.reset();
-#if defined(__SANITIZE_THREAD__)
-    constexpr int kOwnThreads = 1;  // ThreadSanitizer starts no thread in a forked child
-#else
-    constexpr int kOwnThreads = 3;
-#endif
+    constexpr int kOwnThreads = swath::test::forked_child_threads(3);
     Engine own(library, {.threads = kOwnThreads});
     EXPECT_TRUE(sqrt_works(own, {.threads = kOwnThreads, .rangeSize = 1}));
     EXPECT_TRUE(sqrt_works(own, {.threads = 1}));

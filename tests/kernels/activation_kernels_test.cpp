@@ -38,14 +38,15 @@ std::vector<CaseTable> tables() {
         exactly(-100.0f, -0.0f), exactly(5.35f, 5.35f), exactly(100.0f, 100.0f),
         in_class(0xC0B16873u) /* -5.544 */, in_class(0x40AB1DE7u) /* 5.3474 */}},
       // exp(-|x|) drops below half an ulp of 1 past -16.6355: +0, then the log of the float
-      // after 1.
+      // after 1, ln(1 + 2^-23) correctly rounded (0x33FFFFFF; 2^-23 itself, one above, is
+      // as far within the bound).
       {"SoftplusKernel",
        0,
        0,
        {bits(0x00000000u, 0x3F317218u), a_nan(kNaN), exactly(kInf, kInf), exactly(-kInf, 0.0f),
-        bits(0xC1851592u, 0x00000000u), exactly(-100.0f, 0.0f),
-        about(float_of(0xC1851591u), 1.1920929e-7f), exactly(16.0f, 16.0f), exactly(100.0f, 100.0f),
-        exactly(1e30f, 1e30f), in_class(0xBF800000u), in_class(0x3F800000u)}},
+        bits(0xC1851592u, 0x00000000u), exactly(-100.0f, 0.0f), bits(0xC1851591u, 0x33FFFFFFu),
+        exactly(16.0f, 16.0f), exactly(100.0f, 100.0f), exactly(1e30f, 1e30f),
+        in_class(0xBF800000u), in_class(0x3F800000u)}},
       {"HardSwishKernel",
        0,
        0,

@@ -27,9 +27,11 @@ std::vector<CaseTable> tables() {
       in_class(0x3F800001u)};
   CaseTable log{"LogKernel", 0, 0, logarithm_specials};
   log.cases.push_back(about(float_of(0x00000001u), -103.27893f));
+  // ln 2 correctly rounded: Softplus(0) is this value.
+  log.cases.push_back(bits(0x40000000u, 0x3F317218u));
   CaseTable log2{"Log2Kernel", 0, 0, logarithm_specials};
   // Exact powers of two give exactly their exponent, subnormal ones included.
-  for (int k : {-149, -140, -127, -126, -1, 1, 2, 64, 127}) {
+  for (int k = -149; k <= 127; ++k) {
     log2.cases.push_back(exactly(std::ldexp(1.0f, k), static_cast<float>(k)));
   }
   CaseTable log10{"Log10Kernel", 0, 0, logarithm_specials};
@@ -44,10 +46,15 @@ std::vector<CaseTable> tables() {
        0,
        0,
        {exactly(0.0f, 1.0f), exactly(-0.0f, 1.0f), exactly(-kInf, 0.0f), exactly(kInf, kInf),
-        a_nan(kNaN), about(float_of(0x42B17217u), 3.4027985e38f), bits(0x42B17218u, 0x7F800000u),
-        exactly(100.0f, kInf), exactly(-104.0001f, 0.0f), exactly(-1000.0f, 0.0f),
-        in_class(0xC2AE0000u) /* -87 */, in_class(0xC2C80000u) /* -100, subnormal */,
-        about(1.0f, 2.7182817f)}},
+        a_nan(kNaN),
+        // The largest finite result, correctly rounded, and overflow from the next float on.
+        bits(0x42B17217u, 0x7F7FFF84u), bits(0x42B17218u, 0x7F800000u), exactly(100.0f, kInf),
+        // Exactly +0 below -104 (the bound alone would allow the smallest subnormal).
+        bits(0xC2D00001u, 0x00000000u), exactly(-104.0001f, 0.0f), exactly(-1000.0f, 0.0f),
+        // 1e-5 (Expm1's threshold) and arguments so small that e^y rounds to 1 (Erf's zeros).
+        bits(0x3727C5ACu, 0x3F800054u), bits(0x2A800000u, 0x3F800000u),
+        bits(0xAA800000u, 0x3F800000u), in_class(0xC2AE0000u) /* -87 */,
+        in_class(0xC2C80000u) /* -100, subnormal */, about(1.0f, 2.7182817f)}},
       {"Log1pKernel",
        0,
        0,
@@ -68,7 +75,7 @@ std::vector<CaseTable> tables() {
         exactly(1000.0f, kInf), a_nan(kNaN), about(1.0f, 1.7182817f),
         // The series just below 1e-5 (either sign); exp(x) - 1 at 1e-5 itself.
         bits(0x3727C5ABu, 0x3727C5E2u), bits(0xB727C5ABu, 0xB727C574u),
-        about(float_of(0x3727C5ACu), 1.0013580e-5f), in_class(0xB727C5ACu)}},
+        bits(0x3727C5ACu, 0x37280000u), in_class(0xB727C5ACu)}},
   };
 }
 

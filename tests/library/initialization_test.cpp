@@ -226,5 +226,55 @@ TEST(Initialization, WithoutAnAbortFunctionNoKernelRuns) {
   EXPECT_EQ(code, 128 + test::kTrapSignal);
 }
 
+// A kernel run before the host has bound what it calls stops at a trap instruction (SIGILL; SIGTRAP
+// on AArch64) at its first call of an unbound slot, never through a null address: before any
+// resolver ran, before swath_setup_abort, or when only another kernel's resolver ran. The safety
+// handles are out of date, so the checked kernels reach their host checks.
+struct EarlyRun {
+  const char* what;
+  bool initialize;  // swath_initialize, or else only SqrtKernel's resolver (when bindSqrt)
+  bool bindSqrt;
+  bool setupAbort;
+  const char* kernel;
+};
+const EarlyRun kEarlyRuns[] = {
+    {"nothing bound", false, false, false, "SqrtKernel"},
+    {"initialized, abort not set up", true, false, false, "SqrtKernel"},
+    {"only SqrtKernel bound", false, true, true, "CastHalfToFloatKernel"},
+    {"only SqrtKernel bound", false, true, true, "CastFloatToHalfKernel"},
+    {"only SqrtKernel bound", false, true, true, "UnpackUInt32ToFloatPairKernel"},
+    {"only SqrtKernel bound", false, true, true, "PackFloatPairToUInt32Kernel"},
+};
+
+TEST(Initialization, AKernelRunBeforeItsSlotsAreBoundStopsAtATrap) {
+  for (const EarlyRun& c : kEarlyRuns) {
+    SCOPED_TRACE(std::string(c.what) + ", " + c.kernel);
+    const int code = test::run_in_child([&] {
+      const Library lib = Library::open(test::library_path(), /*freshImage=*/true);
+      if (c.initialize) export_of<InitializeFn>(lib, SWATH_INITIALIZE)(&host_function);
+      if (c.bindSqrt)
+        export_of<InitializeFn>(
+            lib, SWATH_BIND_PREFIX + std::string(find_kernel("SqrtKernel")->id))(&host_function);
+      if (c.setupAbort) export_of<SetupAbortFn>(lib, SWATH_SETUP_ABORT)(&frame_chain_slot);
+      test::GenericJob job(*find_kernel(c.kernel), 300, 11);
+      job.versionWord = 8;
+      Engine engine(EngineOptions{.threads = 2});
+      engine.run_entry(lib.entry(*job.kernel), *job.kernel, job.job(), job.length,
+                       {.rangeSize = 64});
+    });
+    EXPECT_EQ(code, 128 + test::kTrapSignal);
+  }
+}
+
+// swath_setup_abort before any resolver has run has no abort to forward to: it stops at a trap
+// itself rather than leave an abort path that ends nowhere.
+TEST(Initialization, SettingUpTheAbortBeforeBindingStopsAtATrap) {
+  const int code = test::run_in_child([] {
+    const Library lib = Library::open(test::library_path(), /*freshImage=*/true);
+    export_of<SetupAbortFn>(lib, SWATH_SETUP_ABORT)(&frame_chain_slot);
+  });
+  EXPECT_EQ(code, 128 + test::kTrapSignal);
+}
+
 }  // namespace
 }  // namespace swath

@@ -145,19 +145,33 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// NaNs with payloads, quiet and signalling, of both signs: where an input NaN meets a parameter
+// NaN (or two parameters meet), which one's payload the result keeps shows.
+constexpr float kQuietPayload = __builtin_bit_cast(float, 0x7FD00001u);
+constexpr float kSignallingPayload = __builtin_bit_cast(float, 0xFF812345u);
+
 // Each row is one parameter set; a kernel's k-th parameter of a type takes column k.
 constexpr float kF32Params[][2] = {
-    {0.5f, 1.0f},  {kNaN, 2.0f},  {-1.0f, kNaN},     {5.0f, 1.0f},
-    {-0.0f, 0.0f}, {2.0f, -1.0f}, {0x1p-149f, 3.0f},  // a subnormal: its reciprocal overflows, its
-                                                      // quotients do not
+    {0.5f, 1.0f},
+    {kNaN, 2.0f},
+    {-1.0f, kNaN},
+    {5.0f, 1.0f},
+    {-0.0f, 0.0f},
+    {2.0f, -1.0f},
+    {0x1p-149f, 3.0f},  // a subnormal: its reciprocal overflows, its quotients do not
+    {kSignallingPayload, kQuietPayload},
+    {kQuietPayload, 1.0f},
+    {1.0f, kSignallingPayload},
 };
 constexpr int32_t kI32Params[][2] = {
-    {3, -7}, {INT32_MIN, -1}, {0, INT32_MAX}, {-1, 1}, {1, 0}, {65536, 12345}, {-2, 100},
+    {3, -7},        {INT32_MIN, -1}, {0, INT32_MAX}, {-1, 1}, {1, 0},
+    {65536, 12345}, {-2, 100},       {7, 7},         {-5, 2}, {1, -1},
 };
-constexpr uint8_t kU8Params[][2] = {{128, 0}, {0, 1},   {255, 255}, {7, 128},
-                                    {1, 2},   {200, 3}, {3, 9}};
-constexpr uint8_t kB8Params[][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}, {2, 1}, {1, 255}, {0, 7}};
-constexpr int kParamSets = 8;  // set 0: the table's usual values; then the rows above
+constexpr uint8_t kU8Params[][2] = {{128, 0}, {0, 1}, {255, 255}, {7, 128}, {1, 2},
+                                    {200, 3}, {3, 9}, {12, 250},  {1, 1},   {254, 0}};
+constexpr uint8_t kB8Params[][2] = {{1, 1},   {1, 0}, {0, 1}, {0, 0}, {2, 1},
+                                    {1, 255}, {0, 7}, {1, 1}, {0, 0}, {3, 0}};
+constexpr int kParamSets = 11;  // set 0: the table's usual values; then the rows above
 
 }  // namespace
 
@@ -245,11 +259,12 @@ std::vector<std::byte> GenericJob::outputs() const {
 
 bool nan_bits_fixed(const KernelInfo& kernel) { return kernel.accuracy.nanBitsFixed; }
 
-std::string compare_outputs(const GenericJob& expected, const GenericJob& actual, int maxUlp) {
+std::string compare_outputs(const GenericJob& expected, const GenericJob& actual, int maxUlp,
+                            bool nanBits) {
   std::ostringstream report;
   int shown = 0;
   std::size_t mismatches = 0;
-  const bool nanAsNan = !nan_bits_fixed(*expected.kernel);
+  const bool nanAsNan = !nanBits && !nan_bits_fixed(*expected.kernel);
   for (std::size_t a = 0; a < expected.arrays.size(); ++a) {
     if (expected.is_input(a)) continue;
     const ElemType type = expected.elem_type(a);
@@ -302,7 +317,7 @@ std::string compare_outputs(const GenericJob& expected, const GenericJob& actual
 
 // ---- Processes ----------------------------------------------------------------------------
 
-int run_in_child(const std::function<void()>& body) {
+int run_in_child(const std::function<void()>& body, std::chrono::seconds limit) {
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = fork();
@@ -314,8 +329,7 @@ int run_in_child(const std::function<void()>& body) {
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
   // A child that hangs is killed after a time limit, so that the test fails instead of hanging.
-  constexpr auto kLimit = std::chrono::seconds(300);
-  const auto deadline = std::chrono::steady_clock::now() + kLimit;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   for (;;) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -324,7 +338,7 @@ int run_in_child(const std::function<void()>& body) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      ADD_FAILURE() << "the child process did not end within " << kLimit.count() << " s";
+      ADD_FAILURE() << "the child process did not end within " << limit.count() << " s";
       return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

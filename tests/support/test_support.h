@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -116,7 +117,8 @@ struct GenericJob {
 };
 
 // Scalar parameter values of set `paramSet` (sets cycle): set 0 the kernel table's usual values,
-// then ordinary values, NaNs in each place, swapped bounds, signed zeros, a subnormal. How
+// then ordinary values, NaNs in each place, swapped bounds, signed zeros, a subnormal, NaNs
+// with payloads (signalling and quiet) in one place and in both. How
 // many sets there are.
 int param_set_count();
 
@@ -125,7 +127,9 @@ int param_set_count();
 // and binary32 results may differ by up to maxUlp units in the last place (same sign,
 // neighbours on the float lattice); other types compare bytes. Returns an empty string on a
 // match, otherwise a description of the first few differences with the input bits.
-std::string compare_outputs(const GenericJob& expected, const GenericJob& actual, int maxUlp = 0);
+// With nanBits, NaNs compare bit for bit whatever the kernel.
+std::string compare_outputs(const GenericJob& expected, const GenericJob& actual, int maxUlp = 0,
+                            bool nanBits = false);
 // True for kernels whose float NaN results are fixed bit for bit.
 bool nan_bits_fixed(const KernelInfo& kernel);
 
@@ -140,8 +144,19 @@ inline constexpr int kTrapSignal = SIGILL;
 
 // Runs `body` in a forked child and returns its exit code: 0 when the body returned without a
 // GoogleTest failure, 1 after a failure, 128 + n when signal n ended it, -1 when it could not be
-// forked or waited for, or when it did not end within 300 s (it is then killed, and the test
+// forked or waited for, or when it did not end within `limit` (it is then killed, and the test
 // fails). The child's failures are printed by the child; the caller asserts on the code.
-int run_in_child(const std::function<void()>& body);
+// The threads an engine made in a forked child may have: `wanted`, but 1 under ThreadSanitizer,
+// which starts no thread in a child forked from a process that has several.
+constexpr int forked_child_threads(int wanted) {
+#if defined(__SANITIZE_THREAD__)
+  return (void)wanted, 1;
+#else
+  return wanted;
+#endif
+}
+
+int run_in_child(const std::function<void()>& body,
+                 std::chrono::seconds limit = std::chrono::seconds(300));
 
 }  // namespace swath::test

@@ -107,6 +107,10 @@ TEST_F(CheckedBufferTest, FailureTextsAreExact) {
       // largest int32, so this window is the whole array.
       {INT32_MIN, 0, INT32_MAX, INT32_MIN, length_message("-2147483648", "-2147483648")},
       {INT32_MAX, INT32_MIN, -2, -1, window_message("-1", "-2147483648", "-2")},
+      // Inside a window that reaches past [0, length - 1]: refused for the length.
+      {10, 0, 255, 10, length_message("10", "10")},
+      {10, -3, 9, -3, length_message("-3", "10")},
+      {-1, 0, 255, 0, length_message("0", "-1")},
   };
   ASSERT_EQ(length_message("-2147483648", "-2147483648").size(), 57u);
   ASSERT_EQ(kSentence.size(), 185u);
@@ -126,12 +130,12 @@ TEST_F(CheckedBufferTest, FailureTextsAreExact) {
     EXPECT_EQ(g_readChecks + g_writeChecks, 0);
   }
 
-  // The longest window line, 98 characters plus the sentence, straight from the report (no
-  // index inside a window can fail with it).
-  const CheckedBuffer b = buffer(nullptr, INT32_MAX, INT32_MIN, INT32_MIN);
-  const auto longest = attempt([&] { ReportIndexFailure(b, INT32_MIN); });
+  // The longest window line, 98 characters plus the sentence: an empty window whose bounds
+  // are both 11 characters long, and an index below it.
+  const CheckedBuffer b = buffer(nullptr, INT32_MAX, INT32_MIN + 1, INT32_MIN);
+  const auto longest = attempt([&] { (void)CheckedRead<uint32_t>(b, INT32_MIN); });
   ASSERT_TRUE(longest);
-  const std::string expected = window_message("-2147483648", "-2147483648", "-2147483648");
+  const std::string expected = window_message("-2147483648", "-2147483647", "-2147483648");
   EXPECT_EQ(expected.size(), 98u + 185u);
   EXPECT_EQ(longest->message, expected);
 }

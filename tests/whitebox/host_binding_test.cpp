@@ -85,13 +85,15 @@ struct Slots {
   bool operator==(const Slots&) const = default;
 };
 
-Slots slots() {
-  const HostFunctionTable& t = hostFunctions;
+Slots slots_of(const HostFunctionTable& t) {
   return {
       as_address(t.abort),       as_address(t.keptAbort),         as_address(t.frameChainAccessor),
       as_address(t.claimRange),  as_address(t.patchRangeWindows), as_address(t.halfToFloat),
       as_address(t.floatToHalf), as_address(t.checkWrite),        as_address(t.checkRead)};
 }
+Slots slots() { return slots_of(hostFunctions); }
+// What each slot holds before it is bound.
+const Slots kUnbound = slots_of(kUnboundHostFunctions);
 
 std::string describe(const Slots& s) {
   char text[400];
@@ -105,7 +107,7 @@ std::string describe(const Slots& s) {
 class HostBinding : public ::testing::Test {
  protected:
   void SetUp() override {
-    hostFunctions = HostFunctionTable{};  // as loaded: every slot null
+    hostFunctions = kUnboundHostFunctions;  // as loaded
     g_chainHead = nullptr;
     g_abortCalls = 0;
     g_abortType = g_abortMessage = nullptr;
@@ -115,8 +117,8 @@ class HostBinding : public ::testing::Test {
 TEST_F(HostBinding, InitializeFillsEverySlotButTheAbortPath) {
   swath_initialize(&fake_resolver);
   const Slots expected = {fake_address(SWATH_HOST_ABORT),
-                          nullptr,
-                          nullptr,
+                          kUnbound.keptAbort,
+                          kUnbound.frameChainAccessor,
                           fake_address(SWATH_HOST_CLAIM_RANGE),
                           fake_address(SWATH_HOST_PATCH_RANGE_WINDOWS),
                           fake_address(SWATH_HOST_HALF_TO_FLOAT),
@@ -155,33 +157,34 @@ TEST_F(HostBinding, EachResolverFillsOnlyItsOwnSlots) {
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
   };
-  const auto only = [](const char* extra, const char* name) {
-    return extra && std::strcmp(extra, name) == 0 ? fake_address(name) : nullptr;
+  const auto only = [](const char* extra, const char* name, void* unbound) {
+    return extra && std::strcmp(extra, name) == 0 ? fake_address(name) : unbound;
   };
   bool sawHalfToFloat = false;
   for (const Row& row : rows) {
-    hostFunctions = HostFunctionTable{};
+    hostFunctions = kUnboundHostFunctions;
     row.bind(&fake_resolver);
     const Slots expected = {fake_address(SWATH_HOST_ABORT),
-                            nullptr,
-                            nullptr,
+                            kUnbound.keptAbort,
+                            kUnbound.frameChainAccessor,
                             fake_address(SWATH_HOST_CLAIM_RANGE),
                             fake_address(SWATH_HOST_PATCH_RANGE_WINDOWS),
-                            only(row.extra, SWATH_HOST_HALF_TO_FLOAT),
-                            only(row.extra, SWATH_HOST_FLOAT_TO_HALF),
-                            only(row.extra, SWATH_HOST_CHECK_WRITE),
-                            only(row.extra, SWATH_HOST_CHECK_READ)};
+                            only(row.extra, SWATH_HOST_HALF_TO_FLOAT, kUnbound.halfToFloat),
+                            only(row.extra, SWATH_HOST_FLOAT_TO_HALF, kUnbound.floatToHalf),
+                            only(row.extra, SWATH_HOST_CHECK_WRITE, kUnbound.checkWrite),
+                            only(row.extra, SWATH_HOST_CHECK_READ, kUnbound.checkRead)};
     EXPECT_EQ(slots(), expected) << row.name << ": " << describe(slots());
     sawHalfToFloat |= std::strcmp(row.name, "CastHalfToFloatKernel") == 0;
   }
   EXPECT_TRUE(sawHalfToFloat);
 
-  hostFunctions = HostFunctionTable{};
+  hostFunctions = kUnboundHostFunctions;
   swath_bind_555042b7a513cf04aa2b5b588bbf50d4(&fake_resolver);
-  EXPECT_EQ(slots(), (Slots{fake_address(SWATH_HOST_ABORT), nullptr, nullptr,
-                            fake_address(SWATH_HOST_CLAIM_RANGE),
+  EXPECT_EQ(slots(), (Slots{fake_address(SWATH_HOST_ABORT), kUnbound.keptAbort,
+                            kUnbound.frameChainAccessor, fake_address(SWATH_HOST_CLAIM_RANGE),
                             fake_address(SWATH_HOST_PATCH_RANGE_WINDOWS),
-                            fake_address(SWATH_HOST_HALF_TO_FLOAT), nullptr, nullptr, nullptr}))
+                            fake_address(SWATH_HOST_HALF_TO_FLOAT), kUnbound.floatToHalf,
+                            kUnbound.checkWrite, kUnbound.checkRead}))
       << describe(slots());
 }
 

@@ -20,11 +20,23 @@ struct CopyShape {
   friend bool operator==(const CopyShape&, const CopyShape&) = default;
 };
 
-// The byte-matched copies that exist: the element sizes of the kernel table other than 4 -> 4.
+// The byte-matched copies that exist: the element sizes of the kernel table other than 4 -> 4,
+// which the float copy (copy_entry) moves through the cache, then 4 -> 4 itself, for the copies
+// that write otherwise.
 inline constexpr CopyShape kCopyShapes[] = {
-    {0, 0, 4, 0}, {1, 0, 4, 0}, {2, 0, 4, 0}, {8, 0, 4, 0},
-    {4, 0, 1, 0}, {4, 0, 2, 0}, {4, 4, 4, 0}, {4, 0, 4, 4},
+    {0, 0, 4, 0}, {1, 0, 4, 0}, {2, 0, 4, 0}, {8, 0, 4, 0}, {4, 0, 1, 0},
+    {4, 0, 2, 0}, {4, 4, 4, 0}, {4, 0, 4, 4}, {4, 0, 4, 0},
 };
+
+// How a copy writes its outputs: through the cache; with non-temporal stores (each line goes
+// to memory without being read into the cache first), from where every output is aligned to
+// the vector, the elements before through the cache and a store fence after; or by the C
+// library's memcpy, which picks its own stores by size (4 -> 4 only). From memory the fastest
+// of them is the memory limit.
+enum class CopyStores { cached, streamed, memcpy };
+inline constexpr CopyStores kCopyStores[] = {CopyStores::cached, CopyStores::streamed,
+                                             CopyStores::memcpy};
+const char* copy_stores_name(CopyStores stores);  // "cached", "streamed", "memcpy"
 
 // The bytes a kernel reads and writes per element: its first two read arrays and its first two
 // written arrays, by element size.
@@ -47,22 +59,30 @@ struct ByteCopyJob {
   std::byte* out[2];
 };
 
-// The copy of `shape` over a ByteCopyJob through the engine, in the widest width the CPU has;
-// null for a shape not in kCopyShapes.
-KernelEntry byte_copy_entry(CopyShape shape);
+// The copy of `shape` over a ByteCopyJob through the engine, in the widest width the CPU has,
+// writing by `stores`; null for a shape not in kCopyShapes, for 4 -> 4 through the cache (the
+// float copy is that one) and for memcpy of any other shape.
+KernelEntry byte_copy_entry(CopyShape shape, CopyStores stores = CopyStores::cached);
 
-// Its loop in each width (null for a shape not in kCopyShapes).
-JobRangeFn byte_copy_avx512(CopyShape shape);
-JobRangeFn byte_copy_avx2(CopyShape shape);
+// Its loop in each width (null where byte_copy_entry is).
+JobRangeFn byte_copy_avx512(CopyShape shape, CopyStores stores);
+JobRangeFn byte_copy_avx2(CopyShape shape, CopyStores stores);
 
 namespace {
 
+// A vector store through the cache.
+struct CachedStore {
+  template <class V>
+  static void put(std::byte* p, const V& v) {
+    __builtin_memcpy(p, &v, sizeof v);
+  }
+};
+
 // Elements [begin, end): per step of sizeof(V) elements, every load of the step (s vectors from
-// an array of s-byte elements), then every store. With fewer loads than stores the loaded
-// vectors are stored again; with more, the extra ones are folded in with one xor each; a
-// generator's stores write zeros. The last partial step stores
-// byte by byte.
-template <class V, CopyShape kS>
+// an array of s-byte elements), then every store, by Store::put. With fewer loads than stores
+// the loaded vectors are stored again; with more, the extra ones are folded in with one xor
+// each; a generator's stores write zeros. The last partial step stores byte by byte.
+template <class V, CopyShape kS, class Store = CachedStore>
 void copy_bytes(const void* record, int64_t begin, int64_t end) {
   const ByteCopyJob job = *static_cast<const ByteCopyJob*>(record);
   constexpr int64_t kStep = sizeof(V);
@@ -86,11 +106,10 @@ void copy_bytes(const void* record, int64_t begin, int64_t end) {
 #pragma GCC unroll 16
     for (int k = kStores; k < kLoads; ++k) v[k % kStores] ^= v[k];
 #pragma GCC unroll 16
-    for (int k = 0; k < kS.out0; ++k)
-      __builtin_memcpy(out0 + i * kS.out0 + k * kStep, &v[k % kKept], kStep);
+    for (int k = 0; k < kS.out0; ++k) Store::put(out0 + i * kS.out0 + k * kStep, v[k % kKept]);
 #pragma GCC unroll 16
     for (int k = 0; k < kS.out1; ++k)
-      __builtin_memcpy(out1 + i * kS.out1 + k * kStep, &v[(kS.out0 + k) % kKept], kStep);
+      Store::put(out1 + i * kS.out1 + k * kStep, v[(kS.out0 + k) % kKept]);
   }
   for (; i < n; ++i) {
     for (int k = 0; k < kS.out0; ++k)
@@ -100,16 +119,56 @@ void copy_bytes(const void* record, int64_t begin, int64_t end) {
   }
 }
 
-template <class V, std::size_t... k>
-JobRangeFn pick_copy_bytes(CopyShape shape, std::index_sequence<k...>) {
+// The same with non-temporal stores (Stream::put, a vector at an address aligned to its size)
+// from where every output is aligned to sizeof(V), then a store fence (Stream::fence); through
+// the cache throughout where the outputs cannot be aligned alike.
+template <class V, CopyShape kS, class Stream>
+void stream_bytes(const void* record, int64_t begin, int64_t end) {
+  const ByteCopyJob& job = *static_cast<const ByteCopyJob*>(record);
+  constexpr auto kAlign = static_cast<int64_t>(sizeof(V));
+  const auto head_of = [&](const std::byte* base, int size) -> int64_t {
+    if (!size) return 0;
+    const auto at = static_cast<int64_t>(reinterpret_cast<uintptr_t>(base + begin * size) % kAlign);
+    const int64_t bytes = (kAlign - at) % kAlign;
+    return bytes % size ? -1 : bytes / size;
+  };
+  const int64_t head = head_of(job.out[0], kS.out0);
+  const int64_t head1 = head_of(job.out[1], kS.out1);
+  if (head < 0 || head1 < 0 || (kS.out1 && head1 != head) || begin + head >= end) {
+    copy_bytes<V, kS>(record, begin, end);
+    return;
+  }
+  copy_bytes<V, kS>(record, begin, begin + head);
+  copy_bytes<V, kS, Stream>(record, begin + head, end);
+  Stream::fence();
+}
+
+// 4 -> 4 streamed as bytes: one vector loaded and stored per step, the shape of the library's
+// loop, which is faster from memory than every load of a wider step before every store.
+template <class V, class Stream>
+void stream_words(const void* record, int64_t begin, int64_t end) {
+  stream_bytes<V, CopyShape{1, 0, 1, 0}, Stream>(record, begin * 4, end * 4);
+}
+
+template <class V, class Stream, std::size_t... k>
+JobRangeFn pick_copy_bytes(CopyShape shape, CopyStores stores, std::index_sequence<k...>) {
   JobRangeFn fn = nullptr;
-  ((shape == kCopyShapes[k] ? (fn = copy_bytes<V, kCopyShapes[k]>) : fn), ...);
+  const auto one = [&]<CopyShape kS>() {
+    if (shape != kS) return;
+    if (stores == CopyStores::cached && kS != CopyShape{4, 0, 4, 0}) fn = copy_bytes<V, kS>;
+    if (stores == CopyStores::streamed) {
+      fn = kS == CopyShape{4, 0, 4, 0} ? stream_words<V, Stream> : stream_bytes<V, kS, Stream>;
+    }
+  };
+  (one.template operator()<kCopyShapes[k]>(), ...);
   return fn;
 }
 
-template <class V>
-JobRangeFn pick_copy_bytes(CopyShape shape) {
-  return pick_copy_bytes<V>(shape, std::make_index_sequence<std::size(kCopyShapes)>{});
+// The copy of `shape` in vectors V writing by `stores` (memcpy is not one of them).
+template <class V, class Stream>
+JobRangeFn pick_copy_bytes(CopyShape shape, CopyStores stores) {
+  return pick_copy_bytes<V, Stream>(shape, stores,
+                                    std::make_index_sequence<std::size(kCopyShapes)>{});
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <immintrin.h>
 #include <sleef.h>
 
+#include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -169,6 +171,34 @@ RangeFn sleef_scalar_range(SleefLoop fn) {
   return nullptr;
 }
 
+// The byte copies, one entry for each shape and way of writing.
+struct CopyKey {
+  CopyShape shape;
+  CopyStores stores;
+  friend bool operator==(const CopyKey&, const CopyKey&) = default;
+};
+constexpr auto kCopyKeys = [] {
+  std::array<CopyKey, std::size(kCopyShapes) * std::size(kCopyStores)> keys{};
+  std::size_t k = 0;
+  for (const CopyShape& shape : kCopyShapes)
+    for (CopyStores stores : kCopyStores) keys[k++] = {shape, stores};
+  return keys;
+}();
+
+struct Stream16 {
+  static void put(std::byte* p, const Bytes16& v) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(p), reinterpret_cast<const __m128i&>(v));
+  }
+  static void fence() { _mm_sfence(); }
+};
+
+// 4 -> 4 by the C library's memcpy, one call per range.
+void memcpy_range(const void* record, int64_t begin, int64_t end) {
+  const ByteCopyJob& job = *static_cast<const ByteCopyJob*>(record);
+  std::memcpy(job.out[0] + begin * 4, job.in[0] + begin * 4,
+              static_cast<std::size_t>(end - begin) * 4);
+}
+
 constexpr SleefLoop kSleefLoops[] = {
 #define SWATH_SLEEF_BOUND(fn, bound, form) SleefLoop::fn##_##bound,
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
@@ -215,11 +245,29 @@ KernelEntry sleef_entry(SleefLoop fn) {
   });
 }
 
-KernelEntry byte_copy_entry(CopyShape shape) {
-  return entry_among<kCopyShapes>(shape, []<CopyShape kShape>() -> KernelEntry {
-    const JobRangeFn range =
-        pick(byte_copy_avx512(kShape), byte_copy_avx2(kShape), pick_copy_bytes<Bytes16>(kShape));
-    return range ? entry_running<kShape>(range) : nullptr;
+const char* copy_stores_name(CopyStores stores) {
+  switch (stores) {
+    case CopyStores::cached:
+      return "cached";
+    case CopyStores::streamed:
+      return "streamed";
+    case CopyStores::memcpy:
+      return "memcpy";
+  }
+  return "";
+}
+
+KernelEntry byte_copy_entry(CopyShape shape, CopyStores stores) {
+  return entry_among<kCopyKeys>(CopyKey{shape, stores}, []<CopyKey kKey>() -> KernelEntry {
+    JobRangeFn range = nullptr;
+    if constexpr (kKey.stores == CopyStores::memcpy) {
+      range = kKey.shape == CopyShape{4, 0, 4, 0} ? memcpy_range : nullptr;
+    } else {
+      range =
+          pick(byte_copy_avx512(kKey.shape, kKey.stores), byte_copy_avx2(kKey.shape, kKey.stores),
+               pick_copy_bytes<Bytes16, Stream16>(kKey.shape, kKey.stores));
+    }
+    return range ? entry_running<kKey>(range) : nullptr;
   });
 }
 
