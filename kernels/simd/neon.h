@@ -7,10 +7,10 @@
 // pair (kShortChainVectors; the long chains go four at a time, 32 registers holding one per
 // eight: lane_pair.h). Counted over a 16K-element job on one thread (qemu-aarch64 -singlestep
 // -d exec,nochain, instructions executed minus those of the same program without the job), per
-// element, one vector a step against two: Neg 2.02 / 1.40, Exp 17.52 / 17.40, Gelu 30.27 /
-// 27.90, PackFloatPairToUInt32 2.87 / 2.25 (Sinh, a long chain, 13.40 either way). The pair
-// halves the loop's own index, compare and branch per element; where a SLEEF call dominates
-// there is little left to save.
+// element, one vector a step against two: Neg 2.02 / 1.40, PackFloatPairToUInt32 2.87 / 2.25,
+// and, while they called SLEEF's 4-lane forms, Exp 17.52 / 17.40 and Gelu 30.27 / 27.90. The
+// pair halves the loop's own index, compare and branch per element; where a long body
+// dominates there is little left to save.
 //
 // The bits are x86's: every operation is the one IEEE operation the x86 layers use, with the
 // same rules for NaNs (a NaN operand's payload passes through quieted; where both operands are
