@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "kernels/simd/lane_types.h"
+#include "kernels/simd/scalar.h"  // the one-lane forms, which pairs of scalar lanes call
 
 namespace swath {
 namespace {
@@ -140,6 +141,10 @@ inline auto rebind_mask(VectorPair<M> m) {
 SWATH_PAIR_SHIFT(shift_left)
 SWATH_PAIR_SHIFT(shift_right)
 #undef SWATH_PAIR_SHIFT
+template <class M>
+inline bool any_lane(VectorPair<M> m) {
+  return any_lane(m.first) || any_lane(m.second);
+}
 
 // Tuples of vectors (an op's arguments or results) paired element by element, and split again.
 template <class... V>

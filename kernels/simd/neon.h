@@ -302,6 +302,7 @@ inline uint32x4_t raw_bits(Int32x4<L> x) {
 }
 // The same bits read as lanes of type T.
 template <class T, class V>
+requires std::is_same_v<typename LaneTraits<V>::Isa, Neon>
 inline Neon::Vec<T> bit_cast_to(V x) {
   if constexpr (std::is_same_v<T, float>) {
     return float_lanes(raw_bits(x));
@@ -360,6 +361,22 @@ inline F32x4 convert_to_float(F64x4 x) { return vcvt_high_f32_f64(vcvt_f32_f64(x
 template <class L>
 inline I32x4 narrow_to_int32(Int64x4<L> x) {
   return vcombine_s32(vmovn_s64(x.lo), vmovn_s64(x.hi));
+}
+
+// ---- For the trigonometric reductions ------------------------------------------------------
+// table[index] in each lane (NEON has no gather: four loads), and whether a mask holds in some
+// lane (so that a rare path is skipped where no lane needs it).
+template <class L>
+inline bool any_lane(Mask32x4<L> m) {
+  return vmaxvq_u32(m.v) != 0;
+}
+inline U32x4 lookup(const uint32_t* table, U32x4 index) {
+  const uint32x4_t i = vreinterpretq_u32_s32(index.v);
+  uint32x4_t r = vdupq_n_u32(table[vgetq_lane_u32(i, 0)]);
+  r = vsetq_lane_u32(table[vgetq_lane_u32(i, 1)], r, 1);
+  r = vsetq_lane_u32(table[vgetq_lane_u32(i, 2)], r, 2);
+  r = vsetq_lane_u32(table[vgetq_lane_u32(i, 3)], r, 3);
+  return vreinterpretq_s32_u32(r);
 }
 
 // ---- SLEEF's 4-lane forms -------------------------------------------------------------------
