@@ -46,10 +46,11 @@ inline bool operator>(I32x1 a, I32x1 b) { return a.v > b.v; }
 inline bool operator==(I32x1 a, I32x1 b) { return a.v == b.v; }
 
 // One float lane. It converts to and from float, so every one-lane helper takes it as a float;
-// only its sum and product are its own: a single SSE instruction each, in the written operand
-// order, as the vector layers' (in_written_order). Where both operands are NaN the result is the
-// first one's, quieted, on every path; and the compiler can neither swap the operands nor fold a
-// product with 1 into the other operand, which would keep a signalling NaN unquieted.
+// only its sum and product are its own: a single SSE instruction each (FADD and FMUL on
+// AArch64), in the written operand order, as the vector layers' (in_written_order). Where both
+// operands are NaN the result is the first one's, quieted, on every path; and the compiler can
+// neither swap the operands nor fold a product with 1 into the other operand, which would keep a
+// signalling NaN unquieted.
 struct F32x1 {
   float v;
   F32x1() = default;
@@ -61,7 +62,13 @@ struct F32x1 {
 template <bool kMultiply>
 inline F32x1 in_written_order(F32x1 a, F32x1 b) {
   float r;
-#ifdef __AVX__
+#if defined(__aarch64__)
+  if constexpr (kMultiply) {
+    asm("fmul %s0, %s1, %s2" : "=w"(r) : "w"(a.v), "w"(b.v));
+  } else {
+    asm("fadd %s0, %s1, %s2" : "=w"(r) : "w"(a.v), "w"(b.v));
+  }
+#elif defined(__AVX__)
   if constexpr (kMultiply) {
     asm("vmulss %2, %1, %0" : "=v"(r) : "v"(a.v), "vm"(b.v));
   } else {

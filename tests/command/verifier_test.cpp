@@ -217,7 +217,7 @@ TEST(VerifierSample, WindowsAroundThresholdsOfTheSteps) {
 TEST(VerifyCommand, OneLineErrors) {
   for (const char* args : {"NoSuchKernel", "RangeKernel", "Sqrt --threads 0", "--bogus"}) {
     const std::string command =
-        "'" SWATH_LIBRARY_DIR "/swath' verify " + std::string(args) + " 2>&1 >/dev/null";
+        "'" SWATH_COMMAND "' verify " + std::string(args) + " 2>&1 >/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string err;

@@ -144,8 +144,7 @@ TEST_P(TrigKernels, WithinTheirBoundOfTheTrueFunction) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, TrigKernels, ::testing::Values(0, 1, 2),
-                         test::variant_test_name);
+INSTANTIATE_TEST_SUITE_P(Variants, TrigKernels, test::variant_indices(), test::variant_test_name);
 
 }  // namespace
 }  // namespace swath

@@ -138,8 +138,13 @@ TEST_P(Exports, NeedsNoLibrary) {
                               << (needed.empty() ? "" : needed[0]);
 }
 
+#if defined(__aarch64__)
+INSTANTIATE_TEST_SUITE_P(AllVariants, Exports,
+                         ::testing::Values("libswath.so", "libswath-scalar.so"),
+#else
 INSTANTIATE_TEST_SUITE_P(AllVariants, Exports,
                          ::testing::Values("libswath.so", "libswath-scalar.so", "libswath-avx2.so"),
+#endif
                          [](const auto& info) {
                            std::string n = info.param;
                            n = n.substr(3, n.size() - 6);  // "swath-avx2"

@@ -53,8 +53,12 @@ struct Libraries {
 Libraries load_libraries() {
   Libraries l;
   l.paths.push_back(test::library_path("libswath-scalar.so"));
+#if defined(__aarch64__)
+  l.paths.push_back(test::library_path("libswath.so"));
+#else
   if (test::cpu_has_avx2()) l.paths.push_back(test::library_path("libswath-avx2.so"));
   if (test::cpu_has_avx512()) l.paths.push_back(test::library_path("libswath.so"));
+#endif
   for (const std::string& path : l.paths) {
     l.libraries.push_back(std::make_unique<Library>(Library::open(path)));
     l.shared.push_back(
