@@ -3,10 +3,11 @@
 between its pages leads somewhere.
 
 A path counts when its first component is a top-level entry of the repository (`kernels/...`,
-`tests/...`, `README.md`); placeholders such as `<family>` and globs are left alone. A link
-`[text](target)` that is not a URL must name an existing file relative to the page that holds
-it, and its `#anchor`, if any, a heading of that file (GitHub's anchors: lower case, spaces to
-hyphens, punctuation dropped).
+`tests/...`, `README.md`), build directories (`build/`, `build-fuzz/`, ...) aside, which a clone
+lacks; placeholders such as `<family>` and globs are left alone. A link `[text](target)` that is
+not a URL must name an existing file relative to the page that holds it, and its `#anchor`, if
+any, a heading of that file (GitHub's anchors: lower case, spaces to hyphens, punctuation
+dropped).
 
     python3 scripts/check_doc_paths.py     exit 1, listing each missing path or link, if any
 """
@@ -53,7 +54,7 @@ def dead_links(page, number, line):
 
 
 def main():
-    tops = {p.name for p in ROOT.iterdir() if not p.name.startswith(".git") and p.name != "build"}
+    tops = {p.name for p in ROOT.iterdir() if not p.name.startswith((".git", "build"))}
     faults = []
     for page in PAGES:
         for number, line in enumerate(page.read_text().splitlines(), 1):
