@@ -4,6 +4,7 @@
 // bound.
 #pragma once
 
+#include "kernels/math/inverse_trig.h"
 #include "kernels/math/trig.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"
@@ -36,24 +37,28 @@ struct TanKernel : F32MapOp<> {
   }
 };
 
+// The inverse functions are our own (kernels/math/inverse_trig.h): the same bits on every path.
 struct AsinKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_asin_u35(x);
+    return math::asin(x);
   }
 };
 
 struct AcosKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_acos_u35(x);
+    return math::acos(x);
   }
 };
 
 struct AtanKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_atan_u35(x);
+    return math::atan(x);
   }
 };
 
