@@ -60,23 +60,36 @@ struct F32x1 {
   constexpr operator float() const { return v; }
 };
 
-// The VEX forms where the unit is built for AVX, so that no unit mixes in legacy SSE code.
-template <bool kMultiply>
-inline F32x1 in_written_order(F32x1 a, F32x1 b) {
-  float r;
+// One SSE instruction on floats a (first) and b (second) into r, in the VEX form where the unit
+// is built for AVX, so that no unit mixes in legacy SSE code. `either` is "" or "%", which lets
+// the compiler swap the operands.
 #ifdef __AVX__
-  if constexpr (kMultiply) {
-    asm("vmulss %2, %1, %0" : "=v"(r) : "v"(a.v), "vm"(b.v));
-  } else {
-    asm("vaddss %2, %1, %0" : "=v"(r) : "v"(a.v), "vm"(b.v));
-  }
+#define SWATH_ONE_INSTRUCTION(insn, either) \
+  asm("v" insn " %2, %1, %0" : "=v"(r) : either "v"(a), "vm"(b))
 #else
-  if constexpr (kMultiply) {
-    asm("mulss %2, %0" : "=x"(r) : "0"(a.v), "xm"(b.v));
-  } else {
-    asm("addss %2, %0" : "=x"(r) : "0"(a.v), "xm"(b.v));
-  }
+#define SWATH_ONE_INSTRUCTION(insn, either) asm(insn " %2, %0" : "=x"(r) : either "0"(a), "xm"(b))
 #endif
+
+// Where one operand is a constant other than NaN (known once the call is inlined), at most one
+// operand is NaN, and its NaN is the result whatever the order: there the compiler may swap the
+// operands, which in the two-operand SSE forms saves the copy of a first operand still needed.
+// The instruction stays in assembly either way, so that no product with 1 or with a negation is
+// folded away.
+template <bool kMultiply>
+inline F32x1 in_written_order(F32x1 x, F32x1 y) {
+  const float a = x.v, b = y.v;
+  float r;
+  if ((__builtin_constant_p(b) && b == b) || (__builtin_constant_p(a) && a == a)) {
+    if constexpr (kMultiply) {
+      SWATH_ONE_INSTRUCTION("mulss", "%");
+    } else {
+      SWATH_ONE_INSTRUCTION("addss", "%");
+    }
+  } else if constexpr (kMultiply) {
+    SWATH_ONE_INSTRUCTION("mulss", "");
+  } else {
+    SWATH_ONE_INSTRUCTION("addss", "");
+  }
   return r;
 }
 inline F32x1 operator+(F32x1 a, F32x1 b) { return in_written_order<false>(a, b); }
@@ -241,8 +254,21 @@ inline V select(bool take_first, V first, V second) {
 }
 // a > b ? a : b and a < b ? a : b: the rule of the x86 max and min instructions, which give b
 // when either operand is NaN and when the operands are equal (+0 and -0 included).
-inline F32x1 max_or_second(float a, float b) { return a > b ? a : b; }
-inline F32x1 min_or_second(float a, float b) { return a < b ? a : b; }
+// The float forms are those instructions, one each without a branch (GCC turns the conditional
+// into a branch around a blend, which costs a misprediction wherever the data are mixed).
+template <bool kMax>
+inline F32x1 max_or_min_of(float a, float b) {
+  float r;
+  if constexpr (kMax) {
+    SWATH_ONE_INSTRUCTION("maxss", "");
+  } else {
+    SWATH_ONE_INSTRUCTION("minss", "");
+  }
+  return r;
+}
+#undef SWATH_ONE_INSTRUCTION
+inline F32x1 max_or_second(float a, float b) { return max_or_min_of<true>(a, b); }
+inline F32x1 min_or_second(float a, float b) { return max_or_min_of<false>(a, b); }
 inline double max_or_second(double a, double b) { return a > b ? a : b; }
 inline double min_or_second(double a, double b) { return a < b ? a : b; }
 inline int64_t max_or_second(int64_t a, int64_t b) { return a > b ? a : b; }
