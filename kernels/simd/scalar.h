@@ -285,9 +285,12 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
 inline F32x1 mul_add(float a, float b, float c) {
   const double p = static_cast<double>(a) * static_cast<double>(b);
   const double s = p + static_cast<double>(c);
+  // Both tests on the sum's bits, in integer registers: the 29 bits below a float's 24 are 1 and
+  // zeros, or the magnitude (the bits with the sign shifted out) is below 2^-126's.
   const uint64_t bits = __builtin_bit_cast(uint64_t, s);
-  if ((bits & 0x1FFFFFFFu) != 0x10000000u && !(__builtin_fabs(s) < 0x1p-126))
-    return static_cast<float>(s);
+  const bool halfway = ((bits ^ 0x10000000u) << 35) == 0;
+  const bool below_normal = (bits << 1) < (__builtin_bit_cast(uint64_t, 0x1p-126) << 1);
+  if (__builtin_expect(!(halfway | below_normal), 1)) return static_cast<float>(s);
   const double back = s - p;
   const double error = (p - (s - back)) + (static_cast<double>(c) - back);  // exact: s + error
   if (error == 0 || !(s - s == 0)) return static_cast<float>(s);
