@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -450,11 +451,12 @@ void register_all() {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   };
-  // The kernels that are one SLEEF call, against its bare loop (from the table's accuracy
-  // column).
+  // The kernels that are one SLEEF call, and our own functions that SLEEF has at their bound,
+  // against its bare loop (from the table's accuracy column).
   for (const KernelInfo& k : kernel_table()) {
-    if (k.accuracy.cls != AccuracyClass::sleef) continue;
-    const SleefLoop fn = *yardsticks_of(k).sleef;
+    const std::optional<SleefLoop> loop = yardsticks_of(k).sleef;
+    if (k.accuracy.cls == AccuracyClass::steps || !loop) continue;
+    const SleefLoop fn = *loop;
     add_paired(k.name, [fn] { return Yardstick{sleef_entry(fn)}; });
   }
   for (StepLoop fn : {StepLoop::range, StepLoop::range_int}) {

@@ -23,7 +23,10 @@ namespace swath::bench {
   X(log10, Log10Kernel, "2.62 ulp") \
   X(expm1, Expm1Kernel, "2.31 ulp") \
   X(log1p, Log1pKernel, "1.80 ulp") \
-  X(erf, ErfKernel, "4.0 ulp")
+  X(erf, ErfKernel, "4.0 ulp")     \
+  X(sin, SinKernel, "2.11 ulp")     \
+  X(cos, CosKernel, "1.93 ulp")     \
+  X(tan, TanKernel, "3.61 ulp")
 
 // The range loops of the list's functions, in list order; each defined in a unit compiled for
 // its instruction set.

@@ -23,8 +23,8 @@ peer pairs (Peer/<peer>/<kernel>/...: the kernels against Eigen's, libmvec's and
 of their functions, each peer's measured error beside it) and the store pairs
 (Stores/<kernel>/64M/...: the library's own choice of stores against builds that never stream
 and that always stream, on one thread and on all cores), whose ratios are the medians of each
-file's `ratio` counter, targeted at --paired-target, --peer-target (the hyperbolics, Expm1,
-Log1p, Elu, Selu, Celu and Softplus) and --stores-target.
+file's `ratio` counter, targeted at --paired-target, --peer-target (the hyperbolics, Sin, Cos, Tan,
+Expm1, Log1p, Elu, Selu, Celu and Softplus) and --stores-target.
 Exit status 1 when a targeted ratio is below the target.
 """
 import argparse
@@ -50,7 +50,8 @@ DNNL = {"ExpKernel": "DnnlExp", "LogKernel": "DnnlLog", "GeluKernel": "DnnlGeluE
         "SoftplusKernel": "DnnlSoftRelu", "EluKernel": "DnnlElu", "HardSwishKernel": "DnnlHardSwish"}
 STEP_LOOPS = [v for v in BARE_LOOPS.values() if v.endswith("Steps")]
 # Our own algorithms, bound by their arithmetic in cache: judged by their libmvec pairs.
-LIBMVEC_JUDGED = {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel"}
+LIBMVEC_JUDGED = {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel",
+                  "SinKernel", "CosKernel", "TanKernel"}
 # Kernels held to --peer-target against every peer of theirs (Peer/<peer>/<kernel>/...), whatever
 # the peer's error; the other peer pairs are information, with the peer's measured error beside
 # them (several peers are looser than the kernels).

@@ -41,13 +41,10 @@ inline bool output_runs_ahead(const In* in, const Out* out, int64_t block) {
 // costs nothing beside it. Then it streams where memory is the limit: for every op but those that
 // one core computes more slowly than it moves their bytes (compute_bound, kernels/op_shapes.h),
 // and for those too where other workers share the job, which the entry call sees as a gap
-// between the ranges it is handed (`shared`). On one core, streamed against cached stores at
-// 64M elements, the other ops gain (Neg 1.26-1.35, Range 1.22-1.30, the trigonometry 1.0-1.2)
-// and the compute-bound ones would lose (Asinh 0.63-0.70, Log10 0.80-0.93); on all 15 cores,
-// where every kernel waits on memory, streaming made the SLEEF kernels 1.20-1.25 of a copy
-// with cached stores (0.98-1.01 without), Range 1.18 (0.98) and the hyperbolics 1.29-1.40 of
-// libmvec (0.99-1.09). SWATH_FORCE_STREAMING, set only in benchmark builds of the library
-// (bench/CMakeLists.txt), makes every op stream where the sizes allow (1) or never (0).
+// between the ranges it is handed (`shared`). The measurements behind the rule are in
+// docs/benchmarks.md ("Streaming stores"). SWATH_FORCE_STREAMING, set only in benchmark builds
+// of the library (bench/CMakeLists.txt), makes every op stream where the sizes allow (1) or
+// never (0).
 inline constexpr int64_t kStreamMinOutputBytes = int64_t{64} << 20;
 inline constexpr int64_t kStreamMinRangeBytes = int64_t{64} << 10;
 
@@ -151,11 +148,8 @@ template <class Isa, class Op, class... In, class... Out>
     (std::index_sequence_for<Out...>{});
   };
 
-  int64_t i = 0;
-  if constexpr (kLanes == 1) {
-    for (; i < n; ++i) store_at(compute(load_at(i)), i);
-  } else {
-    const bool runsAhead = [&]<std::size_t... k>(std::index_sequence<k...>) {
+  const auto runs_ahead = [&] {
+    return [&]<std::size_t... k>(std::index_sequence<k...>) {
       const auto ahead_of_inputs = [&](const auto* o) {
         return std::apply(
             [&](const auto*... p) {
@@ -166,6 +160,23 @@ template <class Isa, class Op, class... In, class... Out>
       return (ahead_of_inputs(std::get<k>(out)) || ...);
     }
     (std::index_sequence_for<Out...>{});
+  };
+
+  int64_t i = 0;
+  if constexpr (kLanes == 1) {
+    // A long chain's elements go four at a time here too, as a pair of pairs of lanes, so that
+    // the chains of the emulated multiply-adds overlap (Sin 2.0 times as fast), unless the
+    // output runs ahead of an input within them.
+    if constexpr (long_chain<Op>()) {
+      if (!runs_ahead()) {
+        const auto store = [&](const auto& results, int64_t at) { store_at(results, at); };
+        for (; i + 4 <= n; i += 4)
+          store_paired<4>(store, compute(load_paired<4>(load_at, i, 1)), i, 1);
+      }
+    }
+    for (; i < n; ++i) store_at(compute(load_at(i)), i);
+  } else {
+    const bool runsAhead = runs_ahead();
     if (runsAhead) {
       for (; i < n; ++i) store_some(compute(load_some(i, 1)), i, 1);
       return;
@@ -174,8 +185,7 @@ template <class Isa, class Op, class... In, class... Out>
     // go several at a time as pairs (as many chains as the registers hold, one per eight), then
     // one at a time; but one at a time throughout where the range streams, far into a large
     // job: there the loop waits on memory, not on its chain, and the short body measured faster
-    // (64M on one thread against libmvec: Sinh 1.07 against 1.01 paired, Cosh 1.16 against 0.97,
-    // Atanh 1.01 against 0.87; on all cores 1.29-1.40 either way).
+    // (docs/benchmarks.md, "Streaming stores").
     constexpr int kChains = long_chain<Op>() ? Isa::kVectorRegisters / 8 : 1;
     const auto run_vectors = [&]<bool kStream>() {
       const auto store = [&](const auto& results, int64_t at) {

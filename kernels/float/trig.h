@@ -1,8 +1,10 @@
-// Trigonometric kernels: SLEEF's 3.5-ULP functions, nothing around them. The lane type picks
-// the scalar, 8-lane or 16-lane form; the forms may differ in the last bits, all within the
+// Trigonometric kernels: one function each, nothing around it. Sin, Cos and Tan are our own
+// (kernels/math/trig.h: the same bits on every path); Asin, Acos and Atan SLEEF's 3.5-ULP
+// functions, whose scalar, 8-lane and 16-lane forms may differ in the last bits, all within the
 // bound.
 #pragma once
 
+#include "kernels/math/trig.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"
 #include "swath/abi.h"
@@ -11,23 +13,26 @@ namespace swath {
 namespace {
 
 struct SinKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_sin_u35(x);
+    return math::sin(x);
   }
 };
 
 struct CosKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_cos_u35(x);
+    return math::cos(x);
   }
 };
 
 struct TanKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_tan_u35(x);
+    return math::tan(x);
   }
 };
 

@@ -265,6 +265,7 @@ inline __m256i raw_bits(Int32x8<L> x) {
 }
 // The same bits read as lanes of type T.
 template <class T, class V>
+requires std::is_same_v<typename LaneTraits<V>::Isa, Avx2>
 inline Avx2::Vec<T> bit_cast_to(V x) {
   if constexpr (std::is_same_v<T, float>) {
     return _mm256_castsi256_ps(raw_bits(x));
@@ -323,6 +324,17 @@ inline I32x8 narrow_to_int32(Int64x8<L> x) {
   const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
   return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(x.lo, evens),
                                    _mm256_permutevar8x32_epi32(x.hi, evens), 0x20);
+}
+
+// ---- For the trigonometric reductions ------------------------------------------------------
+// table[index] in each lane, and whether a mask holds in some lane (so that a rare path is
+// skipped where no lane needs it).
+template <class L>
+inline bool any_lane(Mask32x8<L> m) {
+  return !_mm256_testz_si256(m.v, m.v);
+}
+inline U32x8 lookup(const uint32_t* table, U32x8 index) {
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index.v, 4);
 }
 
 // ---- SLEEF's 8-lane forms -------------------------------------------------------------------

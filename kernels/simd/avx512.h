@@ -256,6 +256,7 @@ inline __m512i raw_bits(Int32x16<L> x) {
 }
 // The same bits read as lanes of type T.
 template <class T, class V>
+requires std::is_same_v<typename LaneTraits<V>::Isa, Avx512>
 inline Avx512::Vec<T> bit_cast_to(V x) {
   if constexpr (std::is_same_v<T, float>) {
     return _mm512_castsi512_ps(raw_bits(x));
@@ -335,6 +336,17 @@ inline F32x16 binary_exponent(F32x16 x) { return _mm512_getexp_ps(x.v); }
 // response per input class: QNaN, SNaN, zero, one, -inf, +inf, negative, positive.
 inline F32x16 with_log_specials(F32x16 x, F32x16 r) {
   return _mm512_fixupimm_ps(r.v, x.v, _mm512_set1_epi32(0x03530433), 0);
+}
+
+// ---- For the trigonometric reductions ------------------------------------------------------
+// table[index] in each lane, and whether a mask holds in some lane (so that a rare path is
+// skipped where no lane needs it).
+template <class L>
+inline bool any_lane(Mask32x16<L> m) {
+  return m.k != 0;
+}
+inline U32x16 lookup(const uint32_t* table, U32x16 index) {
+  return _mm512_i32gather_epi32(index.v, table, 4);
 }
 
 // ---- SLEEF's 16-lane forms ------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "kernels/simd/lane_types.h"
+#include "kernels/simd/scalar.h"  // the one-lane forms, which pairs of scalar lanes call
 
 namespace swath {
 namespace {
@@ -65,6 +66,7 @@ SWATH_PAIR_OPERATOR(>)
 SWATH_PAIR_OPERATOR(<=)
 SWATH_PAIR_OPERATOR(>=)
 SWATH_PAIR_OPERATOR(==)
+SWATH_PAIR_OPERATOR(^)
 #undef SWATH_PAIR_OPERATOR
 
 #define SWATH_PAIR_FUNCTION(fn)                                               \
@@ -119,6 +121,10 @@ inline auto rebind_mask(VectorPair<M> m) {
 template <int N, class V>
 inline auto shift_left(VectorPair<V> x) {
   return pair_of(shift_left<N>(x.first), shift_left<N>(x.second));
+}
+template <class M>
+inline bool any_lane(VectorPair<M> m) {
+  return any_lane(m.first) || any_lane(m.second);
 }
 
 // Tuples of vectors (an op's arguments or results) paired element by element, and split again.

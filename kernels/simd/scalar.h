@@ -278,25 +278,28 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
 // to odd in double (the nearest double is moved one step toward zero when it was rounded away,
 // then its last bit is set where the sum was inexact), and that rounded once to float is the
 // exact value rounded once, since 53 >= 2 * 24 + 2 bits. Infinities and NaNs pass through.
-// The rounding to odd is needed only where the double sum lies exactly halfway between two
-// floats (the 29 bits below a float's 24 are 1 and zeros), or below the normal floats, whose
-// grid is coarser: everywhere else the double sum is on the same side of every halfway point
-// as the exact one, and rounds to the same float.
-inline F32x1 mul_add(float a, float b, float c) {
-  const double p = static_cast<double>(a) * static_cast<double>(b);
-  const double s = p + static_cast<double>(c);
-  // Both tests on the sum's bits, in integer registers: the 29 bits below a float's 24 are 1 and
-  // zeros, or the magnitude (the bits with the sign shifted out) is below 2^-126's.
-  const uint64_t bits = __builtin_bit_cast(uint64_t, s);
-  const bool halfway = ((bits ^ 0x10000000u) << 35) == 0;
-  const bool below_normal = (bits << 1) < (__builtin_bit_cast(uint64_t, 0x1p-126) << 1);
-  if (__builtin_expect(!(halfway | below_normal), 1)) return static_cast<float>(s);
+[[gnu::noinline, gnu::cold]] inline float mul_add_rounded_to_odd(double p, float c, double s) {
   const double back = s - p;
   const double error = (p - (s - back)) + (static_cast<double>(c) - back);  // exact: s + error
   if (error == 0 || !(s - s == 0)) return static_cast<float>(s);
   uint64_t u = __builtin_bit_cast(uint64_t, s);
   if ((s > 0) != (error > 0)) u -= 1;  // one step toward zero: the magnitude's bits
   return static_cast<float>(__builtin_bit_cast(double, u | 1));
+}
+// Where the double sum is no float tie and at least the smallest normal float (nearly always),
+// rounding it to float is already the exact value rounded once: a float tie is a double, so the
+// exact sum and its nearest double lie on one side of every tie but that one. That test comes
+// first, inline, a branch the processor predicts: a few operations per multiply-add.
+[[gnu::always_inline]] inline F32x1 mul_add(float a, float b, float c) {
+  const double p = static_cast<double>(a) * static_cast<double>(b);
+  const double s = p + static_cast<double>(c);
+  const uint64_t sBits = __builtin_bit_cast(uint64_t, s);
+  constexpr uint64_t kTie = uint64_t{1} << 28, kBelowTie = (uint64_t{1} << 29) - 1;
+  constexpr uint64_t kExponent = uint64_t{0x7ff} << 52;
+  constexpr uint64_t kSmallestNormal = uint64_t{1023 - 126} << 52;
+  if ((sBits & kBelowTie) != kTie && (sBits & kExponent) >= kSmallestNormal) [[likely]]
+    return static_cast<float>(s);
+  return mul_add_rounded_to_odd(p, c, s);
 }
 // One correctly rounded square root (sqrtss; -fno-math-errno keeps it a single instruction).
 inline F32x1 sqrt_rounded(float x) { return __builtin_sqrtf(x); }
@@ -342,6 +345,14 @@ inline F32x1 round_integral(float x) {
   const float r = (x + shift) - shift;
   return float_of((bits_of(r) & ~kSignBit) | (bits_of(x) & kSignBit));
 }
+
+// ---- For the trigonometric reductions ------------------------------------------------------
+// Exclusive or of int32 lanes (the vector layers have it), table[index] in each lane (a gather on
+// the vector layers), and whether a mask holds in some lane (so that a rare path is skipped where
+// no lane needs it).
+inline I32x1 operator^(I32x1 a, I32x1 b) { return unwrap(wrap(a) ^ wrap(b)); }
+inline bool any_lane(bool m) { return m; }
+inline uint32_t lookup(const uint32_t* table, uint32_t index) { return table[index]; }
 
 // SLEEF's one-lane forms, one for each line of the SLEEF list.
 #define SWATH_SLEEF_BOUND(fn, bound, form) \

@@ -47,7 +47,7 @@ def test_row_fields():
         ("min_value", "minValue", "f32", 0.0), ("max_value", "maxValue", "f32", 6.0)]
     assert clip.accuracy.cls == "exact" and clip.accuracy.nan_bits_fixed
     exp = next(k for k in swath.kernels() if k.name == "ExpKernel")
-    assert exp.accuracy[:4] == ("SLEEF", False, "exp", 1.0)
+    assert exp.accuracy[:4] == ("ULP", False, "exp", 1.0)
     pack = next(k for k in swath.kernels() if k.name == "PackFloatPairToUInt32Kernel")
     assert [a.checked for a in pack.arrays] == [True, True, False]
 

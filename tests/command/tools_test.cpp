@@ -631,7 +631,7 @@ TEST_F(ToolsTest, ListJsonDescribesEveryKernel) {
                                      R"([{"name":"input","role":"in","type":"f32","checked":false},
                                          {"name":"output","role":"out","type":"f32","checked":false}])"));
   EXPECT_EQ(affine.at("accuracy"), "exact (NaN payload open)");
-  EXPECT_EQ(row_named("ExpKernel").value("accuracy", ""), "SLEEF(1.0 ulp) exp");
+  EXPECT_EQ(row_named("ExpKernel").value("accuracy", ""), "ULP(1.0 ulp) exp");
   EXPECT_EQ(affine.at("built"), true);
 }
 

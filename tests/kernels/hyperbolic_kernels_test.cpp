@@ -2,7 +2,7 @@
 // bit; within their bound of the true function (reference helper) near overflow, at large
 // magnitudes, for tiny and subnormal inputs and where the algorithms change form; odd or even
 // bit for bit; and the scalar path's bits on every path. Every binary32 input:
-// exhaustive_hyperbolic_test.cpp.
+// exhaustive_own_functions_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>

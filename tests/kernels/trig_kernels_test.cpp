@@ -25,14 +25,31 @@ constexpr uint32_t kPi = 0x40490FDBu;      // 3.1415927
 const char* const kKernels[] = {"SinKernel",  "CosKernel",  "TanKernel",
                                 "AsinKernel", "AcosKernel", "AtanKernel"};
 
+// Sin, Cos and Tan give the default quiet NaN for every NaN and infinity, whatever its sign and
+// payload; the payloads below are a negative quiet NaN with a payload and a signalling NaN.
+constexpr uint32_t kDefaultNaN = 0x7FC00000u;
+constexpr uint32_t kOtherNaNs[] = {0xFFC12345u, 0x7F800001u};
+
+std::vector<Case> own_nans() {
+  std::vector<Case> cases = {bits(bits_of(kInf), kDefaultNaN), bits(bits_of(-kInf), kDefaultNaN),
+                             bits(bits_of(kNaN), kDefaultNaN)};
+  for (uint32_t nan : kOtherNaNs) cases.push_back(bits(nan, kDefaultNaN));
+  return cases;
+}
+
+std::vector<Case> with(std::vector<Case> cases, const std::vector<Case>& more) {
+  cases.insert(cases.end(), more.begin(), more.end());
+  return cases;
+}
+
 std::vector<CaseTable> tables() {
   return {
-      {"SinKernel",
-       0,
-       0,
-       {a_nan(kNaN), a_nan(kInf), a_nan(-kInf), exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f)}},
-      {"CosKernel", 0, 0, {a_nan(kNaN), a_nan(-kInf), exactly(0.0f, 1.0f), exactly(-0.0f, 1.0f)}},
-      {"TanKernel", 0, 0, {a_nan(kNaN), a_nan(kInf), exactly(-0.0f, -0.0f)}},
+      {"SinKernel", 0, 0,
+       with(own_nans(), {exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f), exactly(1e-30f, 1e-30f),
+                         exactly(-0x1p-149f, -0x1p-149f)})},
+      {"CosKernel", 0, 0, with(own_nans(), {exactly(0.0f, 1.0f), exactly(-0.0f, 1.0f)})},
+      {"TanKernel", 0, 0,
+       with(own_nans(), {exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f), exactly(-1e-30f, -1e-30f)})},
       {"AsinKernel",
        0,
        0,
@@ -99,7 +116,7 @@ TEST_P(TrigKernels, SpecialValuesBitForBit) {
 TEST_P(TrigKernels, WithinTheirBoundOfTheTrueFunction) {
   const Variant& v = variant();
   for (const char* kernel : kKernels) {
-    ASSERT_EQ(find_kernel(kernel)->accuracy.cls, AccuracyClass::sleef) << kernel;
+    ASSERT_EQ(find_kernel(kernel)->accuracy.boundUlp, 3.5) << kernel;
     const std::vector<float> in = bounded_inputs(kernel);
     check_class(v, kernel, 0, 0, in, static_cast<int32_t>(in.size()));
     check_class(v, kernel, 0, 0, in, 13);

@@ -20,12 +20,14 @@ struct KernelYardsticks {
 };
 
 // The SLEEF function a kernel's accuracy column names (the first of a steps row's, at the first
-// bound the SLEEF list gives it), as its bare loop: the function that dominates its cost.
+// bound the SLEEF list gives it), as its bare loop: the function that dominates its cost. A row
+// of our own function (ULP class) is measured against SLEEF's form of it at the same bound, where
+// the list has one.
 inline std::optional<SleefLoop> sleef_loop_of(const KernelInfo& k) {
-  if (k.accuracy.cls != AccuracyClass::sleef && k.accuracy.cls != AccuracyClass::steps) return {};
+  if (k.accuracy.cls == AccuracyClass::exact) return {};
   const std::string_view names = k.accuracy.function;
   const std::string_view first = names.substr(0, names.find(' '));
-  const bool tight = k.accuracy.cls == AccuracyClass::sleef && k.accuracy.boundUlp <= 1.0;
+  const bool tight = k.accuracy.cls != AccuracyClass::steps && k.accuracy.boundUlp <= 1.0;
   std::optional<SleefLoop> found;
 #define SWATH_SLEEF_BOUND(fn, bound, form)                                                      \
   if (!found && first == #fn &&                                                                 \

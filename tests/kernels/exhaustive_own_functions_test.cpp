@@ -1,6 +1,7 @@
-// Every binary32 input through the five hyperbolic kernels, on every path the CPU has: within
-// their bound (3 ULP) of the true value, infinity only where that overflows, NaN exactly where
-// the function is undefined, and odd or even bit for bit. The reference helper judges each
+// Every binary32 input through the kernels that are our own functions (the five hyperbolic ones,
+// Sin, Cos and Tan), on every path the CPU has: within their bound (3 and 3.5 ULP) of the true
+// value, infinity only where that overflows, NaN exactly where the function is undefined, and
+// odd or even bit for bit. The reference helper judges each
 // result (double precision, MPFR where that cannot decide). Under the CTest label
 // "exhaustive"; prints each kernel's largest error and where.
 #include <gtest/gtest.h>
@@ -27,14 +28,15 @@ using test::is_nan_bits;
 enum class Symmetry { odd, even, none };
 
 // The function and its bound come from the kernel table's accuracy column.
-struct Hyperbolic {
+struct OwnFunction {
   const char* kernel;
   Symmetry symmetry;
 };
 
-const Hyperbolic kFunctions[] = {
+const OwnFunction kFunctions[] = {
     {"SinhKernel", Symmetry::odd},   {"CoshKernel", Symmetry::even}, {"AsinhKernel", Symmetry::odd},
-    {"AcoshKernel", Symmetry::none}, {"AtanhKernel", Symmetry::odd},
+    {"AcoshKernel", Symmetry::none}, {"AtanhKernel", Symmetry::odd}, {"SinKernel", Symmetry::odd},
+    {"CosKernel", Symmetry::even},   {"TanKernel", Symmetry::odd},
 };
 
 // The largest error found, where, and what went wrong first.
@@ -58,7 +60,7 @@ struct Finding {
 
 // Checks the results for inputs [first, first + n) (all with the sign bit clear, except for
 // functions without symmetry) and, for odd and even functions, their negations in `negated`.
-void check_chunk(const Hyperbolic& f, test::Fn fn, double bound, uint32_t first,
+void check_chunk(const OwnFunction& f, test::Fn fn, double bound, uint32_t first,
                  const uint32_t* out, const uint32_t* negated, std::size_t n, Finding& finding) {
   for (std::size_t i = 0; i < n; ++i) {
     const uint32_t in = first + static_cast<uint32_t>(i);
@@ -78,9 +80,9 @@ void check_chunk(const Hyperbolic& f, test::Fn fn, double bound, uint32_t first,
   }
 }
 
-class ExhaustiveHyperbolic : public test::VariantSuite {};
+class ExhaustiveOwnFunctions : public test::VariantSuite {};
 
-TEST_P(ExhaustiveHyperbolic, EveryFloatWithinThreeUlpAndSymmetric) {
+TEST_P(ExhaustiveOwnFunctions, EveryFloatWithinItsBoundAndSymmetric) {
   const test::Variant& v = variant();
   ASSERT_EQ(std::fegetround(), FE_TONEAREST);
   const int threads = std::min(8, hardware_threads());
@@ -93,7 +95,7 @@ TEST_P(ExhaustiveHyperbolic, EveryFloatWithinThreeUlpAndSymmetric) {
     const JobResult result = engine.run(kernel, &job, kChunk, {.rangeSize = 1 << 16});
     ASSERT_TRUE(result.ok()) << result.describe();
   };
-  for (const Hyperbolic& f : kFunctions) {
+  for (const OwnFunction& f : kFunctions) {
     const KernelInfo& k = *find_kernel(f.kernel);
     ASSERT_EQ(k.accuracy.cls, AccuracyClass::ulp) << f.kernel;
     const test::Fn fn = test::fn_named(k.accuracy.function).value();
@@ -130,7 +132,7 @@ TEST_P(ExhaustiveHyperbolic, EveryFloatWithinThreeUlpAndSymmetric) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveHyperbolic, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveOwnFunctions, ::testing::Values(0, 1, 2),
                          test::variant_test_name);
 
 }  // namespace
