@@ -61,34 +61,22 @@ struct F32x1 {
 };
 
 // One SSE instruction on floats a (first) and b (second) into r, in the VEX form where the unit
-// is built for AVX, so that no unit mixes in legacy SSE code. `either` is "" or "%", which lets
-// the compiler swap the operands.
+// is built for AVX, so that no unit mixes in legacy SSE code. In assembly, the compiler can
+// neither swap the operands nor fold the instruction away.
 #ifdef __AVX__
-#define SWATH_ONE_INSTRUCTION(insn, either) \
-  asm("v" insn " %2, %1, %0" : "=v"(r) : either "v"(a), "vm"(b))
+#define SWATH_ONE_INSTRUCTION(insn) asm("v" insn " %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b))
 #else
-#define SWATH_ONE_INSTRUCTION(insn, either) asm(insn " %2, %0" : "=x"(r) : either "0"(a), "xm"(b))
+#define SWATH_ONE_INSTRUCTION(insn) asm(insn " %2, %0" : "=x"(r) : "0"(a), "xm"(b))
 #endif
 
-// Where one operand is a constant other than NaN (known once the call is inlined), at most one
-// operand is NaN, and its NaN is the result whatever the order: there the compiler may swap the
-// operands, which in the two-operand SSE forms saves the copy of a first operand still needed.
-// The instruction stays in assembly either way, so that no product with 1 or with a negation is
-// folded away.
 template <bool kMultiply>
 inline F32x1 in_written_order(F32x1 x, F32x1 y) {
   const float a = x.v, b = y.v;
   float r;
-  if ((__builtin_constant_p(b) && b == b) || (__builtin_constant_p(a) && a == a)) {
-    if constexpr (kMultiply) {
-      SWATH_ONE_INSTRUCTION("mulss", "%");
-    } else {
-      SWATH_ONE_INSTRUCTION("addss", "%");
-    }
-  } else if constexpr (kMultiply) {
-    SWATH_ONE_INSTRUCTION("mulss", "");
+  if constexpr (kMultiply) {
+    SWATH_ONE_INSTRUCTION("mulss");
   } else {
-    SWATH_ONE_INSTRUCTION("addss", "");
+    SWATH_ONE_INSTRUCTION("addss");
   }
   return r;
 }
@@ -260,9 +248,9 @@ template <bool kMax>
 inline F32x1 max_or_min_of(float a, float b) {
   float r;
   if constexpr (kMax) {
-    SWATH_ONE_INSTRUCTION("maxss", "");
+    SWATH_ONE_INSTRUCTION("maxss");
   } else {
-    SWATH_ONE_INSTRUCTION("minss", "");
+    SWATH_ONE_INSTRUCTION("minss");
   }
   return r;
 }
