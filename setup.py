@@ -24,6 +24,21 @@ from setuptools.command.build_ext import build_ext
 ROOT = pathlib.Path(__file__).resolve().parent
 
 
+def require_build_modules():
+    """pip's build needs wheel (without it setuptools stops at "invalid command 'bdist_wheel'")
+    and NumPy (the module calls its C API): name what this interpreter lacks and the way out."""
+    missing = []
+    for name in ("wheel", "numpy"):
+        try:
+            __import__(name)
+        except ImportError:
+            missing.append(name)
+    if missing:
+        sys.exit(f"swath: {sys.executable} has no {' and no '.join(missing)}, which the build "
+                 "needs: make the venv from Debian's interpreter, `/usr/bin/python3 -m venv "
+                 "--system-site-packages v`, with python3-wheel and python3-numpy installed")
+
+
 def project_version():
     match = re.search(r"project\(swath VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text())
     return match.group(1)
@@ -73,6 +88,7 @@ class CMakeBuild(build_ext):
         self.distribution.data_files = sorted(data.items())
 
 
+require_build_modules()
 setup(
     version=project_version(),
     distclass=BinaryDistribution,

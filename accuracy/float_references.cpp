@@ -31,7 +31,7 @@ float clamp_unit(float v) { return select_max(select_min(v, 1.0f), 0.0f); }
     return sleef.value(Fn::fn, SWATH_SLEEF_ULP(bound), x); \
   }
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
 

@@ -25,7 +25,7 @@ const FnInfo kFns[] = {
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) \
   {Fn::fn, #fn, [](double v) { return std::fn(v); }, reference},
 #define SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
 };

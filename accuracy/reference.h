@@ -16,7 +16,7 @@ namespace swath::accuracy {
 enum class Fn {
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) fn,
 #define SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
 };

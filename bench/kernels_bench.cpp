@@ -396,7 +396,7 @@ void register_all() {
   const std::pair<const char*, SleefLoop> sleefLoops[] = {
 #define SWATH_SLEEF_BOUND(fn, bound, form) {"Sleef_" #fn "_" #bound, SleefLoop::fn##_##bound},
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
   };

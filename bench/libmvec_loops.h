@@ -26,7 +26,10 @@ namespace swath::bench {
   X(erf, ErfKernel, "4.0 ulp")     \
   X(sin, SinKernel, "2.11 ulp")     \
   X(cos, CosKernel, "1.93 ulp")     \
-  X(tan, TanKernel, "3.61 ulp")
+  X(tan, TanKernel, "3.61 ulp")     \
+  X(asin, AsinKernel, "2.92 ulp")   \
+  X(acos, AcosKernel, "1.84 ulp")   \
+  X(atan, AtanKernel, "2.06 ulp")
 
 // The range loops of the list's functions, in list order; each defined in a unit compiled for
 // its instruction set.

@@ -11,6 +11,10 @@ set(CPACK_PACKAGE_CONTACT ${SWATH_PACKAGE_CONTACT})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A cross build's packages are for its target (dpkg-shlibdeps then reads the :arm64 packages).
+if(SWATH_TARGET_AARCH64)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 # Three packages, as Debian splits a library: libswath-engine<SONAME version> (the engine's
 # shared library), libswath-dev (headers, the engine's link, the CMake and pkg-config files)
 # and swath (the kernel libraries, the command, its manual page and the Python package): the

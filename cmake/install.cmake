@@ -8,7 +8,7 @@ set(SWATH_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/swath)
 # The kernel libraries are opened by path with dlopen, so they keep plain names (no SONAME
 # version), in their own directory (cmake/install_dirs.cmake); the capped variants sit beside
 # the full one.
-install(TARGETS swath swath-scalar swath-avx2 LIBRARY DESTINATION ${SWATH_KERNEL_DIR})
+install(TARGETS swath ${SWATH_VARIANTS} LIBRARY DESTINATION ${SWATH_KERNEL_DIR})
 install(TARGETS swath-abi swath-table swath-engine EXPORT swathTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT engine NAMELINK_COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/include/swath/abi.h ${PROJECT_SOURCE_DIR}/include/swath/kernels.def
@@ -27,8 +27,10 @@ if(TARGET swath-cli)
   find_program(SWATH_GZIP gzip)
   if(SWATH_GZIP)
     set(man_page ${PROJECT_BINARY_DIR}/man/swath.1.gz)
+    # A cross build runs the command through its emulator.
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
     add_custom_command(OUTPUT ${man_page}
-                       COMMAND ${CMAKE_COMMAND} -DSWATH=$<TARGET_FILE:swath-cli>
+                       COMMAND ${CMAKE_COMMAND} -DSWATH=$<TARGET_FILE:swath-cli> "-DEMULATOR=${emulator}"
                                -DVERSION=${PROJECT_VERSION} -DGZIP=${SWATH_GZIP} -DOUT=${man_page}
                                -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
                        DEPENDS swath-cli ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake VERBATIM)

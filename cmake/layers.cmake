@@ -3,11 +3,11 @@
 # include, and include/ (the ground everyone sees). An include of anything else fails to
 # compile ("No such file or directory"), whatever the spelling of the path.
 #
-#   kernels    kernels/, the SLEEF list (lists/) and the host-service header its ops call
+#   kernels    kernels/, the function list (lists/) and the host-service header its ops call
 #   host       host/: the host-function table, initialization exports and the abort wrapper
 #   loop       loop/ (the range loop, checked ranges, the kernel entry), host/ and what kernels/ sees
 #   library    dispatch/ and what loop/ sees: the whole of libswath.so
-#   accuracy   accuracy/ and the SLEEF list; nothing of kernels/, host/, loop/ or dispatch/
+#   accuracy   accuracy/ and the function list; nothing of kernels/, host/, loop/ or dispatch/
 # The engine sees include/ and its own engine/ only; the Python module (python/) sees include/ and
 # engine/include/ (through swath-engine); the command (tools/), the benchmarks and the
 # black-box tests see include/, engine/include/ and the accuracy layer (through swath-accuracy's
@@ -47,8 +47,18 @@ function(swath_layer_check layer)
   list(SORT headers)
   set(lanes "")
   set(others "")
+  # The lane layers of the target's instruction sets only, compiled with the widest one's flags.
+  if(SWATH_TARGET_AARCH64)
+    set(foreign "^kernels/simd/avx")
+    set(flags "")
+  else()
+    set(foreign "^kernels/simd/neon")
+    set(flags ${SWATH_AVX512_FLAGS})
+  endif()
   foreach(header ${headers})
-    if(header MATCHES "^kernels/simd/")
+    if(header MATCHES "${foreign}")
+      continue()
+    elseif(header MATCHES "^kernels/simd/")
       string(APPEND lanes "#include \"${header}\"\n")
     else()
       string(APPEND others "#include \"${header}\"\n")
@@ -62,7 +72,6 @@ function(swath_layer_check layer)
     add_dependencies(swath-layer-check-${layer} swath-op-check)
   endif()
   target_include_directories(swath-layer-check-${layer}
-                             PRIVATE ${SWATH_LAYER_${layer}} ${PROJECT_SOURCE_DIR}/include
-                             $<TARGET_PROPERTY:Sleef::sleef,INTERFACE_INCLUDE_DIRECTORIES>)
-  target_compile_options(swath-layer-check-${layer} PRIVATE ${SWATH_LIBRARY_FLAGS} ${SWATH_AVX512_FLAGS})
+                             PRIVATE ${SWATH_LAYER_${layer}} ${PROJECT_SOURCE_DIR}/include)
+  target_compile_options(swath-layer-check-${layer} PRIVATE ${SWATH_LIBRARY_FLAGS} ${flags})
 endfunction()

@@ -3,8 +3,9 @@
 # Every unit sees only the layers cmake/layers.cmake allows it.
 #
 # Each instruction set's loops live in their own object library compiled with that set's flags;
-# the exports unit is compiled once per variant with SWATH_DISPATCH_CAP (0 scalar, 1 AVX2,
-# 2 AVX-512) and binds every entry to the widest path the CPU has, up to the cap.
+# the exports unit is compiled once per variant with SWATH_DISPATCH_CAP (x86-64: 0 scalar,
+# 1 AVX2, 2 AVX-512; AArch64: 0 scalar, 1 NEON) and binds every entry to the widest path the CPU
+# has, up to the cap. SWATH_ISAS lists the vector paths of the target, widest last.
 #
 # SWATH_LIBRARY_COVERAGE, when set before this file is included (the fuzz build sets it), is
 # added to the objects of host/, loop/ and each instruction set, but not to the dispatch unit:
@@ -28,8 +29,7 @@ function(swath_library_objects target)
     set(ARG_LAYER library)
   endif()
   add_library(${target} OBJECT ${ARG_SOURCES})
-  target_include_directories(${target} PRIVATE ${SWATH_LAYER_${ARG_LAYER}} ${PROJECT_SOURCE_DIR}/include
-                                               $<TARGET_PROPERTY:Sleef::sleef,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_include_directories(${target} PRIVATE ${SWATH_LAYER_${ARG_LAYER}} ${PROJECT_SOURCE_DIR}/include)
   target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS} ${ARG_FLAGS}
                                            ${SWATH_LIBRARY_COVERAGE})
 endfunction()
@@ -53,9 +53,17 @@ swath_library_objects(swath-op-check LAYER kernels SOURCES ${PROJECT_SOURCE_DIR}
 # inlined (a library some 8% larger, Asinh, Acosh, Sinh and Cosh at about half the time).
 swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp
                       FLAGS $<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=100>)
-swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx2.cpp FLAGS ${SWATH_AVX2_FLAGS})
-swath_library_objects(swath-avx512-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx512.cpp
-                      FLAGS ${SWATH_AVX512_FLAGS})
+if(SWATH_TARGET_AARCH64)
+  # Advanced SIMD is part of the AArch64 baseline: no flags.
+  set(SWATH_ISAS neon)
+  swath_library_objects(swath-neon-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_neon.cpp)
+else()
+  set(SWATH_ISAS avx2 avx512)
+  swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx2.cpp
+                        FLAGS ${SWATH_AVX2_FLAGS})
+  swath_library_objects(swath-avx512-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx512.cpp
+                        FLAGS ${SWATH_AVX512_FLAGS})
+endif()
 
 function(swath_add_variant target output_name cap)
   add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/dispatch/kernel_exports.cpp $<TARGET_OBJECTS:swath-host-objects>
@@ -65,23 +73,30 @@ function(swath_add_variant target output_name cap)
   target_include_directories(${target} PRIVATE ${SWATH_LAYER_library} ${PROJECT_SOURCE_DIR}/include)
   target_compile_options(${target} PRIVATE ${SWATH_LIBRARY_FLAGS})
   target_compile_definitions(${target} PRIVATE SWATH_DISPATCH_CAP=${cap})
-  # Linked by the C driver, so no libstdc++, and with a static libgcc: the only import left is
-  # SLEEF.
+  # Linked by the C driver, so no libstdc++, and with a static libgcc: it imports nothing.
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
   target_link_options(${target} PRIVATE -static-libgcc -Wl,--as-needed -Wl,-z,now
                       $<$<NOT:$<BOOL:${SWATH_LIBRARY_COVERAGE}>>:-Wl,-z,defs>)
-  target_link_libraries(${target} PRIVATE Sleef::sleef)
 endfunction()
 
-swath_add_variant(swath swath 2 $<TARGET_OBJECTS:swath-scalar-objects>
-                  $<TARGET_OBJECTS:swath-avx2-objects> $<TARGET_OBJECTS:swath-avx512-objects>)
-swath_add_variant(swath-avx2 swath-avx2 1 $<TARGET_OBJECTS:swath-scalar-objects>
-                  $<TARGET_OBJECTS:swath-avx2-objects>)
-swath_add_variant(swath-scalar swath-scalar 0 $<TARGET_OBJECTS:swath-scalar-objects>)
+# libswath.so takes every path; each capped variant every path up to its own.
+set(SWATH_ISA_OBJECTS $<TARGET_OBJECTS:swath-scalar-objects>)
+set(SWATH_VARIANTS swath-scalar)
+swath_add_variant(swath-scalar swath-scalar 0 ${SWATH_ISA_OBJECTS})
+set(cap 0)
+foreach(isa ${SWATH_ISAS})
+  math(EXPR cap "${cap} + 1")
+  list(APPEND SWATH_ISA_OBJECTS $<TARGET_OBJECTS:swath-${isa}-objects>)
+  list(LENGTH SWATH_ISAS count)
+  if(cap LESS count)
+    swath_add_variant(swath-${isa} swath-${isa} ${cap} ${SWATH_ISA_OBJECTS})
+    list(APPEND SWATH_VARIANTS swath-${isa})
+  endif()
+endforeach()
+swath_add_variant(swath swath ${cap} ${SWATH_ISA_OBJECTS})
 
-
-foreach(target swath-scalar-objects swath-avx2-objects swath-avx512-objects)
-  add_dependencies(${target} swath-op-check)
+foreach(isa scalar ${SWATH_ISAS})
+  add_dependencies(swath-${isa}-objects swath-op-check)
 endforeach()
 
 swath_layer_check(kernels)

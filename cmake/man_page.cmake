@@ -1,9 +1,11 @@
 # Writes the swath command's manual page, swath.1.gz, from the command's own --help texts (the
 # command's and each subcommand's), so that it says what the command says.
 #   cmake -DSWATH=<the built swath> -DVERSION=<version> -DGZIP=<gzip> -DOUT=<swath.1.gz>
-#         -P man_page.cmake
+#         [-DEMULATOR=<the emulator's command line, for a cross-built swath>] -P man_page.cmake
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 function(help out)
-  execute_process(COMMAND ${SWATH} ${ARGN} --help OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  execute_process(COMMAND ${emulator} ${SWATH} ${ARGN} --help OUTPUT_VARIABLE text
+                  RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${SWATH} ${ARGN} --help failed")
   endif()

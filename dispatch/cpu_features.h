@@ -1,15 +1,31 @@
 // Which vector paths this CPU and its OS can run. Read by the ifunc resolvers while the library
-// is being relocated, before any constructor runs, so it uses cpuid and xgetbv directly and
-// keeps no state. The decision is a pure function of the words read, so that each condition it
-// tests can be shown to matter on words no machine at hand has.
+// is being relocated, before any constructor runs, so it reads the CPU directly (x86-64: cpuid
+// and xgetbv; AArch64: the hardware capabilities the loader hands the resolver) and keeps no
+// state. The decision is a pure function of the words read, so that each condition it tests can
+// be shown to matter on words no machine at hand has.
 #pragma once
-
-#include <cpuid.h>
 
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace swath {
 namespace {
+
+#if defined(__aarch64__)
+
+enum class IsaLevel { scalar = 0, neon = 1 };
+
+// The loader passes AT_HWCAP as the resolver's first argument. Advanced SIMD is part of every
+// AArch64 CPU that Linux runs on; the bit is read all the same rather than assumed.
+constexpr uint64_t kHwcapAsimd = 1u << 1;  // HWCAP_ASIMD
+inline IsaLevel widest_isa(uint64_t hwcap) {
+  return (hwcap & kHwcapAsimd) ? IsaLevel::neon : IsaLevel::scalar;
+}
+
+#else
 
 enum class IsaLevel { scalar = 0, avx2 = 1, avx512 = 2 };
 
@@ -56,6 +72,8 @@ inline CpuWords read_cpu_words() {
 }
 
 inline IsaLevel widest_isa() { return widest_isa(read_cpu_words()); }
+
+#endif
 
 }  // namespace
 }  // namespace swath

@@ -18,6 +18,13 @@ namespace swath::scalar {
 #undef SWATH_KERNEL
 }  // namespace swath::scalar
 
+#if defined(__aarch64__)
+namespace swath::neon {
+#define SWATH_KERNEL SWATH_DECLARE_ENTRY
+#include "swath/kernels.def"
+#undef SWATH_KERNEL
+}  // namespace swath::neon
+#else
 namespace swath::avx2 {
 #define SWATH_KERNEL SWATH_DECLARE_ENTRY
 #include "swath/kernels.def"
@@ -29,6 +36,7 @@ namespace swath::avx512 {
 #include "swath/kernels.def"
 #undef SWATH_KERNEL
 }  // namespace swath::avx512
+#endif
 
 // Inside an instruction-set unit: defines that unit's entry of the row `name` with its lane type
 // `isa`, bound to the op of the same name; a row without an op does not compile.

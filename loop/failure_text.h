@@ -11,7 +11,11 @@ namespace {
 template <int Capacity>
 struct FailureText {
   uint16_t length = 0;
-  char chars[Capacity + 1] = {};
+  // Only the characters up to the NUL are ever read. Clearing the whole array would be a block
+  // clear, which GCC for AArch64 makes a call to memset: an import.
+  char chars[Capacity + 1];
+
+  FailureText() { chars[0] = '\0'; }
 
   // Copies the fragment character by character; what does not fit is dropped.
   void append(const char* text) {

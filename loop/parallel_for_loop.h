@@ -84,6 +84,16 @@ inline int64_t stream_head(Elem*... p) {
   return alike ? head : -1;
 }
 
+// The vectors a step of an op without a long chain takes: one, unless the lane layer says more.
+template <class Isa>
+constexpr int short_chain_vectors() {
+  if constexpr (requires { Isa::kShortChainVectors; }) {
+    return Isa::kShortChainVectors;
+  } else {
+    return 1;
+  }
+}
+
 // One range of a map or generate op: one vector per step (it streams better from memory than
 // four loads followed by four stores, and is as fast in cache), then the last few elements
 // through the same vector form with their lanes filled from a small buffer, so an element's
@@ -185,8 +195,10 @@ template <class Isa, class Op, class... In, class... Out>
     // go several at a time as pairs (as many chains as the registers hold, one per eight), then
     // one at a time; but one at a time throughout where the range streams, far into a large
     // job: there the loop waits on memory, not on its chain, and the short body measured faster
-    // (docs/benchmarks.md, "Streaming stores").
-    constexpr int kChains = long_chain<Op>() ? Isa::kVectorRegisters / 8 : 1;
+    // (docs/benchmarks.md, "Streaming stores"). Any other op's vectors go one at a time, or as
+    // many as the layer's kShortChainVectors says (NEON: two, measured in its comment).
+    constexpr int kChains =
+        long_chain<Op>() ? Isa::kVectorRegisters / 8 : short_chain_vectors<Isa>();
     const auto run_vectors = [&]<bool kStream>() {
       const auto store = [&](const auto& results, int64_t at) {
         store_at.template operator()<kStream>(results, at);

@@ -11,25 +11,8 @@ packages=(cmake make g++ binutils pkg-config abigail-tools dpkg-dev libsleef-dev
           python3-numpy python3-pytest python3-dask python3-distributed python3-mypy
           python3-venv python3-setuptools python3-wheel lintian ${SWATH_EXTRA_PACKAGES:-})
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [ "$(id -u)" -eq 0 ]; then
-    sudo=()
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo=(sudo)
-  else
-    echo "swath: missing packages and no sudo to install them; as root, run:" >&2
-    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "swath: installing ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$root/scripts/install_packages.sh"
+swath_install_packages "${packages[@]}"
 
 # The build's own output goes to build.log in the build directory, and to the terminal only if
 # the build fails.

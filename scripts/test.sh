@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite with CTest. With SWATH_SANITIZERS=1 (as CI runs
 # it) the same suites then run again in an AddressSanitizer+UBSan build and a ThreadSanitizer
-# build, in build-asan/ and build-tsan/ beside the main build. Then each fuzzer runs for a minute
+# build, in build-asan/ and build-tsan/ beside the main build. With SWATH_AARCH64=1 (as CI runs
+# it too) the suites are then cross-built for AArch64 and run under qemu (scripts/test_aarch64.sh;
+# it adds the arm64 architecture to dpkg, so only when asked). Then each fuzzer runs for a minute
 # (scripts/fuzz.sh), wherever Debian's clang can be installed.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -24,6 +26,10 @@ if [ "${SWATH_SANITIZERS:-0}" = 1 ]; then
     # The exhaustive sweeps check arithmetic, not memory or threads: the main build covers them.
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 -LE exhaustive
   done
+fi
+
+if [ "${SWATH_AARCH64:-0}" = 1 ]; then
+  bash "$here/test_aarch64.sh"
 fi
 
 if command -v clang++ >/dev/null || apt-cache show clang >/dev/null 2>&1; then

@@ -24,6 +24,7 @@
 
 #include "accuracy/split_mix64.h"
 #include "bench_chart.h"
+#include "bench_options.h"
 #include "byte_copy.h"
 #include "cli_error.h"
 #include "commands.h"
@@ -46,13 +47,6 @@ using namespace swath::yardsticks;
 constexpr int64_t kInCache = int64_t{16} << 10;  // fits in L2 with its output
 constexpr int kRounds = 11;                      // batches per subject; the median counts
 constexpr double kBatchSeconds = 2e-3;           // in cache, a batch lasts about this long
-
-struct BenchOptions {
-  std::vector<std::string> kernels;  // empty: every built kernel
-  int64_t length = int64_t{64} << 20;
-  int threads = 0;  // 0: all hardware threads
-  std::string json, svg;
-};
 
 // One measured configuration of a kernel: its rate and each yardstick's ratio (the kernel's
 // speed over the yardstick's); a ratio is absent where the kernel has no such yardstick.
@@ -448,16 +442,7 @@ Command add_bench_command(CLI::App& parent, const GlobalOptions& global) {
       "Measure kernels through the engine beside a copy of the same bytes and bare loops of "
       "their SLEEF functions and steps");
   auto options = std::make_shared<BenchOptions>();
-  app->add_option("kernels", options->kernels, "Kernels to measure (default: every built one)")
-      ->type_name("KERNEL");
-  app->add_option("--n", options->length, "Elements per job from memory (all threads)")
-      ->type_name("N")
-      ->check(CLI::Range(int64_t{1}, int64_t{std::numeric_limits<int32_t>::max()}))
-      ->capture_default_str();
-  add_threads_option(*app, options->threads);
-  add_json_option(*app, options->json);
-  app->add_option("--svg", options->svg, "Also draw the ratios as a bar chart in FILE (SVG)")
-      ->type_name("FILE");
+  add_bench_options(*app, *options);
   app->footer(
       "Each kernel runs at 16K elements on one thread and at N elements on all threads (or\n"
       "--threads T), interleaved with a copy moving the same bytes, the bare 16-lane loop of\n"

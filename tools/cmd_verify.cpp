@@ -34,11 +34,13 @@ struct VerifyOptions {
   std::string json;
 };
 
+#if defined(__x86_64__)
 bool cpu_has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 bool cpu_has_avx512() {
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
          __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 }
+#endif
 
 std::vector<const KernelInfo*> select_kernels(const VerifyOptions& options, const Library& lib) {
   std::vector<const KernelInfo*> out;
@@ -67,14 +69,20 @@ int run_verify(const VerifyOptions& options, const GlobalOptions& global) {
   const Library widest = Library::open(kernel_library_path(global.library));
   const std::vector<const KernelInfo*> kernels = select_kernels(options, widest);
   const Library scalar = Library::open(reference_library_path(widest.path()));
-  const std::string avx2File =
-      (std::filesystem::path(widest.path()).parent_path() / "libswath-avx2.so").string();
 
   verify::RunInfo run;
   run.mode = options.exhaustive ? "exhaustive (all 2^32 inputs)"
                                 : "default sample (special values, thresholds, random)";
   run.threads = options.threads > 0 ? options.threads : hardware_threads();
   std::vector<verify::Path> paths{verify::library_path("scalar", scalar)};
+#if defined(__aarch64__)
+  // Every AArch64 CPU has Advanced SIMD: libswath.so runs the NEON path.
+  run.pathLabels = {"scalar", "neon"};
+  run.pathFiles = {scalar.path(), widest.path()};
+  paths.push_back(verify::library_path("neon", widest));
+#else
+  const std::string avx2File =
+      (std::filesystem::path(widest.path()).parent_path() / "libswath-avx2.so").string();
   run.pathLabels = {"scalar", "avx2", "avx512"};
   run.pathFiles = {scalar.path(), avx2File, widest.path()};
   std::unique_ptr<Library> avx2;
@@ -90,6 +98,7 @@ int run_verify(const VerifyOptions& options, const GlobalOptions& global) {
     run.skipped.push_back("avx512: the CPU lacks AVX-512 (" + widest.path() +
                           " runs the AVX2 path)");
   }
+#endif
 
   verify::Verifier verifier(std::move(paths), run.threads);
   // With the JSON on standard output, the table goes to standard error.

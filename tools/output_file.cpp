@@ -288,7 +288,12 @@ void write_directly(const Destination& d, const std::vector<std::string_view>& p
     if (!write_all(d.fd, parts)) throw write_error(d.path, errno);
     return;
   }
-  const int fd = open(d.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  // Opening a FIFO waits for its reader; a signal that interrupts the wait (one the command
+  // handles, or under qemu-user any signal) is no failure.
+  int fd;
+  do {
+    fd = open(d.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw write_error(d.path, errno);
   if (!write_all(fd, parts)) {
     const int error = errno;

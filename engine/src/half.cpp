@@ -1,7 +1,10 @@
-// Exact binary16 <-> binary32 conversions: F16C when the CPU has it, a portable path otherwise.
-// Both give the same bits for every input.
+// Exact binary16 <-> binary32 conversions: the CPU's own instructions where it has them (F16C on
+// x86-64, FCVT on every AArch64 CPU), a portable path otherwise. Both give the same bits for
+// every input: a NaN keeps the top bits of its payload and comes out quiet.
+#if defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
+#endif
 
 #include <bit>
 #include <cstdint>
@@ -14,14 +17,30 @@ namespace {
 constexpr uint32_t kQuietBit32 = 0x00400000u;
 constexpr uint16_t kQuietBit16 = 0x0200u;
 
-__attribute__((target("f16c"))) float half_to_float_f16c(uint16_t half) { return _cvtsh_ss(half); }
+#if defined(__aarch64__)
 
-__attribute__((target("f16c"))) uint16_t float_to_half_f16c(float value) {
+// FCVT in the default FPCR: round to nearest even, subnormals kept, NaNs quieted with their
+// payload (not the default NaN).
+float half_to_float_hardware(uint16_t half) {
+  return static_cast<float>(std::bit_cast<__fp16>(half));
+}
+uint16_t float_to_half_hardware(float value) {
+  return std::bit_cast<uint16_t>(static_cast<__fp16>(value));
+}
+bool cpu_has_half_conversions() { return true; }
+
+#else
+
+__attribute__((target("f16c"))) float half_to_float_hardware(uint16_t half) {
+  return _cvtsh_ss(half);
+}
+
+__attribute__((target("f16c"))) uint16_t float_to_half_hardware(float value) {
   return _cvtss_sh(value, _MM_FROUND_TO_NEAREST_INT);
 }
 
 // F16C is VEX-encoded, so it also needs the OS to save the vector state (OSXSAVE, XCR0 bits 1-2).
-bool cpu_has_f16c() {
+bool cpu_has_half_conversions() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
   const bool f16c = ecx & (1u << 29), avx = ecx & (1u << 28), osxsave = ecx & (1u << 27);
@@ -31,23 +50,28 @@ bool cpu_has_f16c() {
   return (xcr0Low & 0x6u) == 0x6u;
 }
 
+#endif
+
 struct Converters {
   float (*toFloat)(uint16_t);
   uint16_t (*toHalf)(float);
-  bool f16c;
+  bool hardware;
 };
 
 const Converters& converters() {
   static const Converters chosen =
-      cpu_has_f16c()
-          ? Converters{half_to_float_f16c, float_to_half_f16c, true}
+      cpu_has_half_conversions()
+          ? Converters{half_to_float_hardware, float_to_half_hardware, true}
           : Converters{detail::half_to_float_software, detail::float_to_half_software, false};
   return chosen;
 }
 
 // The host functions' own shapes, so that the library calls the conversion itself.
-__attribute__((target("f16c"))) float host_half_to_float_f16c(uint32_t half) {
-  return _cvtsh_ss(static_cast<uint16_t>(half));
+#if defined(__x86_64__)
+__attribute__((target("f16c")))
+#endif
+float host_half_to_float_hardware(uint32_t half) {
+  return half_to_float_hardware(static_cast<uint16_t>(half));
 }
 float host_half_to_float_software(uint32_t half) {
   return detail::half_to_float_software(static_cast<uint16_t>(half));
@@ -58,7 +82,7 @@ float host_half_to_float_software(uint32_t half) {
 namespace internal {
 
 HalfToFloatFn host_half_to_float_routine() {
-  return converters().f16c ? host_half_to_float_f16c : host_half_to_float_software;
+  return converters().hardware ? host_half_to_float_hardware : host_half_to_float_software;
 }
 FloatToHalfFn host_float_to_half_routine() { return converters().toHalf; }
 
@@ -118,7 +142,7 @@ uint16_t float_to_half_software(float value) {
   return static_cast<uint16_t>(sign | units);
 }
 
-bool half_conversions_use_f16c() { return converters().f16c; }
+bool half_conversions_use_f16c() { return converters().hardware; }
 
 }  // namespace detail
 

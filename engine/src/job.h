@@ -142,7 +142,7 @@ uint8_t host_claim_range(void* ranges, int32_t jobIndex, int32_t* begin, int32_t
 void host_patch_range_windows(void* patchData, void* job, int32_t begin, int32_t count);
 void host_check_read(const SafetyHandle* handle);
 // "host.math.half_to_float" and "host.math.float_to_half": the conversion routines themselves,
-// F16C's where the CPU has it, chosen when first asked for.
+// the CPU's own (F16C, FCVT) where it has them, chosen when first asked for.
 HalfToFloatFn host_half_to_float_routine();
 FloatToHalfFn host_float_to_half_routine();
 void host_check_write(const SafetyHandle* handle);

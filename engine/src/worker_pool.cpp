@@ -35,6 +35,15 @@ uint32_t wake_bit(int helper, int helpers) {
   return 1u << (static_cast<int64_t>(helper) * 32 / helpers);
 }
 
+// Tells the core that this thread spins, so that a sibling hardware thread gets its resources.
+inline void cpu_relax() {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 // Waits awake until `done()` or kAwakeTime has passed; true when done.
 template <class Done>
 bool spin_until(Done&& done) {
@@ -42,7 +51,7 @@ bool spin_until(Done&& done) {
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       if (done()) return true;
-      __builtin_ia32_pause();
+      cpu_relax();
     }
     const auto waited = std::chrono::steady_clock::now() - start;
     if (waited >= kAwakeTime) return done();

@@ -1,9 +1,8 @@
-// Trigonometric kernels: one function each, nothing around it. Sin, Cos and Tan are our own
-// (kernels/math/trig.h: the same bits on every path); Asin, Acos and Atan SLEEF's 3.5-ULP
-// functions, whose scalar, 8-lane and 16-lane forms may differ in the last bits, all within the
-// bound.
+// Trigonometric kernels: one function each, nothing around it, our own (kernels/math/trig.h and
+// kernels/math/inverse_trig.h), each within 3.5 ulp and the same bits on every path.
 #pragma once
 
+#include "kernels/math/inverse_trig.h"
 #include "kernels/math/trig.h"
 #include "kernels/op_shapes.h"
 #include "kernels/simd/scalar.h"
@@ -36,24 +35,28 @@ struct TanKernel : F32MapOp<> {
   }
 };
 
+// The inverse functions are our own (kernels/math/inverse_trig.h): the same bits on every path.
 struct AsinKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_asin_u35(x);
+    return math::asin(x);
   }
 };
 
 struct AcosKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_acos_u35(x);
+    return math::acos(x);
   }
 };
 
 struct AtanKernel : F32MapOp<> {
+  static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    return sleef_atan_u35(x);
+    return math::atan(x);
   }
 };
 

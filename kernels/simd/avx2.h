@@ -1,17 +1,15 @@
 // Eight 32-bit lanes in an AVX register: float, int32 and uint32 vectors, each with its own
-// mask type, and SLEEF's 8-lane forms; eight 64-bit lanes (double, int64, uint64) in two
+// mask type; eight 64-bit lanes (double, int64, uint64) in two
 // registers, which narrow into the 32-bit ones. Compiled only into the AVX2 unit.
 #pragma once
 
 #include <immintrin.h>
-#include <sleef.h>
 
 #include <cstdint>
 #include <type_traits>
 
 #include "kernels/simd/lane_types.h"
 #include "kernels/simd/scalar.h"
-#include "lists/sleef_names.h"
 
 namespace swath {
 namespace {
@@ -336,15 +334,6 @@ inline bool any_lane(Mask32x8<L> m) {
 inline U32x8 lookup(const uint32_t* table, U32x8 index) {
   return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index.v, 4);
 }
-
-// ---- SLEEF's 8-lane forms -------------------------------------------------------------------
-
-#define SWATH_SLEEF_BOUND(fn, bound, form) \
-  inline F32x8 sleef_##fn##_##bound(F32x8 x) { return SWATH_SLEEF_X8_NAME(fn, bound, form)(x.v); }
-#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
-#undef SWATH_SLEEF_FUNCTION
-#undef SWATH_SLEEF_BOUND
 
 }  // namespace
 }  // namespace swath

@@ -1,17 +1,15 @@
 // Sixteen 32-bit lanes in a ZMM register: float, int32 and uint32 vectors, each with its own
-// mask type, and SLEEF's 16-lane forms; sixteen 64-bit lanes (double, int64, uint64) in two
+// mask type; sixteen 64-bit lanes (double, int64, uint64) in two
 // registers, which narrow into the 32-bit ones. Compiled only into the AVX-512 unit.
 #pragma once
 
 #include <immintrin.h>
-#include <sleef.h>
 
 #include <cstdint>
 #include <type_traits>
 
 #include "kernels/simd/lane_types.h"
 #include "kernels/simd/scalar.h"
-#include "lists/sleef_names.h"
 
 namespace swath {
 namespace {
@@ -348,17 +346,6 @@ inline bool any_lane(Mask32x16<L> m) {
 inline U32x16 lookup(const uint32_t* table, U32x16 index) {
   return _mm512_i32gather_epi32(index.v, table, 4);
 }
-
-// ---- SLEEF's 16-lane forms ------------------------------------------------------------------
-
-#define SWATH_SLEEF_BOUND(fn, bound, form)             \
-  inline F32x16 sleef_##fn##_##bound(F32x16 x) {       \
-    return SWATH_SLEEF_X16_NAME(fn, bound, form)(x.v); \
-  }
-#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
-#undef SWATH_SLEEF_FUNCTION
-#undef SWATH_SLEEF_BOUND
 
 }  // namespace
 }  // namespace swath

@@ -8,8 +8,8 @@
 // operation is lane-wise. On AVX2, whose sixteen registers hold two such chains but not four, two
 // (Sinh 1.06-1.08, Asinh 1.19-1.21; four spill).
 //
-// Only the operations those ops use are here; another op that asks for pairs and uses one more
-// fails to compile until it is added.
+// On NEON every op runs on pairs (kShortChainVectors in kernels/simd/neon.h), so every lane
+// operation an op may use is here; one that is missing fails to compile in the NEON unit.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +69,11 @@ SWATH_PAIR_OPERATOR(==)
 SWATH_PAIR_OPERATOR(^)
 #undef SWATH_PAIR_OPERATOR
 
+template <class V>
+inline auto operator~(VectorPair<V> a) {
+  return pair_of(~a.first, ~a.second);
+}
+
 #define SWATH_PAIR_FUNCTION(fn)                                               \
   template <class V, class... Rest>                                           \
   inline auto fn(VectorPair<V> a, VectorPair<Rest>... rest) {                 \
@@ -86,6 +91,11 @@ SWATH_PAIR_FUNCTION(floor_integral)
 SWATH_PAIR_FUNCTION(select)
 SWATH_PAIR_FUNCTION(convert_to_float)
 SWATH_PAIR_FUNCTION(convert_to_int32)
+SWATH_PAIR_FUNCTION(is_nan)
+SWATH_PAIR_FUNCTION(ceil_integral)
+SWATH_PAIR_FUNCTION(trunc_integral)
+SWATH_PAIR_FUNCTION(round_integral)
+SWATH_PAIR_FUNCTION(narrow_to_int32)
 #undef SWATH_PAIR_FUNCTION
 
 template <class T, class V>
@@ -118,10 +128,14 @@ template <class T, class M>
 inline auto rebind_mask(VectorPair<M> m) {
   return pair_of(rebind_mask<T>(m.first), rebind_mask<T>(m.second));
 }
-template <int N, class V>
-inline auto shift_left(VectorPair<V> x) {
-  return pair_of(shift_left<N>(x.first), shift_left<N>(x.second));
-}
+#define SWATH_PAIR_SHIFT(fn)                         \
+  template <int N, class V>                          \
+  inline auto fn(VectorPair<V> x) {                  \
+    return pair_of(fn<N>(x.first), fn<N>(x.second)); \
+  }
+SWATH_PAIR_SHIFT(shift_left)
+SWATH_PAIR_SHIFT(shift_right)
+#undef SWATH_PAIR_SHIFT
 template <class M>
 inline bool any_lane(VectorPair<M> m) {
   return any_lane(m.first) || any_lane(m.second);

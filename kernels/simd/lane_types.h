@@ -1,13 +1,15 @@
 // What every instruction set's lane layer shares: the element types that have no C++ type of
 // their own, the lane type each element type is loaded into, the rounding directions, the table
 // of a layer's vectors by lane type and their traits, Rebind, which names the vector of another
-// lane type with the same lane count, and float addition and multiplication in the written
-// operand order for the vector layers. The operations written once over a vector layer's
-// primitives are in lane_generic.h.
+// lane type with the same lane count, float addition and multiplication in the written operand
+// order for the x86 vector layers, and the fence after streaming stores. The operations written
+// once over a vector layer's primitives are in lane_generic.h.
 #pragma once
 
+#if defined(__x86_64__)
 #include <smmintrin.h>  // the rounding immediates
 #include <xmmintrin.h>
+#endif
 
 #include <cstdint>
 #include <type_traits>
@@ -59,6 +61,7 @@ using LaneOf = typename LaneOfT<Elem>::type;
 
 // The direction of a rounding to an integral value; current is the rounding mode's.
 enum class Toward { negative, positive, zero, current };
+#if defined(__x86_64__)
 // The x86 rounding instructions' immediate for a direction, with exceptions suppressed.
 template <Toward kDirection>
 constexpr int x86_rounding = (kDirection == Toward::negative   ? _MM_FROUND_TO_NEG_INF
@@ -66,6 +69,7 @@ constexpr int x86_rounding = (kDirection == Toward::negative   ? _MM_FROUND_TO_N
                               : kDirection == Toward::zero     ? _MM_FROUND_TO_ZERO
                                                                : _MM_FROUND_CUR_DIRECTION) |
                              _MM_FROUND_NO_EXC;
+#endif
 
 // For each lane type V: its lane type Lane and the instruction set Isa, whose Vec<T> gives the
 // vectors of the other lane types. The scalar layer and the pairs specialize it; a vector type
@@ -119,6 +123,7 @@ using Rebind = typename LaneTraits<V>::Isa::template Vec<T>;
 // wherever that lets it fold a load, so a NaN's sign and payload would depend on the loop body
 // an element goes through, and so on where the arrays sit. The second operand may still come
 // from memory. Only the AVX2 and AVX-512 units instantiate it.
+#if defined(__x86_64__)
 template <bool kMultiply, class Raw>
 inline Raw in_written_order(Raw a, Raw b) {
   Raw r;
@@ -129,11 +134,18 @@ inline Raw in_written_order(Raw a, Raw b) {
   }
   return r;
 }
+#endif
 
 // Orders the thread's earlier non-temporal stores (Isa::stream) before its later stores, so that
 // whoever sees a later store also sees them: needed before the thread hands its work on in any
-// way (returning, claiming, calling the host). Baseline x86-64 (SSE).
+// way (returning, claiming, calling the host). Baseline x86-64 (SSE). On AArch64 nothing
+// streams: every lane layer's stream is its plain store, which the host's own synchronization
+// (claiming, joining) publishes as it publishes any other store.
+#if defined(__x86_64__)
 [[gnu::always_inline]] inline void store_fence() { _mm_sfence(); }
+#else
+[[gnu::always_inline]] inline void store_fence() {}
+#endif
 
 }  // namespace
 }  // namespace swath

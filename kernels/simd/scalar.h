@@ -7,13 +7,10 @@
 // stands in for the baseline copy.
 #pragma once
 
-#include <sleef.h>
-
 #include <cstdint>
 #include <type_traits>
 
 #include "kernels/simd/lane_types.h"
-#include "lists/sleef_names.h"
 
 namespace swath {
 namespace {
@@ -49,10 +46,11 @@ inline bool operator>(I32x1 a, I32x1 b) { return a.v > b.v; }
 inline bool operator==(I32x1 a, I32x1 b) { return a.v == b.v; }
 
 // One float lane. It converts to and from float, so every one-lane helper takes it as a float;
-// only its sum and product are its own: a single SSE instruction each, in the written operand
-// order, as the vector layers' (in_written_order). Where both operands are NaN the result is the
-// first one's, quieted, on every path; and the compiler can neither swap the operands nor fold a
-// product with 1 into the other operand, which would keep a signalling NaN unquieted.
+// only its sum and product are its own: a single SSE instruction each (FADD and FMUL on
+// AArch64), in the written operand order, as the vector layers' (in_written_order). Where both
+// operands are NaN the result is the first one's, quieted, on every path; and the compiler can
+// neither swap the operands nor fold a product with 1 into the other operand, which would keep a
+// signalling NaN unquieted.
 struct F32x1 {
   float v;
   F32x1() = default;
@@ -60,13 +58,15 @@ struct F32x1 {
   constexpr operator float() const { return v; }
 };
 
-// One SSE instruction on floats a (first) and b (second) into r, in the VEX form where the unit
-// is built for AVX, so that no unit mixes in legacy SSE code. In assembly, the compiler can
-// neither swap the operands nor fold the instruction away.
-#ifdef __AVX__
-#define SWATH_ONE_INSTRUCTION(insn) asm("v" insn " %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b))
+// One instruction on floats a (first) and b (second) into r, named by its SSE and its AArch64
+// mnemonic, in the VEX form where the unit is built for AVX, so that no unit mixes in legacy SSE
+// code. In assembly, the compiler can neither swap the operands nor fold the instruction away.
+#if defined(__aarch64__)
+#define SWATH_ONE_INSTRUCTION(sse, arm) asm(arm " %s0, %s1, %s2" : "=w"(r) : "w"(a), "w"(b))
+#elif defined(__AVX__)
+#define SWATH_ONE_INSTRUCTION(sse, arm) asm("v" sse " %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b))
 #else
-#define SWATH_ONE_INSTRUCTION(insn) asm(insn " %2, %0" : "=x"(r) : "0"(a), "xm"(b))
+#define SWATH_ONE_INSTRUCTION(sse, arm) asm(sse " %2, %0" : "=x"(r) : "0"(a), "xm"(b))
 #endif
 
 template <bool kMultiply>
@@ -74,9 +74,9 @@ inline F32x1 in_written_order(F32x1 x, F32x1 y) {
   const float a = x.v, b = y.v;
   float r;
   if constexpr (kMultiply) {
-    SWATH_ONE_INSTRUCTION("mulss");
+    SWATH_ONE_INSTRUCTION("mulss", "fmul");
   } else {
-    SWATH_ONE_INSTRUCTION("addss");
+    SWATH_ONE_INSTRUCTION("addss", "fadd");
   }
   return r;
 }
@@ -242,17 +242,26 @@ inline V select(bool take_first, V first, V second) {
 }
 // a > b ? a : b and a < b ? a : b: the rule of the x86 max and min instructions, which give b
 // when either operand is NaN and when the operands are equal (+0 and -0 included).
-// The float forms are those instructions, one each without a branch (GCC turns the conditional
-// into a branch around a blend, which costs a misprediction wherever the data are mixed).
+// On x86 the float forms are those instructions, one each without a branch (GCC turns the
+// conditional into a branch around a blend, which costs a misprediction wherever the data are
+// mixed); AArch64's fmax and fmin follow another rule, so there they stay the conditional.
 template <bool kMax>
 inline F32x1 max_or_min_of(float a, float b) {
+#if defined(__aarch64__)
+  if constexpr (kMax) {
+    return a > b ? a : b;
+  } else {
+    return a < b ? a : b;
+  }
+#else
   float r;
   if constexpr (kMax) {
-    SWATH_ONE_INSTRUCTION("maxss");
+    SWATH_ONE_INSTRUCTION("maxss", "");
   } else {
-    SWATH_ONE_INSTRUCTION("minss");
+    SWATH_ONE_INSTRUCTION("minss", "");
   }
   return r;
+#endif
 }
 #undef SWATH_ONE_INSTRUCTION
 inline F32x1 max_or_second(float a, float b) { return max_or_min_of<true>(a, b); }
@@ -341,14 +350,6 @@ inline F32x1 round_integral(float x) {
 inline I32x1 operator^(I32x1 a, I32x1 b) { return unwrap(wrap(a) ^ wrap(b)); }
 inline bool any_lane(bool m) { return m; }
 inline uint32_t lookup(const uint32_t* table, uint32_t index) { return table[index]; }
-
-// SLEEF's one-lane forms, one for each line of the SLEEF list.
-#define SWATH_SLEEF_BOUND(fn, bound, form) \
-  inline F32x1 sleef_##fn##_##bound(float x) { return SWATH_SLEEF_SCALAR_NAME(fn, bound)(x); }
-#define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
-#undef SWATH_SLEEF_FUNCTION
-#undef SWATH_SLEEF_BOUND
 
 }  // namespace
 }  // namespace swath

@@ -2,14 +2,23 @@
 # user would: builds examples/c_host (with find_package, then with pkg-config) and
 # examples/engine against it and runs them, then runs the installed swath command.
 #
+# With TOOLCHAIN (a cross build's toolchain file) the examples are cross-built with it too, and
+# every program runs through EMULATOR (the emulator's command line, words split by spaces).
+#
 # With PYTHON (the interpreter the Python package was built for) and PYTHON_DIR (where it is
 # installed, relative to the prefix), it also imports the installed package and runs a kernel.
 #
 #   cmake -DBUILD=<build dir> -DSOURCE=<source dir> -DWORK=<scratch dir> -DLIBDIR=<lib dir>
-#         -DKERNEL_DIR=<kernel dir> [-DSANITIZE=<kinds>] [-DPYTHON=<python3> -DPYTHON_DIR=<dir>]
-#         -P install_examples_check.cmake
+#         -DKERNEL_DIR=<kernel dir> [-DSANITIZE=<kinds>] [-DTOOLCHAIN=<file> -DEMULATOR=<command>]
+#         [-DPYTHON=<python3> -DPYTHON_DIR=<dir>] -P install_examples_check.cmake
 # (LIBDIR, KERNEL_DIR and PYTHON_DIR relative to the prefix).
 include(${CMAKE_CURRENT_LIST_DIR}/run_command.cmake)
+
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+set(cross "")
+if(TOOLCHAIN)
+  set(cross --toolchain ${TOOLCHAIN})
+endif()
 
 file(REMOVE_RECURSE ${WORK})
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/installed)
@@ -28,12 +37,12 @@ endif()
 
 foreach(example c_host engine)
   run(${CMAKE_COMMAND} -S ${SOURCE}/examples/${example} -B ${WORK}/${example}
-      -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${flags})
+      -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${flags} ${cross})
   run(${CMAKE_COMMAND} --build ${WORK}/${example})
 endforeach()
-run(${WORK}/c_host/c_host)
+run(${emulator} ${WORK}/c_host/c_host)
 message(STATUS "c_host (find_package):\n${output}")
-run(${WORK}/engine/engine_example)
+run(${emulator} ${WORK}/engine/engine_example)
 message(STATUS "engine_example:\n${output}")
 
 # The installed .pc files find their prefix from their own place.
@@ -42,9 +51,10 @@ if(NOT pc MATCHES "^prefix=\\\${pcfiledir}/")
   message(FATAL_ERROR "the installed swath.pc is not relocatable:\n${pc}")
 endif()
 set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
-run(${CMAKE_COMMAND} -S ${SOURCE}/examples/c_host -B ${WORK}/c_host_pkg_config -DC_HOST_PKG_CONFIG=ON)
+run(${CMAKE_COMMAND} -S ${SOURCE}/examples/c_host -B ${WORK}/c_host_pkg_config -DC_HOST_PKG_CONFIG=ON
+    ${cross})
 run(${CMAKE_COMMAND} --build ${WORK}/c_host_pkg_config)
-run(${WORK}/c_host_pkg_config/c_host)
+run(${emulator} ${WORK}/c_host_pkg_config/c_host)
 message(STATUS "c_host (pkg-config):\n${output}")
 
 # The Debian packages (swath, the engine's library package and libswath-dev) hold the installed
@@ -97,7 +107,7 @@ if(CPACK AND DPKG_DEB)
     endif()
   endforeach()
   if(EXISTS ${unpacked}/usr/bin/swath)
-    run(${unpacked}/usr/bin/swath list)
+    run(${emulator} ${unpacked}/usr/bin/swath list)
     if(NOT output MATCHES "PackFloatPairToUInt32Kernel")
       message(FATAL_ERROR "the packaged swath list shows no kernels:\n${output}")
     endif()
@@ -118,12 +128,12 @@ if(CPACK AND DPKG_DEB)
 endif()
 
 if(EXISTS ${prefix}/bin/swath)
-  run(${prefix}/bin/swath --version)
+  run(${emulator} ${prefix}/bin/swath --version)
   message(STATUS "${output}")
   # The installed command finds the kernel library in the lib directory beside its own.
-  run(${prefix}/bin/swath run RangeKernel --n 8 --set start=1 --set delta=0.5
+  run(${emulator} ${prefix}/bin/swath run RangeKernel --n 8 --set start=1 --set delta=0.5
       --out ${WORK}/range.npy)
-  run(${prefix}/bin/swath list)
+  run(${emulator} ${prefix}/bin/swath list)
   if(NOT output MATCHES "PackFloatPairToUInt32Kernel")
     message(FATAL_ERROR "the installed swath list shows no kernels:\n${output}")
   endif()

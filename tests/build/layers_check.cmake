@@ -24,7 +24,7 @@ function(expect layer outcome header)
 endfunction()
 
 expect(kernels sees kernels/all_ops.h)
-expect(kernels sees lists/sleef_functions.def)
+expect(kernels sees lists/math_functions.def)
 expect(kernels sees host/host_function_table.h)
 expect(kernels refuses loop/kernel_entry.h)
 expect(kernels refuses dispatch/isa_entries.h)

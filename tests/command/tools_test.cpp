@@ -64,7 +64,7 @@ class ToolsTest : public swath::test::ScratchDirTest {
     std::string quoted;
     for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     const std::string command = "cd '" + dir_.string() +
-                                "' && SWATH='" SWATH_LIBRARY_DIR "/swath' timeout -k 10 " +
+                                "' && SWATH='" SWATH_COMMAND "' timeout -k 10 " +
                                 std::to_string(swath::test::kWaitLimit.count() * 5) + " sh -c '" +
                                 quoted + "' >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(command.c_str());
@@ -352,24 +352,25 @@ TEST_F(ToolsTest, OutputPathsAreCheckedBeforeTheWork) {
     bool asNobody = false;  // run as uid 65534, whom root's permissions bind
   };
   std::vector<Case> cases = {
-      {"run SqrtKernel --in short.npy --out missing/y.npy",
-       "cannot write missing/y.npy: No such file or directory"},
-      {"run SqrtKernel --in short.npy --out file/y.npy",
-       "cannot write file/y.npy: Not a directory"},
-      {"demo --length 100 --json missing/d.json",
-       "cannot write missing/d.json: No such file or directory"},
-      {"verify SqrtKernel --json missing/v.json",
-       "cannot write missing/v.json: No such file or directory"},
-      {"bench SqrtKernel --n 100 --json missing/b.json",
-       "cannot write missing/b.json: No such file or directory"},
-      {"bench SqrtKernel --n 100 --svg missing/b.svg",
-       "cannot write missing/b.svg: No such file or directory"},
-      {"bench SqrtKernel --n 100 --json b.out --svg ./b.out",
-       "cannot write ./b.out: the same file as the output b.out"},
-      {"bench SqrtKernel --n 100 --json - --svg -",
-       "cannot write -: the same file as the output standard output"},
-      {"bench SqrtKernel --n 100 --json - --svg /dev/stdout",
-       "cannot write /dev/stdout: the same file as the output standard output"},
+    {"run SqrtKernel --in short.npy --out missing/y.npy",
+     "cannot write missing/y.npy: No such file or directory"},
+    {"run SqrtKernel --in short.npy --out file/y.npy", "cannot write file/y.npy: Not a directory"},
+    {"demo --length 100 --json missing/d.json",
+     "cannot write missing/d.json: No such file or directory"},
+    {"verify SqrtKernel --json missing/v.json",
+     "cannot write missing/v.json: No such file or directory"},
+#if defined(__x86_64__)
+    {"bench SqrtKernel --n 100 --json missing/b.json",
+     "cannot write missing/b.json: No such file or directory"},
+    {"bench SqrtKernel --n 100 --svg missing/b.svg",
+     "cannot write missing/b.svg: No such file or directory"},
+    {"bench SqrtKernel --n 100 --json b.out --svg ./b.out",
+     "cannot write ./b.out: the same file as the output b.out"},
+    {"bench SqrtKernel --n 100 --json - --svg -",
+     "cannot write -: the same file as the output standard output"},
+    {"bench SqrtKernel --n 100 --json - --svg /dev/stdout",
+     "cannot write /dev/stdout: the same file as the output standard output"},
+#endif
   };
   if (geteuid() == 0) {
     fs::create_directory(path("readonly"));
@@ -507,29 +508,31 @@ TEST_F(ToolsTest, CommandLineMistakesNameThemselvesAndTheNearestValidWord) {
   const struct {
     std::string args, error;
   } cases[] = {
-      {"lst", "unknown subcommand 'lst' (did you mean list?); swath --help lists them"},
-      {"", "a subcommand is required: list, run, demo, verify or bench; swath --help says more"},
-      {"run SqrtKernel --thread 4 --in x.npy --out y.npy",
-       "unknown option --thread for swath run (did you mean --threads?); swath run --help lists "
-       "them"},
-      {"--librar x list",
-       "unknown option --librar for swath (did you mean --library?); swath --help lists them"},
-      {"demo --lenght=5", "unknown option --lenght for swath demo (did you mean --length?)"},
-      {"verify --jsn -", "unknown option --jsn for swath verify (did you mean --json?)"},
-      {"run SqrtKernel --in x.npy --out y.npy --zzz",
-       "unknown option --zzz for swath run; swath run --help lists them"},
-      {"run SqrtKernal --in x.npy --out y.npy",
-       "unknown kernel 'SqrtKernal' (did you mean SqrtKernel?); swath list shows them all"},
-      {"run rsqtr --in x.npy --out y.npy", "unknown kernel 'rsqtr' (did you mean RsqrtKernel?)"},
-      {"verify Lgo", "unknown kernel 'Lgo' (did you mean LogKernel?)"},
-      {"bench ExpKernel Sinkernal", "unknown kernel 'Sinkernal' (did you mean SinKernel?)"},
-      {"bench --n 0", "--n: Value 0 not in range"},
-      {"run AffineKernel --in x.npy --out y.npy --set alpa=1 --set beta=0",
-       "AffineKernel has no parameter 'alpa' (did you mean alpha?) (parameters: alpha, beta)"},
-      {"run PackFloatPairToUInt32Kernel --in lowInput=x.npy --in hihgInput=x.npy --out y.npy",
-       "PackFloatPairToUInt32Kernel has no array 'hihgInput' to read (did you mean highInput?)"},
-      {"run RangeKernel --in x.npy --out y.npy",
-       "RangeKernel takes no input array; give the element count with --length N"},
+    {"lst", "unknown subcommand 'lst' (did you mean list?); swath --help lists them"},
+    {"", "a subcommand is required: list, run, demo, verify or bench; swath --help says more"},
+    {"run SqrtKernel --thread 4 --in x.npy --out y.npy",
+     "unknown option --thread for swath run (did you mean --threads?); swath run --help lists "
+     "them"},
+    {"--librar x list",
+     "unknown option --librar for swath (did you mean --library?); swath --help lists them"},
+    {"demo --lenght=5", "unknown option --lenght for swath demo (did you mean --length?)"},
+    {"verify --jsn -", "unknown option --jsn for swath verify (did you mean --json?)"},
+    {"run SqrtKernel --in x.npy --out y.npy --zzz",
+     "unknown option --zzz for swath run; swath run --help lists them"},
+    {"run SqrtKernal --in x.npy --out y.npy",
+     "unknown kernel 'SqrtKernal' (did you mean SqrtKernel?); swath list shows them all"},
+    {"run rsqtr --in x.npy --out y.npy", "unknown kernel 'rsqtr' (did you mean RsqrtKernel?)"},
+    {"verify Lgo", "unknown kernel 'Lgo' (did you mean LogKernel?)"},
+#if defined(__x86_64__)
+    {"bench ExpKernel Sinkernal", "unknown kernel 'Sinkernal' (did you mean SinKernel?)"},
+    {"bench --n 0", "--n: Value 0 not in range"},
+#endif
+    {"run AffineKernel --in x.npy --out y.npy --set alpa=1 --set beta=0",
+     "AffineKernel has no parameter 'alpa' (did you mean alpha?) (parameters: alpha, beta)"},
+    {"run PackFloatPairToUInt32Kernel --in lowInput=x.npy --in hihgInput=x.npy --out y.npy",
+     "PackFloatPairToUInt32Kernel has no array 'hihgInput' to read (did you mean highInput?)"},
+    {"run RangeKernel --in x.npy --out y.npy",
+     "RangeKernel takes no input array; give the element count with --length N"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -676,6 +679,16 @@ TEST_F(ToolsTest, DemoMatchesTheScalarPathForEveryBuiltKernel) {
   }
 }
 
+#if defined(__aarch64__)
+// The yardsticks are x86-64 loops: an AArch64 build's bench says so, in one line, and fails.
+TEST_F(ToolsTest, BenchSaysAnAarch64BuildHasNoYardsticks) {
+  const Outcome o = swath("bench ExpKernel --n 3000");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("swath: bench is not built for AArch64", 0), 0u) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_EQ(o.out, "");
+}
+#else
 // A tiny run's report: every kernel named, in cache on one thread and at --n on --threads, each
 // with its rates and the ratios of the yardsticks it has (the copy always; the bare loop of its
 // SLEEF function and of its steps where it has them; at --n the fastest of the copies); the chart
@@ -743,7 +756,7 @@ std::string svg_attribute(const std::string& tag, const std::string& name) {
 
 std::vector<SvgText> svg_texts(const std::string& svg) {
   // The style sheet's font size, weight and anchor for text and for each class.
-  std::map<std::string, std::map<std::string, std::string>> style;
+  std::map<std::string, std::map<std::string, std::string> > style;
   const std::regex rule("(text|\\.[\\w-]+)\\{([^}]*)\\}"), declaration("([\\w-]+):([^;]+)");
   for (std::sregex_iterator r(svg.begin(), svg.end(), rule), end; r != end; ++r) {
     const std::string body = (*r)[2];
@@ -851,11 +864,15 @@ TEST_F(ToolsTest, BenchChartIsLaidOutForAnyNumberOfKernels) {
     for (const std::string& f : families) EXPECT_EQ(names.count("family:" + f), 1u) << f;
   }
 }
+#endif
 
 // Progress lines name each kernel on a terminal, and only there.
 TEST_F(ToolsTest, ProgressIsShownOnlyOnATerminal) {
-  for (const std::string args :
-       {"demo --length 1000 --threads 1", "bench SqrtKernel --n 1000 --threads 1"}) {
+  std::vector<std::string> commands = {"demo --length 1000 --threads 1"};
+#if defined(__x86_64__)
+  commands.push_back("bench SqrtKernel --n 1000 --threads 1");
+#endif
+  for (const std::string& args : commands) {
     SCOPED_TRACE(args);
     Outcome o = swath(args + " --json out.json");
     ASSERT_EQ(o.status, 0) << o.err;
@@ -870,8 +887,11 @@ TEST_F(ToolsTest, ProgressIsShownOnlyOnATerminal) {
 
 // With --json -, standard output carries the JSON alone; the table goes to standard error.
 TEST_F(ToolsTest, JsonToStandardOutputIsAloneThere) {
-  for (const std::string args : {"demo --length 2000 --threads 2", "verify SqrtKernel",
-                                 "bench SqrtKernel --n 2000 --threads 2"}) {
+  std::vector<std::string> commands = {"demo --length 2000 --threads 2", "verify SqrtKernel"};
+#if defined(__x86_64__)
+  commands.push_back("bench SqrtKernel --n 2000 --threads 2");
+#endif
+  for (const std::string& args : commands) {
     SCOPED_TRACE(args);
     const Outcome o = swath(args + " --json -");
     ASSERT_EQ(o.status, 0) << o.err;

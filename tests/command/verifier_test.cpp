@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "job_record.h"
 #include "accuracy/reference.h"
+#include "job_record.h"
 #include "support/test_support.h"
 #include "verify/inputs.h"
 #include "verify/judge.h"
@@ -168,6 +168,32 @@ TEST_F(VerifierFixture, FourUlpOffAndANaNForANumberOnASleefKernelFail) {
   EXPECT_GE(fine.paths[1].differs, 1u);
 }
 
+// The absolute and relative errors from the true function, for every class: a path that is off
+// by far more than the others at one input has the largest of both there, against the true value
+// of the function; a result of 0 for a true value that is not has a relative error of 1.
+TEST_F(VerifierFixture, AbsoluteAndRelativeErrorsFromTheTrueFunction) {
+  const uint32_t off = bits_of(2.0f), tiny = 0x00000001u;  // erf(2^-149) is about 1.6e-45
+  const KernelReport sqrt =
+      verify_with(kernel("SqrtKernel"), {{off, [](uint32_t y) { return y + 1000; }}});
+  EXPECT_EQ(sqrt.trueFormula, "sqrt(x)");
+  const PathReport& wrong = sqrt.paths[1];
+  ASSERT_TRUE(wrong.largestAbsolute.found() && wrong.largestRelative.found());
+  EXPECT_EQ(wrong.largestRelative.input, off);
+  const double result = float_of(bits_of(std::sqrt(2.0f)) + 1000);
+  EXPECT_DOUBLE_EQ(wrong.largestRelative.trueValue, std::sqrt(2.0));
+  EXPECT_DOUBLE_EQ(wrong.largestRelative.distance, (result - std::sqrt(2.0)) / std::sqrt(2.0));
+  // The absolute error is largest where the roots are largest, as |result - true| there.
+  const Finding& absolute = wrong.largestAbsolute;
+  EXPECT_DOUBLE_EQ(absolute.distance, std::fabs(float_of(static_cast<uint32_t>(absolute.result)) -
+                                                absolute.trueValue));
+  EXPECT_GE(absolute.distance, result - std::sqrt(2.0));
+  // The faithful path's largest relative error is the half unit of a correctly rounded root.
+  EXPECT_LE(sqrt.paths[0].largestRelative.distance, 0x1p-24);
+
+  const KernelReport erf = verify_with(kernel("ErfKernel"), {{tiny, [](uint32_t) { return 0u; }}});
+  EXPECT_EQ(erf.paths[1].largestRelative.distance, 1.0);
+}
+
 // The default sample holds dense windows around where the steps change course: the clip
 // bounds (the result turns constant) and Shrink's comparisons with its threshold.
 TEST(VerifierSample, WindowsAroundThresholdsOfTheSteps) {
@@ -191,7 +217,7 @@ TEST(VerifierSample, WindowsAroundThresholdsOfTheSteps) {
 TEST(VerifyCommand, OneLineErrors) {
   for (const char* args : {"NoSuchKernel", "RangeKernel", "Sqrt --threads 0", "--bogus"}) {
     const std::string command =
-        "'" SWATH_LIBRARY_DIR "/swath' verify " + std::string(args) + " 2>&1 >/dev/null";
+        "'" SWATH_COMMAND "' verify " + std::string(args) + " 2>&1 >/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string err;

@@ -76,9 +76,15 @@ TEST(EngineLifetime, TheLibraryMayGoBeforeItsEngine) {
 
 // Destroying an engine that runs a job ends the process with a line that says so, instead of
 // freeing what the job still uses. Death tests re-run the test binary, so no engine of this
-// process is in the way.
+// process is in the way. Under qemu-user the binary cannot be re-run (the kernel does not know
+// its format unless binfmt_misc is set up), so the child is forked; this suite starts no engine
+// before it.
 TEST(EngineLifetimeDeathTest, DestroyingAnEngineUnderARunningJobEndsTheProcess) {
+#if defined(SWATH_TEST_UNDER_EMULATION)
+  GTEST_FLAG_SET(death_test_style, "fast");
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
   EXPECT_DEATH(
       {
         auto* engine = new Engine({.threads = 2});

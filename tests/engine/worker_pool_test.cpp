@@ -253,6 +253,9 @@ TEST(ThreadCount, FollowsTheAffinityMask) {
 // A limit on address space leaves no room for the workers' stacks: the engine reports it as an
 // Error and joins the workers it did start. (The sanitizers reserve too much memory for this.)
 TEST(ThreadCount, AWorkerThatCannotStartIsAnError) {
+#if defined(SWATH_TEST_UNDER_EMULATION)
+  GTEST_SKIP() << "qemu-user applies no address-space limit to the program it emulates";
+#endif
   const int code = test::run_in_child([] {
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);

@@ -144,7 +144,7 @@ TEST_P(ActivationKernels, SleefCallersFollowTheirSteps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ActivationKernels, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, ActivationKernels, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST_P(ArithmeticKernels, ArithmeticMatchesDoubleReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ArithmeticKernels, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, ArithmeticKernels, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

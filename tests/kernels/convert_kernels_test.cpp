@@ -273,7 +273,7 @@ TEST_P(ConvertKernels, EveryHalfBothWays) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ConvertKernels, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, ConvertKernels, test::variant_indices(),
                          test::variant_test_name);
 
 // ---- Around the host's half conversions ----------------------------------------------------

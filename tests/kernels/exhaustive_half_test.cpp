@@ -51,7 +51,7 @@ TEST_P(ExhaustiveHalf, EveryFloatToHalfMatchesTheReference) {
   EXPECT_EQ(mismatches, 0u) << v.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveHalf, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveHalf, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

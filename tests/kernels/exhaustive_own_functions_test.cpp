@@ -132,7 +132,7 @@ TEST_P(ExhaustiveOwnFunctions, EveryFloatWithinItsBoundAndSymmetric) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveOwnFunctions, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveOwnFunctions, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

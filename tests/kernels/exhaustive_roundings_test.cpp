@@ -59,7 +59,7 @@ TEST_P(ExhaustiveRoundings, EveryFloatMatchesTheCLibrary) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveRoundings, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, ExhaustiveRoundings, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

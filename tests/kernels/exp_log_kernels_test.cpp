@@ -121,8 +121,7 @@ TEST_P(ExpLogKernels, SleefKernelsWithinTheirBound) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, ExpLogKernels, ::testing::Values(0, 1, 2),
-                         test::variant_test_name);
+INSTANTIATE_TEST_SUITE_P(Variants, ExpLogKernels, test::variant_indices(), test::variant_test_name);
 
 }  // namespace
 }  // namespace swath

@@ -56,7 +56,7 @@ std::string run_guarded(Engine& engine, const KernelInfo& k, int64_t n) {
 
 class GuardPages : public test::VariantSuite {};
 
-INSTANTIATE_TEST_SUITE_P(Variants, GuardPages, ::testing::Values(0, 1, 2), test::variant_test_name);
+INSTANTIATE_TEST_SUITE_P(Variants, GuardPages, test::variant_indices(), test::variant_test_name);
 
 TEST_P(GuardPages, NoKernelTouchesMemoryPastItsRange) {
   void* shared =

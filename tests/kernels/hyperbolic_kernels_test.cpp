@@ -166,7 +166,7 @@ TEST_P(HyperbolicKernels, SameBitsAsTheScalarPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, HyperbolicKernels, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, HyperbolicKernels, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

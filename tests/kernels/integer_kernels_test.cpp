@@ -91,7 +91,7 @@ TEST_P(IntegerKernels, MatchWrappingReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, IntegerKernels, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, IntegerKernels, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

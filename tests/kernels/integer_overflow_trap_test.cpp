@@ -4,7 +4,7 @@
 // give the right bits under this compiler. Inputs: INT32_MIN, INT32_MAX, 65536 and the other
 // edges of the 32-bit range, then random values; every parameter set (INT32_MIN, INT32_MAX
 // and 65536 among them); results against the references of accuracy/. The run is in a child
-// process, so a trap (SIGILL) fails the test instead of ending the suite.
+// process, so a trap (SIGILL; SIGTRAP on AArch64) fails the test instead of ending the suite.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -64,8 +64,9 @@ void run_every_integer_kernel() {
 
 TEST(IntegerOverflowTrap, IntegerKernelsWrapWithoutSignedOverflow) {
   const int code = test::run_in_child(run_every_integer_kernel);
-  EXPECT_EQ(code, 0) << (code == 128 + SIGILL ? "trapped: a signed overflow or a bad shift"
-                                              : "the child failed");
+  EXPECT_EQ(code, 0) << (code == 128 + test::kTrapSignal
+                             ? "trapped: a signed overflow or a bad shift"
+                             : "the child failed");
 }
 
 }  // namespace

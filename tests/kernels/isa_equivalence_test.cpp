@@ -1,7 +1,8 @@
 // The vector paths give the scalar path's bits for every built kernel that computes with nothing
 // but its own steps and our own functions, on the same inputs (every special class, in random
 // lanes; NaN inputs against NaN parameters), bit for bit, NaN payloads included, through
-// libswath-scalar.so, libswath-avx2.so and libswath.so: the exact kernels, the
+// libswath-scalar.so, libswath-avx2.so and libswath.so (AArch64: libswath-scalar.so and
+// libswath.so): the exact kernels, the
 // kernels bounded by an accuracy that are our own algorithms (the ULP class of the kernel
 // table), and the steps kernels whose functions all are ours (each the function of a ULP-class
 // row). The kernels that call SLEEF are judged against the true function on each path
@@ -69,6 +70,9 @@ void expect_matches_scalar(const test::Variant& vector) {
   EXPECT_GE(compared, 14);
 }
 
+#if defined(__aarch64__)
+TEST(IsaEquivalence, NeonMatchesScalar) { expect_matches_scalar(test::library_variants()[1]); }
+#else
 TEST(IsaEquivalence, Avx2MatchesScalar) {
   const test::Variant& v = test::library_variants()[1];
   if (!v.available) GTEST_SKIP() << "no AVX2 path to compare: " << v.whyNot;
@@ -80,6 +84,7 @@ TEST(IsaEquivalence, WidestPathMatchesScalar) {
     GTEST_SKIP() << "the CPU has no AVX-512; libswath.so runs the AVX2 path, compared above";
   expect_matches_scalar(test::library_variants()[2]);
 }
+#endif
 
 }  // namespace
 }  // namespace swath

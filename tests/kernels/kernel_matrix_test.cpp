@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -51,7 +52,20 @@ bool overlap_allowed(const KernelInfo& k) {
          elem_type_size(k.arrays[0].type) == elem_type_size(k.arrays[1].type);
 }
 
+// With SWATH_MATRIX_SAMPLE=1 (CI's emulated AArch64 run, where every length costs a hundred
+// times its native time) a sample that still ends a job in every loop shape of every path: before
+// the first vector, inside and just after one vector and one paired step of the long chains
+// (4 and 16 elements on NEON, 8 and 16 on AVX2, 16 and 64 on AVX-512), and in the tail of a long
+// run of each.
+bool sampled() {
+  const char* sample = std::getenv("SWATH_MATRIX_SAMPLE");
+  return sample && std::string(sample) == "1";
+}
+
 std::vector<int64_t> lengths() {
+  if (sampled())
+    return {1,  2,  3,  4,  5,  7,  8,   9,   15,   16,   17,
+            31, 32, 33, 63, 64, 65, 127, 129, 1000, 4099, 65543};
   std::vector<int64_t> n;
   for (int64_t i = 1; i <= 129; ++i) n.push_back(i);
   for (int64_t i : {1000, 4099, 65543}) n.push_back(i);
@@ -251,7 +265,7 @@ std::string case_name(const ::testing::TestParamInfo<std::tuple<int, int>>& info
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KernelMatrix,
-    ::testing::Combine(::testing::Values(0, 1, 2),
+    ::testing::Combine(test::variant_indices(),
                        ::testing::Range(0, static_cast<int>(kernel_table().size()))),
     case_name);
 

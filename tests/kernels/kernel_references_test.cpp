@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -58,7 +59,7 @@ std::string with_bound(const std::string& fn) {
 #define SWATH_SLEEF_FUNCTION(f, b, form, reference) \
   if (fn == #f) bound = SWATH_SLEEF_ULP(b);
 #define SWATH_SLEEF_BOUND(f, b, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_BOUND
 #undef SWATH_SLEEF_FUNCTION
   return fn + " " + std::to_string(bound);
@@ -97,6 +98,26 @@ double half_value(uint16_t h) {
   const double magnitude =
       exponent == 0 ? std::ldexp(mantissa, -24) : std::ldexp(1024 + mantissa, exponent - 25);
   return (h & 0x8000) ? -magnitude : magnitude;
+}
+
+// The references round a product before they add to it, as the kernels do: accuracy/ (like
+// everything else) is compiled with -ffp-contract=off, without which GCC for AArch64 fuses such
+// a pair into one multiply-add. (1 + 2^-23)(1 - 2^-23) rounds to 1 before the addition, so
+// AffineKernel's steps give +0 where the fused form gives -2^-46; the fused form is checked to
+// differ, so that the case tells the two apart.
+TEST(KernelReferences, StepsRoundEachOperationOnce) {
+  const KernelReference* affine = reference_for("AffineKernel");
+  ASSERT_NE(affine, nullptr);
+  ASSERT_NE(affine->steps, nullptr);
+  const float alpha = float_of(0x3F800001u), beta = -1.0f, x = float_of(0x3F7FFFFEu);
+  std::byte record[sizeof(AffineF32Job)] = {};
+  std::memcpy(record + offsetof(AffineF32Job, alpha), &alpha, sizeof alpha);
+  std::memcpy(record + offsetof(AffineF32Job, beta), &beta, sizeof beta);
+  volatile float a = alpha, b = beta, v = x;  // kept from being folded at compile time
+  ASSERT_EQ(bits_of(std::fma(a, v, b)), bits_of(-0x1p-46f));
+  EXPECT_EQ(bits_of(float_steps(affine->steps, record, x, correctly_rounded_values())), 0u);
+  // The tests' own arithmetic too.
+  EXPECT_EQ(bits_of(a * v + b), 0u);
 }
 
 TEST(HalfReference, EveryHalfToFloatIsExact) {

@@ -140,7 +140,7 @@ TEST_P(OnnxConformance, FunctionVectorsWithinOnnxTolerance) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, OnnxConformance, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, OnnxConformance, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

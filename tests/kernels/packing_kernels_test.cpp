@@ -418,7 +418,7 @@ TEST_P(PackingKernels, ManyWorkersFailingReportOneFailure) {
   EXPECT_EQ(after.high, std::vector<uint32_t>(input.size(), 0x3F800000u));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVariants, PackingKernels, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(AllVariants, PackingKernels, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

@@ -53,7 +53,7 @@ std::string first_difference(const std::vector<std::byte>& expected,
 
 class Reproducible : public test::VariantSuite {};
 
-INSTANTIATE_TEST_SUITE_P(VectorVariants, Reproducible, ::testing::Values(1, 2),
+INSTANTIATE_TEST_SUITE_P(VectorVariants, Reproducible, ::testing::Range(1, test::kVariantCount),
                          test::variant_test_name);
 
 TEST_P(Reproducible, RangeSizesThreadCountsAndSchedulesGiveTheSameBits) {
@@ -106,8 +106,7 @@ std::vector<std::byte> run_separate(const test::Variant& v, const KernelInfo& k,
 // separate arrays, s elements at a time, so a NaN's sign and payload must match too.
 class Placement : public test::VariantSuite {};
 
-INSTANTIATE_TEST_SUITE_P(EveryVariant, Placement, ::testing::Values(0, 1, 2),
-                         test::variant_test_name);
+INSTANTIATE_TEST_SUITE_P(EveryVariant, Placement, test::variant_indices(), test::variant_test_name);
 
 TEST_P(Placement, EveryPlacementOfTheOutputGivesTheSameBits) {
   const test::Variant& v = variant();
@@ -152,6 +151,7 @@ TEST_P(Placement, EveryPlacementOfTheOutputGivesTheSameBits) {
   }
 }
 
+#if defined(__x86_64__)
 TEST(Reproducible, Avx2AndAvx512LibrariesGiveTheSameBits) {
   const test::Variant& avx2 = test::library_variants()[1];
   const test::Variant& widest = test::library_variants()[2];
@@ -169,6 +169,7 @@ TEST(Reproducible, Avx2AndAvx512LibrariesGiveTheSameBits) {
     }
   }
 }
+#endif
 
 }  // namespace
 }  // namespace swath

@@ -97,7 +97,7 @@ TEST_P(SequenceKernels, NoOpLeavesEveryByte) {
   for (int32_t rangeSize : {1, 63, 4096}) EXPECT_EQ(run.run(v, data, 0, rangeSize), data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, SequenceKernels, ::testing::Values(0, 1, 2),
+INSTANTIATE_TEST_SUITE_P(Variants, SequenceKernels, test::variant_indices(),
                          test::variant_test_name);
 
 }  // namespace

@@ -21,6 +21,9 @@ using namespace test;  // the case-table helpers
 const float kMax = std::numeric_limits<float>::max();
 constexpr uint32_t kHalfPi = 0x3FC90FDBu;  // 1.5707964
 constexpr uint32_t kPi = 0x40490FDBu;      // 3.1415927
+constexpr uint32_t kQuietNaN = 0x7FC00000u;
+constexpr uint32_t kNegativeSignalingNaN = 0xFFA00001u;
+constexpr uint32_t kQuiet = 0x00400000u;  // the bit that makes a NaN quiet
 
 const char* const kKernels[] = {"SinKernel",  "CosKernel",  "TanKernel",
                                 "AsinKernel", "AcosKernel", "AtanKernel"};
@@ -50,22 +53,33 @@ std::vector<CaseTable> tables() {
       {"CosKernel", 0, 0, with(own_nans(), {exactly(0.0f, 1.0f), exactly(-0.0f, 1.0f)})},
       {"TanKernel", 0, 0,
        with(own_nans(), {exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f), exactly(-1e-30f, -1e-30f)})},
+      // Ours: a NaN input quieted, payload kept (its sign too but for Acos); beyond +-1 the
+      // quiet NaN without payload, with the sign of x for Asin, none for Acos; tiny and
+      // subnormal inputs give themselves (Asin, Atan).
       {"AsinKernel",
        0,
        0,
-       {a_nan(kNaN), exactly(-0.0f, -0.0f), bits(bits_of(1.0f), kHalfPi),
-        bits(bits_of(-1.0f), kHalfPi | 0x80000000u), a_nan(1.0000001f), a_nan(-1.0000001f),
-        a_nan(-kInf)}},
+       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kNegativeSignalingNaN | kQuiet),
+        exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f), bits(bits_of(1.0f), kHalfPi),
+        bits(bits_of(-1.0f), kHalfPi | 0x80000000u), bits(bits_of(1.0000001f), kQuietNaN),
+        bits(bits_of(-1.0000001f), kQuietNaN | 0x80000000u),
+        bits(bits_of(-kInf), kQuietNaN | 0x80000000u), bits(0x80000001u, 0x80000001u),
+        exactly(0x1p-13f, 0x1p-13f)}},
       {"AcosKernel",
        0,
        0,
-       {a_nan(kNaN), exactly(1.0f, 0.0f), bits(bits_of(-1.0f), kPi), bits(bits_of(0.0f), kHalfPi),
-        bits(bits_of(-0.0f), kHalfPi), a_nan(1.0000001f), a_nan(-2.0f), a_nan(kInf)}},
+       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, 0x7FE00001u), exactly(1.0f, 0.0f),
+        bits(bits_of(-1.0f), kPi), bits(bits_of(0.0f), kHalfPi), bits(bits_of(-0.0f), kHalfPi),
+        bits(0x80000001u, kHalfPi), bits(bits_of(1.0000001f), kQuietNaN),
+        bits(bits_of(-2.0f), kQuietNaN), bits(bits_of(kInf), kQuietNaN),
+        bits(bits_of(-kInf), kQuietNaN)}},
       {"AtanKernel",
        0,
        0,
-       {a_nan(kNaN), bits(bits_of(kInf), kHalfPi), bits(bits_of(-kInf), kHalfPi | 0x80000000u),
-        exactly(-0.0f, -0.0f)}},
+       {bits(kQuietNaN, kQuietNaN), bits(kNegativeSignalingNaN, kNegativeSignalingNaN | kQuiet),
+        bits(bits_of(kInf), kHalfPi), bits(bits_of(-kInf), kHalfPi | 0x80000000u),
+        bits(bits_of(kMax), kHalfPi), exactly(-0.0f, -0.0f), exactly(0.0f, 0.0f),
+        bits(0x80000001u, 0x80000001u), exactly(0x1p-13f, 0x1p-13f)}},
   };
 }
 
@@ -92,11 +106,18 @@ std::vector<float> sweep_of_the_whole_range() {
 std::vector<float> bounded_inputs(const std::string& kernel) {
   std::vector<float> in = sweep_of_the_whole_range();
   if (kernel == "AsinKernel" || kernel == "AcosKernel") {
-    for (float x : {1.0f, 0.99999994f, 0.9999999f, 0.999f, 0.5f, 1e-20f, 1.0000001f, 2.0f}) {
+    // Around 1/2, where the half-angle form takes over, and around 1.
+    for (float x : {1.0f, 0.99999994f, 0.9999999f, 0.999f, 0.5f, 0.49999997f, 0.50000006f, 1e-20f,
+                    1.0000001f, 2.0f}) {
       in.push_back(x);
       in.push_back(-x);
     }
   } else {
+    // Atan: around 1, where the reciprocal takes over; the others: huge arguments.
+    for (float x : {1.0f, 0.99999994f, 1.0000001f}) {
+      in.push_back(x);
+      in.push_back(-x);
+    }
     for (float x : {1e30f, kMax, 0x1p100f, 1e10f, 123456.79f, 0x1p24f, 1e-30f, 1e-45f}) {
       in.push_back(x);
       in.push_back(-x);
@@ -123,8 +144,7 @@ TEST_P(TrigKernels, WithinTheirBoundOfTheTrueFunction) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, TrigKernels, ::testing::Values(0, 1, 2),
-                         test::variant_test_name);
+INSTANTIATE_TEST_SUITE_P(Variants, TrigKernels, test::variant_indices(), test::variant_test_name);
 
 }  // namespace
 }  // namespace swath

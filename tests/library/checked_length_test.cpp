@@ -185,16 +185,19 @@ void expect_written(const Padded& a, const char* name, int32_t begin, int32_t co
 class CheckedLength : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
+#if defined(__aarch64__)
+    static const char* const kFiles[] = {"libswath-scalar.so", "libswath.so"};
+#else
     static const char* const kFiles[] = {"libswath-scalar.so", "libswath-avx2.so", "libswath.so"};
     if (GetParam() == 1 && !test::cpu_has_avx2()) GTEST_SKIP() << "no AVX2";
+#endif
     host_ = std::make_unique<PlainHost>(kFiles[GetParam()]);
     ASSERT_NE(host_->handle, nullptr) << dlerror();
   }
   std::unique_ptr<PlainHost> host_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Variants, CheckedLength, ::testing::Values(0, 1, 2),
-                         test::variant_test_name);
+INSTANTIATE_TEST_SUITE_P(Variants, CheckedLength, test::variant_indices(), test::variant_test_name);
 
 // Input values whose halves tell index and array apart.
 uint32_t value_at(int32_t i) { return 0x00010000u * static_cast<uint32_t>(i + 1) + 0x8000u; }

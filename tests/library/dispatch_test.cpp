@@ -20,16 +20,30 @@
 namespace swath {
 namespace {
 
+// The instruction sets of the target, narrowest first, with the prefix of their entries'
+// mangled names.
+#if defined(__aarch64__)
+enum class Isa { scalar, neon };
+#else
 enum class Isa { scalar, avx2, avx512 };
+#endif
+struct IsaEntries {
+  Isa isa;
+  const char* name;
+  const char* prefix;
+};
+constexpr IsaEntries kIsas[] = {
+    {Isa::scalar, "scalar", "_ZN5swath6scalar"},
+#if defined(__aarch64__)
+    {Isa::neon, "neon", "_ZN5swath4neon"},
+#else
+    {Isa::avx2, "avx2", "_ZN5swath4avx2"},
+    {Isa::avx512, "avx512", "_ZN5swath6avx512"},
+#endif
+};
 const char* isa_name(Isa isa) {
-  switch (isa) {
-    case Isa::scalar:
-      return "scalar";
-    case Isa::avx2:
-      return "avx2";
-    case Isa::avx512:
-      return "avx512";
-  }
+  for (const IsaEntries& e : kIsas)
+    if (e.isa == isa) return e.name;
   return "?";
 }
 
@@ -39,12 +53,9 @@ using EntryOffsets = std::map<Isa, std::map<std::string, uint64_t>>;
 
 // "_ZN5swath4avx216CeilKernel_entryEPvmS1_S1_i" -> {avx2, "CeilKernel"}; false for any other.
 bool parse_entry_symbol(const std::string& mangled, Isa* isa, std::string* kernel) {
-  static const std::pair<const char*, Isa> kPrefixes[] = {{"_ZN5swath6scalar", Isa::scalar},
-                                                          {"_ZN5swath4avx2", Isa::avx2},
-                                                          {"_ZN5swath6avx512", Isa::avx512}};
-  for (const auto& [prefix, which] : kPrefixes) {
-    if (!mangled.starts_with(prefix)) continue;
-    std::size_t pos = std::string_view(prefix).size(), digits = 0;
+  for (const IsaEntries& e : kIsas) {
+    if (!mangled.starts_with(e.prefix)) continue;
+    std::size_t pos = std::string_view(e.prefix).size(), digits = 0;
     while (pos + digits < mangled.size() &&
            std::isdigit(static_cast<unsigned char>(mangled[pos + digits])))
       ++digits;
@@ -52,7 +63,7 @@ bool parse_entry_symbol(const std::string& mangled, Isa* isa, std::string* kerne
     const std::size_t length = std::stoul(mangled.substr(pos, digits));
     const std::string identifier = mangled.substr(pos + digits, length);
     if (identifier.size() != length || !identifier.ends_with("Kernel_entry")) return false;
-    *isa = which;
+    *isa = e.isa;
     *kernel = identifier.substr(0, length - std::string_view("_entry").size());
     return true;
   }
@@ -114,17 +125,23 @@ struct VariantCase {
   Isa cap;
 };
 
+#if defined(__aarch64__)
+// Every AArch64 CPU has Advanced SIMD.
+Isa expected_isa(Isa cap) { return cap; }
+const VariantCase kCases[] = {{"libswath.so", Isa::neon}, {"libswath-scalar.so", Isa::scalar}};
+#else
 Isa expected_isa(Isa cap) {
   if (cap == Isa::avx512 && test::cpu_has_avx512()) return Isa::avx512;
   if (cap != Isa::scalar && test::cpu_has_avx2()) return Isa::avx2;
   return Isa::scalar;
 }
+const VariantCase kCases[] = {{"libswath.so", Isa::avx512},
+                              {"libswath-avx2.so", Isa::avx2},
+                              {"libswath-scalar.so", Isa::scalar}};
+#endif
 
 TEST(Dispatch, EachExportResolvesToTheWidestEntryTheCpuAndVariantAllow) {
-  const VariantCase cases[] = {{"libswath.so", Isa::avx512},
-                               {"libswath-avx2.so", Isa::avx2},
-                               {"libswath-scalar.so", Isa::scalar}};
-  for (const VariantCase& c : cases) {
+  for (const VariantCase& c : kCases) {
     const std::string path = test::library_path(c.file);
     const Isa isa = expected_isa(c.cap);
     SCOPED_TRACE(std::string(c.file) + ", expecting " + isa_name(isa) + " entries");
@@ -134,8 +151,8 @@ TEST(Dispatch, EachExportResolvesToTheWidestEntryTheCpuAndVariantAllow) {
     ASSERT_EQ(dlinfo(handle, RTLD_DI_LINKMAP, &map), 0) << dlerror();
     const EntryOffsets offsets = read_entry_offsets(path);
     // A variant carries only the instruction sets up to its cap.
-    for (Isa other : {Isa::avx2, Isa::avx512})
-      EXPECT_EQ(offsets.count(other), other <= c.cap ? 1u : 0u) << isa_name(other);
+    for (const IsaEntries& other : kIsas)
+      EXPECT_EQ(offsets.count(other.isa), other.isa <= c.cap ? 1u : 0u) << other.name;
 
     int built = 0;
     for (const KernelInfo& k : kernel_table()) {

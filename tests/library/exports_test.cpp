@@ -116,8 +116,9 @@ TEST_P(Exports, ImportsNothingButSleef) {
   }
 }
 
-// The dynamic section needs SLEEF and nothing else: no libc, libm, libstdc++ or libgcc_s.
-TEST_P(Exports, NeedsOnlySleef) {
+// Every function the kernels call is our own code and every service comes from the host: the
+// library names no library it needs.
+TEST_P(Exports, NeedsNoLibrary) {
   if (std::system("readelf --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no readelf";
   const std::string file = test::library_path(GetParam());
   FILE* pipe = popen(("readelf -d '" + file + "' 2>/dev/null").c_str(), "r");
@@ -133,12 +134,17 @@ TEST_P(Exports, NeedsOnlySleef) {
       needed.push_back(text.substr(begin + 1, end - begin - 1));
   }
   pclose(pipe);
-  ASSERT_EQ(needed.size(), 1u) << file << " needs " << needed.size() << " libraries";
-  EXPECT_TRUE(needed[0].starts_with("libsleef.so")) << file << " needs " << needed[0];
+  EXPECT_TRUE(needed.empty()) << file << " needs " << needed.size() << " libraries, the first "
+                              << (needed.empty() ? "" : needed[0]);
 }
 
+#if defined(__aarch64__)
+INSTANTIATE_TEST_SUITE_P(AllVariants, Exports,
+                         ::testing::Values("libswath.so", "libswath-scalar.so"),
+#else
 INSTANTIATE_TEST_SUITE_P(AllVariants, Exports,
                          ::testing::Values("libswath.so", "libswath-scalar.so", "libswath-avx2.so"),
+#endif
                          [](const auto& info) {
                            std::string n = info.param;
                            n = n.substr(3, n.size() - 6);  // "swath-avx2"

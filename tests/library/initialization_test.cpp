@@ -223,13 +223,13 @@ TEST(Initialization, WithoutAnAbortFunctionNoKernelRuns) {
     test::GenericJob job(*find_kernel("SqrtKernel"), 300, 11);
     run_with_one_left_out(job);
   });
-  EXPECT_EQ(code, 128 + SIGILL);
+  EXPECT_EQ(code, 128 + test::kTrapSignal);
 }
 
-// A kernel run before the host has bound what it calls stops at a trap instruction (SIGILL) at
-// its first call of an unbound slot, never through a null address: before any resolver ran,
-// before swath_setup_abort, or when only another kernel's resolver ran. The safety handles are
-// out of date, so the checked kernels reach their host checks.
+// A kernel run before the host has bound what it calls stops at a trap instruction (SIGILL; SIGTRAP
+// on AArch64) at its first call of an unbound slot, never through a null address: before any
+// resolver ran, before swath_setup_abort, or when only another kernel's resolver ran. The safety
+// handles are out of date, so the checked kernels reach their host checks.
 struct EarlyRun {
   const char* what;
   bool initialize;  // swath_initialize, or else only SqrtKernel's resolver (when bindSqrt)
@@ -262,7 +262,7 @@ TEST(Initialization, AKernelRunBeforeItsSlotsAreBoundStopsAtATrap) {
       engine.run_entry(lib.entry(*job.kernel), *job.kernel, job.job(), job.length,
                        {.rangeSize = 64});
     });
-    EXPECT_EQ(code, 128 + SIGILL);
+    EXPECT_EQ(code, 128 + test::kTrapSignal);
   }
 }
 
@@ -273,7 +273,7 @@ TEST(Initialization, SettingUpTheAbortBeforeBindingStopsAtATrap) {
     const Library lib = Library::open(test::library_path(), /*freshImage=*/true);
     export_of<SetupAbortFn>(lib, SWATH_SETUP_ABORT)(&frame_chain_slot);
   });
-  EXPECT_EQ(code, 128 + SIGILL);
+  EXPECT_EQ(code, 128 + test::kTrapSignal);
 }
 
 }  // namespace

@@ -40,8 +40,7 @@ class LoopProtocol : public test::VariantSuite {
   std::vector<float> in_, out_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Variants, LoopProtocol, ::testing::Values(0, 1, 2),
-                         test::variant_test_name);
+INSTANTIATE_TEST_SUITE_P(Variants, LoopProtocol, test::variant_indices(), test::variant_test_name);
 
 struct PatchCall {
   int32_t worker, begin, count;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,8 +54,12 @@ struct Libraries {
 Libraries load_libraries() {
   Libraries l;
   l.paths.push_back(test::library_path("libswath-scalar.so"));
+#if defined(__aarch64__)
+  l.paths.push_back(test::library_path("libswath.so"));
+#else
   if (test::cpu_has_avx2()) l.paths.push_back(test::library_path("libswath-avx2.so"));
   if (test::cpu_has_avx512()) l.paths.push_back(test::library_path("libswath.so"));
+#endif
   for (const std::string& path : l.paths) {
     l.libraries.push_back(std::make_unique<Library>(Library::open(path)));
     l.shared.push_back(
@@ -244,12 +249,24 @@ int run(const Settings& settings) {
   return counts.failures.load() == 0 ? 0 : 1;
 }
 
-[[noreturn]] void usage(const char* problem) {
-  std::fprintf(stderr,
-               "swath-stress: %s\nusage: swath-stress [--seconds N | --minutes N] [--threads N] "
-               "[--seed S] [--watchdog SECONDS] | --job SEED\n",
-               problem);
+constexpr const char* kUsage =
+    "usage: swath-stress [--seconds N | --minutes N] [--threads N] [--seed S] [--watchdog SECONDS]"
+    " | --job SEED\n";
+
+[[noreturn]] void usage(const std::string& problem) {
+  std::fprintf(stderr, "swath-stress: %s\n%s", problem.c_str(), kUsage);
   std::exit(2);
+}
+
+// A whole unsigned integer (decimal, or hex with 0x), so that a mistyped seed is refused rather
+// than read as another job's.
+uint64_t whole_number(const std::string& option, const char* value) {
+  char* end = nullptr;
+  errno = 0;
+  const uint64_t number = std::strtoull(value, &end, 0);
+  if (end == value || *end || errno == ERANGE || *value == '-')
+    usage(option + " takes a whole number, not '" + value + "'");
+  return number;
 }
 
 Settings parse(int argc, char** argv) {
@@ -257,27 +274,33 @@ Settings parse(int argc, char** argv) {
   s.seed = std::random_device{}();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (i + 1 >= argc) usage(("a value must follow " + arg).c_str());
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    const bool known = arg == "--seconds" || arg == "--minutes" || arg == "--threads" ||
+                       arg == "--seed" || arg == "--watchdog" || arg == "--job";
+    if (!known) usage("unknown option " + arg);
+    if (i + 1 >= argc) usage("a value must follow " + arg);
     const char* value = argv[++i];
-    char* end = nullptr;
-    const double number = std::strtod(value, &end);
-    const uint64_t integer = std::strtoull(value, nullptr, 0);
     if (arg == "--seconds" || arg == "--minutes") {
-      if (*end || !(number > 0)) usage("the duration must be a positive number");
+      char* end = nullptr;
+      const double number = std::strtod(value, &end);
+      if (end == value || *end || !(number > 0)) usage("the duration must be a positive number");
       s.seconds = arg == "--seconds" ? number : 60 * number;
     } else if (arg == "--threads") {
-      s.threads = static_cast<int>(integer);
-      if (s.threads < 1 || s.threads > 256) usage("--threads must be 1 to 256");
+      const uint64_t threads = whole_number(arg, value);
+      if (threads < 1 || threads > 256) usage("--threads must be 1 to 256");
+      s.threads = static_cast<int>(threads);
     } else if (arg == "--seed") {
-      s.seed = integer;
+      s.seed = whole_number(arg, value);
     } else if (arg == "--watchdog") {
-      s.watchdogSeconds = static_cast<int>(integer);
-      if (s.watchdogSeconds < 1) usage("--watchdog must be at least 1 second");
-    } else if (arg == "--job") {
-      s.oneJob = true;
-      s.jobSeed = integer;
+      const uint64_t seconds = whole_number(arg, value);
+      if (seconds < 1 || seconds > 86400) usage("--watchdog must be 1 to 86400 seconds");
+      s.watchdogSeconds = static_cast<int>(seconds);
     } else {
-      usage(("unknown option " + arg).c_str());
+      s.oneJob = true;
+      s.jobSeed = whole_number(arg, value);
     }
   }
   return s;

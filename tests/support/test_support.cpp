@@ -22,6 +22,7 @@ std::string library_dir() { return SWATH_LIBRARY_DIR; }
 
 std::string library_path(const std::string& file) { return library_dir() + "/" + file; }
 
+#if defined(__x86_64__)
 bool cpu_has_avx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -32,17 +33,22 @@ bool cpu_has_avx512() {
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
          __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 }
+#endif
 
 const std::vector<Variant>& library_variants() {
   // Kept for the life of the process, never destroyed: engines and images are not torn down
   // mid-run, and a list that outlives exit keeps them reachable for the leak checker.
   static const std::vector<Variant>& variants = *[] {
-    auto* listp = new std::vector<Variant>(3);
+    auto* listp = new std::vector<Variant>(kVariantCount);
     std::vector<Variant>& list = *listp;
     list[0] = {"libswath-scalar.so", "scalar", true, "", nullptr, nullptr};
+#if defined(__aarch64__)
+    list[1] = {"libswath.so", "neon", true, "", nullptr, nullptr};
+#else
     list[1] = {"libswath-avx2.so",        "avx2",  cpu_has_avx2(),
                "the CPU has no AVX2/FMA", nullptr, nullptr};
     list[2] = {"libswath.so", cpu_has_avx512() ? "avx512" : "default", true, "", nullptr, nullptr};
+#endif
     for (Variant& v : list) {
       if (!v.available) continue;
       v.library = new Library(Library::open(library_path(v.file)));
@@ -54,7 +60,11 @@ const std::vector<Variant>& library_variants() {
 }
 
 std::string variant_test_name(const ::testing::TestParamInfo<int>& info) {
+#if defined(__aarch64__)
+  static const char* const kNames[] = {"scalar", "widest"};
+#else
   static const char* const kNames[] = {"scalar", "avx2", "widest"};
+#endif
   return kNames[info.param];
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,8 +31,8 @@ std::string library_dir();
 std::string library_path(const std::string& file = "libswath.so");
 
 // One built variant of the library with an engine bound to it. The scalar variant runs
-// everywhere; the AVX2 variant needs AVX2 and FMA; libswath.so takes the widest path the CPU
-// has (AVX-512 where present).
+// everywhere; on x86-64 the AVX2 variant needs AVX2 and FMA, and libswath.so takes the widest
+// path the CPU has (AVX-512 where present); on AArch64 libswath.so takes the NEON path.
 struct Variant {
   std::string file;   // "libswath-avx2.so"
   std::string label;  // "avx2"
@@ -40,13 +41,24 @@ struct Variant {
   Library* library = nullptr;
   Engine* engine = nullptr;
 };
-// scalar, avx2, default (libswath.so), loaded on first use and kept for the whole process.
+// x86-64: scalar, avx2, default (libswath.so); AArch64: scalar, neon (libswath.so). Loaded on
+// first use and kept for the whole process. The first is always the scalar variant, the last
+// always libswath.so.
 const std::vector<Variant>& library_variants();
-// The test-name suffix of variant index 0, 1, 2 ("scalar", "avx2", "widest"), for suites
-// parameterized over library_variants(); it loads nothing, so test discovery stays cheap.
+#if defined(__aarch64__)
+inline constexpr int kVariantCount = 2;
+#else
+inline constexpr int kVariantCount = 3;
+#endif
+inline constexpr int kWidestVariant = kVariantCount - 1;
+// Every index of library_variants(), as a suite's parameters.
+inline auto variant_indices() { return ::testing::Range(0, kVariantCount); }
+// The test-name suffix of a variant index ("scalar", "avx2", "widest"; AArch64: "scalar",
+// "widest"), for suites parameterized over library_variants(); it loads nothing, so test
+// discovery stays cheap.
 std::string variant_test_name(const ::testing::TestParamInfo<int>& info);
 // The fixture of a suite run once per library variant, its parameter an index into
-// library_variants() (usually Values(0, 1, 2)); a variant the CPU cannot run is skipped.
+// library_variants() (usually variant_indices()); a variant the CPU cannot run is skipped.
 class VariantSuite : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -57,8 +69,10 @@ class VariantSuite : public ::testing::TestWithParam<int> {
   Library* library() { return variant().library; }
 };
 
+#if defined(__x86_64__)
 bool cpu_has_avx2();
 bool cpu_has_avx512();
+#endif
 
 // ---- Inputs -------------------------------------------------------------------------------
 
@@ -120,6 +134,13 @@ std::string compare_outputs(const GenericJob& expected, const GenericJob& actual
 bool nan_bits_fixed(const KernelInfo& kernel);
 
 // ---- Processes ----------------------------------------------------------------------------
+
+// The signal __builtin_trap raises: ud2's SIGILL on x86-64, brk's SIGTRAP on AArch64.
+#if defined(__aarch64__)
+inline constexpr int kTrapSignal = SIGTRAP;
+#else
+inline constexpr int kTrapSignal = SIGILL;
+#endif
 
 // Runs `body` in a forked child and returns its exit code: 0 when the body returned without a
 // GoogleTest failure, 1 after a failure, 128 + n when signal n ended it, -1 when it could not be

@@ -42,7 +42,21 @@ int g_abortCalls = 0;
 const char* g_abortType = nullptr;
 const char* g_abortMessage = nullptr;
 
+#if defined(__aarch64__)
+uint64_t g_abortD8ToD15[8];  // the callee-saved d registers the host's abort was entered with
+#endif
+
 void recording_abort(const char* type, const char* message) {
+#if defined(__aarch64__)
+  asm volatile(
+      "stp d8, d9, [%0]\n\t"
+      "stp d10, d11, [%0, #16]\n\t"
+      "stp d12, d13, [%0, #32]\n\t"
+      "stp d14, d15, [%0, #48]"
+      :
+      : "r"(g_abortD8ToD15)
+      : "memory");
+#endif
   ++g_abortCalls;
   g_abortType = type;
   g_abortMessage = message;
@@ -203,6 +217,26 @@ TEST_F(HostBinding, AbortWrapperUnlinksTheInnerFrameAndForwardsOnce) {
   EXPECT_EQ(g_chainHead, &outer);
   EXPECT_EQ(outer.previous, nullptr);
 }
+
+#if defined(__aarch64__)
+// AAPCS64 makes d8-d15 the caller's: the host's abort is entered with the values the failing
+// entry found (its frame's savedVectorState), whatever the library's frames left in them.
+TEST_F(HostBinding, AbortWrapperHandsTheHostTheEntrysCalleeSavedRegisters) {
+  swath_initialize(&resolver_with_real_abort);
+  swath_setup_abort(&test_chain);
+  AbortFrame frame{};
+  save_vector_state(frame.savedVectorState);  // the current FPCR, kept as it is
+  for (int k = 0; k < 8; ++k) frame.savedVectorState.d[k] = 0x4000000000000000u + k * 0x1111u;
+  g_chainHead = &frame;
+  if (sigsetjmp(g_abortTarget, 0) == 0) {
+    hostFunctions.abort("IndexOutOfRange", "index 10 is out of range");
+    FAIL() << "the abort path returned";
+  }
+  for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(g_abortD8ToD15[k], 0x4000000000000000u + k * 0x1111u) << "d" << 8 + k;
+  EXPECT_EQ(g_chainHead, nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace swath::host

@@ -64,7 +64,7 @@ Judge::Judge(const KernelInfo& kernel, const void* record, const KernelSteps* st
                                ": no reference function in accuracy/ to judge it by");
     }
   }
-  if (a.cls == AccuracyClass::steps) trueFunc_ = true_function(kernel);
+  trueFunc_ = true_function(kernel);
   for (const ParamInfo& p : kernel.params) {
     if (p.type != ParamType::f32) continue;
     float value;
@@ -87,6 +87,15 @@ std::string Judge::reference() const {
   }
   return "";
 }
+
+double Judge::true_value(float x) const {
+  if (!trueFunc_ || tools::element_format(output_).kind != tools::ElemKind::binary_float)
+    return std::numeric_limits<double>::quiet_NaN();
+  const double t = trueFunc_->value(x, params_.data());
+  return std::isfinite(t) ? t : std::numeric_limits<double>::quiet_NaN();
+}
+
+double Judge::value_of(uint64_t y) const { return tools::float_value(output_, y); }
 
 bool Judge::same(uint64_t a, uint64_t b) const {
   if (a == b) return true;

@@ -6,6 +6,8 @@
 //   steps   what the steps give for some SLEEF value within its bound (steps_check.h); the
 //           distance of a finite result from the finite true function (true_functions.h) is
 //           shown, not judged
+// Every class: the absolute and relative error of a finite float result from the finite true
+// function (true_functions.h), shown, not judged.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +73,12 @@ class Judge {
   bool distance_judged() const { return kernel_.accuracy.cls != AccuracyClass::steps; }
   // What results are judged against, for the report.
   std::string reference() const;
+  // The function the errors are measured from ("asin(x)"); empty when there is none.
+  std::string true_formula() const { return trueFunc_ ? trueFunc_->formula : std::string(); }
+  // The true function at x where it is finite and the output a float type; NaN otherwise.
+  double true_value(float x) const;
+  // The float value of result bits y, for the error from the true value.
+  double value_of(uint64_t y) const;
 
   // The verdict on result y for input x; `steps` is the steps' own result (exact class).
   Verdict judge(float x, uint64_t y, uint64_t steps) const;
@@ -86,8 +94,8 @@ class Judge {
   const KernelSteps* steps_;
   ElemType output_;
   std::vector<std::byte> record_;
-  std::optional<accuracy::Fn> fn_;            // SLEEF and ULP classes
-  std::optional<TrueFunction> trueFunc_;  // steps class
+  std::optional<accuracy::Fn> fn_;        // SLEEF and ULP classes
+  std::optional<TrueFunction> trueFunc_;  // every class that has one
   std::vector<float> params_;             // the f32 parameters, for trueFunc_
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "output_file.h"
 #include "verify/judge.h"
@@ -62,6 +63,25 @@ nlohmann::ordered_json finding_json(const Finding& f, ElemType type) {
   return {{"input", describe_input(f.input)}, {"result", describe_element(type, f.result)}};
 }
 
+nlohmann::ordered_json error_json(const Finding& f, ElemType type) {
+  nlohmann::ordered_json j = finding_json(f, type);
+  j["trueValue"] = f.trueValue;
+  j["error"] = f.distance;
+  return j;
+}
+
+// "1.19e-07 at 0x3f001053 (0.500249088)", the path named where it is not the scalar one.
+std::string error_text(const KernelReport& r, const PathReport* p, const Finding PathReport::*f) {
+  if (!p) return "-";
+  const Finding& finding = p->*f;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", finding.distance);
+  if (finding.distance == 0) return text;
+  std::string out = std::string(text) + " at " + describe_input(finding.input);
+  if (p != &r.paths.front()) out += " " + p->label;
+  return out;
+}
+
 }  // namespace
 
 std::string describe_input(uint32_t bits) { return describe_element(ElemType::f32, bits); }
@@ -96,6 +116,13 @@ void TableWriter::row(const KernelReport& r) {
   }
   std::fprintf(out_, " %*s  %s\n", kTimeWidth, time_text(r.seconds).c_str(),
                r.pass() ? "pass" : "FAIL");
+  // The distance from the true function in absolute and relative terms, on a line of its own.
+  if (!r.trueFormula.empty() && r.largest_absolute()) {
+    std::fprintf(out_, "  %-*s from %s: absolute %s; relative %s\n", kNameWidth - 2, "",
+                 r.trueFormula.c_str(),
+                 error_text(r, r.largest_absolute(), &PathReport::largestAbsolute).c_str(),
+                 error_text(r, r.largest_relative(), &PathReport::largestRelative).c_str());
+  }
   std::fflush(out_);
 }
 
@@ -161,6 +188,8 @@ void write_json(const std::string& path, const RunInfo& run,
         j["largest"] = finding_json(p.largest, type);
         j["largest"]["distance"] = p.largest.distance;  // infinity is written as null
       }
+      if (p.largestAbsolute.found()) j["largestAbsolute"] = error_json(p.largestAbsolute, type);
+      if (p.largestRelative.found()) j["largestRelative"] = error_json(p.largestRelative, type);
       paths.push_back(std::move(j));
     }
     nlohmann::ordered_json k{{"name", r.kernel->name},
@@ -176,6 +205,16 @@ void write_json(const std::string& path, const RunInfo& run,
       k["largest"] = {{"distance", best->largest.distance},
                       {"input", describe_input(best->largest.input)},
                       {"path", best->label}};
+    }
+    if (!r.trueFormula.empty()) k["trueFunction"] = r.trueFormula;
+    for (const auto& [key, best, finding] :
+         {std::tuple{"largestAbsolute", r.largest_absolute(), &PathReport::largestAbsolute},
+          std::tuple{"largestRelative", r.largest_relative(), &PathReport::largestRelative}}) {
+      if (!best) continue;
+      k[key] = {{"error", (best->*finding).distance},
+                {"input", describe_input((best->*finding).input)},
+                {"trueValue", (best->*finding).trueValue},
+                {"path", best->label}};
     }
     k["paths"] = std::move(paths);
     kernels.push_back(std::move(k));

@@ -65,13 +65,23 @@ bool KernelReport::pass() const {
   return true;
 }
 
-const PathReport* KernelReport::largest() const {
+namespace {
+const PathReport* largest_of(const std::vector<PathReport>& paths, Finding PathReport::*finding) {
   const PathReport* best = nullptr;
   for (const PathReport& p : paths) {
-    if (!p.largest.found()) continue;
-    if (!best || p.largest.distance > best->largest.distance) best = &p;
+    if (!(p.*finding).found()) continue;
+    if (!best || (p.*finding).distance > (best->*finding).distance) best = &p;
   }
   return best;
+}
+}  // namespace
+
+const PathReport* KernelReport::largest() const { return largest_of(paths, &PathReport::largest); }
+const PathReport* KernelReport::largest_absolute() const {
+  return largest_of(paths, &PathReport::largestAbsolute);
+}
+const PathReport* KernelReport::largest_relative() const {
+  return largest_of(paths, &PathReport::largestRelative);
 }
 
 uint64_t KernelReport::outside() const {
@@ -120,6 +130,7 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
   KernelReport report;
   report.kernel = &kernel;
   report.reference = judge.reference();
+  report.trueFormula = judge.true_formula();
   report.distanceJudged = judge.distance_judged();
   report.mustMatchScalar = kernel.accuracy.cls == AccuracyClass::exact;
   report.inputs = inputs.size();
@@ -168,6 +179,7 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
           float x;
           std::memcpy(&x, &xBits, sizeof x);
           const uint64_t s = judge.needs_steps() ? element_bits(outSize, w.steps.data(), i) : 0;
+          const double t = judge.true_value(x);
           // A result equal to an earlier path's has that path's verdict.
           for (std::size_t p = 0; p < paths_.size(); ++p) {
             const uint64_t y = element_bits(outSize, w.out[p].data(), i);
@@ -182,6 +194,16 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
               verdicts[p] = judge.judge(x, y, s);
             }
             note(tally[p], position, xBits, y, s, verdicts[p]);
+            if (!std::isnan(t)) {
+              const double value = judge.value_of(y);
+              if (std::isfinite(value)) {
+                const double error = std::fabs(value - t);
+                keep_largest(tally[p].largestAbsolute, {position, xBits, y, s, error, t});
+                if (t != 0)
+                  keep_largest(tally[p].largestRelative,
+                               {position, xBits, y, s, error / std::fabs(t), t});
+              }
+            }
             if (p > 0 && !judge.same(y, ys[0]) && tally[p].differs++ == 0)
               tally[p].firstDifference = {position, xBits, y, ys[0], 0};
           }
@@ -200,6 +222,8 @@ KernelReport Verifier::verify(const KernelInfo& kernel, const InputSet& inputs,
       r.differs += tally[p].differs;
       keep_lowest(r.firstDifference, tally[p].firstDifference);
       keep_largest(r.largest, tally[p].largest);
+      keep_largest(r.largestAbsolute, tally[p].largestAbsolute);
+      keep_largest(r.largestRelative, tally[p].largestRelative);
     }
   };
 

@@ -41,6 +41,7 @@ struct Finding {
   uint32_t input = 0;
   uint64_t result = 0, steps = 0;  // the path's result; the steps' result (exact class)
   double distance = 0;
+  double trueValue = 0;  // the true function there (the absolute and relative errors)
 
   bool found() const { return position != UINT64_MAX; }
 };
@@ -53,11 +54,15 @@ struct PathReport {
   uint64_t differs = 0;  // results not the scalar library's (every path but the first)
   Finding firstDifference;
   Finding largest;  // the largest distance (position unset when there is none)
+  // The largest |result - true| and |result - true| / |true| over the finite results where the
+  // true function is finite (and not 0, for the relative one); unset when there is none.
+  Finding largestAbsolute, largestRelative;
 };
 
 struct KernelReport {
   const KernelInfo* kernel = nullptr;
   std::string reference;         // what the results were judged against
+  std::string trueFormula;       // what the absolute and relative errors are from; may be empty
   bool distanceJudged = true;    // false for the steps class: the distance is information only
   bool mustMatchScalar = false;  // exact class: every path gives the scalar library's bits
   uint64_t inputs = 0;
@@ -67,6 +72,9 @@ struct KernelReport {
   bool pass() const;
   // Over every path: the largest distance, and which path had it (nullptr when none).
   const PathReport* largest() const;
+  // The same for the absolute and the relative error.
+  const PathReport* largest_absolute() const;
+  const PathReport* largest_relative() const;
   uint64_t outside() const;
 };
 

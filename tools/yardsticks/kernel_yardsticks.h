@@ -34,7 +34,7 @@ inline std::optional<SleefLoop> sleef_loop_of(const KernelInfo& k) {
       (k.accuracy.cls == AccuracyClass::steps || tight == (std::string_view(#bound) == "u10"))) \
     found = SleefLoop::fn##_##bound;
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
   return found;

@@ -164,7 +164,7 @@ RangeFn sleef_scalar_range(SleefLoop fn) {
   case SleefLoop::fn##_##bound:            \
     return range<Scalar, SWATH_SLEEF_SCALAR_NAME(fn, bound)>;
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
   }
@@ -202,7 +202,7 @@ void memcpy_range(const void* record, int64_t begin, int64_t end) {
 constexpr SleefLoop kSleefLoops[] = {
 #define SWATH_SLEEF_BOUND(fn, bound, form) SleefLoop::fn##_##bound,
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
 };
@@ -215,7 +215,7 @@ const char* sleef_loop_name(SleefLoop fn) {
   case SleefLoop::fn##_##bound:            \
     return "Sleef_" #fn "_" #bound;
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
   }

@@ -24,7 +24,7 @@ KernelEntry sqrt_entry();  // out[i] = sqrt(in[i]), the widest sqrt instruction
 enum class SleefLoop {
 #define SWATH_SLEEF_BOUND(fn, bound, form) fn##_##bound,
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
 };

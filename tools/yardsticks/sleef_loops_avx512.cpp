@@ -28,7 +28,7 @@ RangeFn sleef_range_avx512(SleefLoop fn) {
   case SleefLoop::fn##_##bound:            \
     return range<SWATH_SLEEF_X16_NAME(fn, bound, form)>;
 #define SWATH_SLEEF_FUNCTION(fn, bound, form, reference) SWATH_SLEEF_BOUND(fn, bound, form)
-#include "lists/sleef_functions.def"
+#include "lists/math_functions.def"
 #undef SWATH_SLEEF_FUNCTION
 #undef SWATH_SLEEF_BOUND
   }

@@ -59,13 +59,15 @@ SWATH_ENGINE_API HostFunction host_function(const char* name);
 // The engine's FrameChainAccessor: the calling thread's frame-chain head slot.
 SWATH_ENGINE_API AbortFrame** frame_chain_slot();
 
-// Exact binary16 conversions (F16C when the CPU has it); the same functions the library gets.
+// Exact binary16 conversions (F16C when the CPU has it, FCVT on AArch64); the same functions the
+// library gets.
 SWATH_ENGINE_API float half_to_float(uint16_t half);
 SWATH_ENGINE_API uint16_t float_to_half(float value);  // round to nearest even; NaN stays NaN
 
 namespace detail {
 // The portable conversions, always available; the public ones above agree with them bit for
-// bit whether or not they use F16C.
+// bit whether or not they use F16C. half_conversions_use_f16c() is true where the public ones
+// are the CPU's own instructions: F16C on x86-64, FCVT on AArch64.
 SWATH_ENGINE_API float half_to_float_software(uint16_t half);
 SWATH_ENGINE_API uint16_t float_to_half_software(float value);
 SWATH_ENGINE_API bool half_conversions_use_f16c();
