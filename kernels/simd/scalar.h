@@ -58,29 +58,26 @@ struct F32x1 {
   constexpr operator float() const { return v; }
 };
 
-// The VEX forms where the unit is built for AVX, so that no unit mixes in legacy SSE code.
-template <bool kMultiply>
-inline F32x1 in_written_order(F32x1 a, F32x1 b) {
-  float r;
+// One instruction on floats a (first) and b (second) into r, named by its SSE and its AArch64
+// mnemonic, in the VEX form where the unit is built for AVX, so that no unit mixes in legacy SSE
+// code. In assembly, the compiler can neither swap the operands nor fold the instruction away.
 #if defined(__aarch64__)
-  if constexpr (kMultiply) {
-    asm("fmul %s0, %s1, %s2" : "=w"(r) : "w"(a.v), "w"(b.v));
-  } else {
-    asm("fadd %s0, %s1, %s2" : "=w"(r) : "w"(a.v), "w"(b.v));
-  }
+#define SWATH_ONE_INSTRUCTION(sse, arm) asm(arm " %s0, %s1, %s2" : "=w"(r) : "w"(a), "w"(b))
 #elif defined(__AVX__)
-  if constexpr (kMultiply) {
-    asm("vmulss %2, %1, %0" : "=v"(r) : "v"(a.v), "vm"(b.v));
-  } else {
-    asm("vaddss %2, %1, %0" : "=v"(r) : "v"(a.v), "vm"(b.v));
-  }
+#define SWATH_ONE_INSTRUCTION(sse, arm) asm("v" sse " %2, %1, %0" : "=v"(r) : "v"(a), "vm"(b))
 #else
-  if constexpr (kMultiply) {
-    asm("mulss %2, %0" : "=x"(r) : "0"(a.v), "xm"(b.v));
-  } else {
-    asm("addss %2, %0" : "=x"(r) : "0"(a.v), "xm"(b.v));
-  }
+#define SWATH_ONE_INSTRUCTION(sse, arm) asm(sse " %2, %0" : "=x"(r) : "0"(a), "xm"(b))
 #endif
+
+template <bool kMultiply>
+inline F32x1 in_written_order(F32x1 x, F32x1 y) {
+  const float a = x.v, b = y.v;
+  float r;
+  if constexpr (kMultiply) {
+    SWATH_ONE_INSTRUCTION("mulss", "fmul");
+  } else {
+    SWATH_ONE_INSTRUCTION("addss", "fadd");
+  }
   return r;
 }
 inline F32x1 operator+(F32x1 a, F32x1 b) { return in_written_order<false>(a, b); }
@@ -245,8 +242,30 @@ inline V select(bool take_first, V first, V second) {
 }
 // a > b ? a : b and a < b ? a : b: the rule of the x86 max and min instructions, which give b
 // when either operand is NaN and when the operands are equal (+0 and -0 included).
-inline F32x1 max_or_second(float a, float b) { return a > b ? a : b; }
-inline F32x1 min_or_second(float a, float b) { return a < b ? a : b; }
+// On x86 the float forms are those instructions, one each without a branch (GCC turns the
+// conditional into a branch around a blend, which costs a misprediction wherever the data are
+// mixed); AArch64's fmax and fmin follow another rule, so there they stay the conditional.
+template <bool kMax>
+inline F32x1 max_or_min_of(float a, float b) {
+#if defined(__aarch64__)
+  if constexpr (kMax) {
+    return a > b ? a : b;
+  } else {
+    return a < b ? a : b;
+  }
+#else
+  float r;
+  if constexpr (kMax) {
+    SWATH_ONE_INSTRUCTION("maxss", "");
+  } else {
+    SWATH_ONE_INSTRUCTION("minss", "");
+  }
+  return r;
+#endif
+}
+#undef SWATH_ONE_INSTRUCTION
+inline F32x1 max_or_second(float a, float b) { return max_or_min_of<true>(a, b); }
+inline F32x1 min_or_second(float a, float b) { return max_or_min_of<false>(a, b); }
 inline double max_or_second(double a, double b) { return a > b ? a : b; }
 inline double min_or_second(double a, double b) { return a < b ? a : b; }
 inline int64_t max_or_second(int64_t a, int64_t b) { return a > b ? a : b; }
