@@ -94,6 +94,8 @@ def main():
     json.loads(text)
     OUT.write_text(text)
     print(f"wrote {OUT.relative_to(ROOT)}: {len(run['kernels'])} kernels")
+    # The accuracy page lays the results out.
+    subprocess.run([sys.executable, str(ROOT / "scripts" / "accuracy_page.py")], check=True)
 
 
 if __name__ == "__main__":
