@@ -74,7 +74,7 @@ TEST_P(OwnBits, EveryPathGivesTheTablesBits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, OwnBits, ::testing::Values(0, 1, 2), test::variant_test_name);
+INSTANTIATE_TEST_SUITE_P(Variants, OwnBits, test::variant_indices(), test::variant_test_name);
 
 }  // namespace
 }  // namespace swath
