@@ -59,6 +59,12 @@ class GuardPages : public test::VariantSuite {};
 INSTANTIATE_TEST_SUITE_P(Variants, GuardPages, test::variant_indices(), test::variant_test_name);
 
 TEST_P(GuardPages, NoKernelTouchesMemoryPastItsRange) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sweep runs in a forked child that allocates; under a sanitizer its allocator's locks may
+  // be held by the parent's engine threads at the fork, and the child would wait forever. The
+  // faults this test looks for are the hardware's, which the plain build sees.
+  GTEST_SKIP() << "the guard-page sweep runs in the build without sanitizers";
+#endif
   void* shared =
       mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(shared, MAP_FAILED);
