@@ -372,7 +372,12 @@ TEST_F(ToolsTest, OutputPathsAreCheckedBeforeTheWork) {
      "cannot write /dev/stdout: the same file as the output standard output"},
 #endif
   };
-  if (geteuid() == 0) {
+  // As root, the unwritable directory is tested as uid 65534, where that user can reach the
+  // built command at all (a build under a directory only root may enter cannot be).
+  const bool nobodyRuns =
+      geteuid() == 0 &&
+      shell("setpriv --reuid=65534 --regid=65534 --clear-groups \"$SWATH\" --version").status == 0;
+  if (nobodyRuns) {
     fs::create_directory(path("readonly"));
     chmod(path("readonly").c_str(), 0555);
     chmod(dir_.c_str(), 0755);
