@@ -113,9 +113,9 @@ template <class V>
                   fraction_near_one(x);
                   binary_exponent(x);
                 }) {
+    // m's own exponent is -1 where m < 1, else 0.
     const V m = fraction_near_one(x);
-    const V e = binary_exponent(x) + select(m < V(1.0f), V(1.0f), V(0.0f));
-    return {e, m - V(1.0f)};
+    return {binary_exponent(x) - binary_exponent(m), m - V(1.0f)};
   } else {
     using I = Rebind<int32_t, V>;
     const auto subnormal = x < V(0x1p-126f);

@@ -27,6 +27,7 @@
 
 #include <cstddef>
 
+#include "kernels/math/polynomial.h"
 #include "kernels/simd/scalar.h"
 
 namespace swath {
@@ -46,21 +47,13 @@ constexpr float kAsin[] = {0x1.5555c8p-3f, 0x1.330206p-4f, 0x1.747b72p-5f, 0x1.8
 constexpr float kAtan[] = {-0x1.5554dcp-2f, 0x1.9978eep-3f, -0x1.230abp-3f,  0x1.b4dfdcp-4f,
                            -0x1.3553f4p-4f, 0x1.61f756p-5f, -0x1.0c23fep-6f, 0x1.7ec1c4p-9f};
 
-// C(z) in Horner's order, coefficients lowest first: one fused step each.
-template <class V, std::size_t N>
-[[gnu::always_inline]] inline V series(V z, const float (&c)[N]) {
-  V p(c[N - 1]);
-  for (std::size_t i = N - 1; i-- > 0;) p = mul_add(z, p, V(c[i]));
-  return p;
-}
-
 // s + s z P(z) = asin s for s = a where |x| <= 1/2, s = sqrt(z), z = (1 - a) / 2 above it (a
 // NaN for |x| > 1: the square root of a negative number). Returns s's branch in `below`.
 template <class V, class M>
 [[gnu::always_inline]] inline V asin_series(V a, V s0, M below) {
   const V z = select(below, a * a, mul_add(a, V(-0.5f), V(0.5f)));
   const V s = select(below, s0, sqrt_rounded(z));
-  return mul_add(s * z, series(z, kAsin), s);
+  return mul_add(s * z, polynomial(z, kAsin), s);
 }
 
 }  // namespace inverse_trig
@@ -69,9 +62,14 @@ template <class V>
 [[gnu::always_inline]] inline V asin(V x) {
   using namespace inverse_trig;
   const V a = clear_sign(x);
-  const auto below = V(0.5f) >= a;
-  const V p = asin_series(a, a, below);
-  const V r = select(below, p, V(kHalfPiHi) - mul_add(p, V(2.0f), V(-kHalfPiLo)));
+  // Chosen per lane by `above`, so that AVX-512 takes the square root and the last subtraction
+  // as masked instructions in place of blends; a NaN, for which it is false, gives its quieted
+  // self on either branch.
+  const auto above = a > V(0.5f);
+  const V z = select(above, mul_add(a, V(-0.5f), V(0.5f)), a * a);
+  const V s = select(above, sqrt_rounded(z), a);
+  const V p = mul_add(s * z, polynomial(z, kAsin), s);
+  const V r = select(above, V(kHalfPiHi) - mul_add(p, V(2.0f), V(-kHalfPiLo)), p);
   return copy_sign(r, x);
 }
 
@@ -96,7 +94,7 @@ template <class V>
   // 1 / a beyond 1 (0 for infinity), a itself up to 1 and for NaN.
   const V t = min_or_second(a, V(1.0f) / a);
   const V z = t * t;
-  const V p = mul_add(t * z, series(z, kAtan), t);
+  const V p = mul_add(t * z, polynomial(z, kAtan), t);
   return copy_sign(select(V(1.0f) < a, V(kHalfPiHi) - (p - V(kHalfPiLo)), p), x);
 }
 
