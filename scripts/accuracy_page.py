@@ -29,12 +29,20 @@ def cell(figure):
     return ("—", "—") if figure is None else (f"{figure[0]:.3g}", figure[1])
 
 
+def rerun(kernels):
+    """A sentence on the kernels whose math changed after that run, verified again on their own."""
+    since = [f"`{k['name']}` (commit `{k['commit']}`, {k['date']})" for k in kernels if "commit" in k]
+    return [] if not since else [
+        "Verified again the same way after a change to their math alone: " + ", ".join(since) + "."]
+
+
 def table(results):
     lines = [BEGIN, "",
              f"From one `swath verify --exhaustive` of commit `{results['commit']}` "
              f"({results['date']}, {results['threads']} threads), every input on the "
              + ", ".join(p["label"] for p in results["paths"]) + " paths"
              + (": every kernel passes." if results["ok"] else ": NOT every kernel passes."),
+             *rerun(results["kernels"]),
              "",
              "| kernel | class | largest distance (ulp) | at | largest absolute error | at | "
              "largest relative error | at | paths differing from scalar |",

@@ -8,6 +8,10 @@ whenever the math changes.
     python3 scripts/accuracy_results.py [--threads N]     run the exhaustive verify (an hour or
                                                           so on a shared machine), then write
     python3 scripts/accuracy_results.py --from FILE       write from the --json of such a run
+    python3 scripts/accuracy_results.py --from FILE --replace
+                                                          replace only the kernels that run
+                                                          covers (after a change to their math
+                                                          alone), each marked with its commit
 """
 import argparse
 import datetime
@@ -62,12 +66,28 @@ def summarize(run, commit):
     }
 
 
+def replaced(previous, fresh, doc):
+    """The previous results with the kernels of a partial run in their places, each carrying the
+    commit and date of that run; the head (the whole run's commit) stays the previous one."""
+    byName = {k["name"]: k for k in fresh}
+    unknown = set(byName) - {k["name"] for k in previous["kernels"]}
+    if unknown:
+        sys.exit(f"not in {OUT.name}: {' '.join(sorted(unknown))}")
+    kernels = [dict(byName[k["name"]], commit=doc["commit"], date=doc["date"])
+               if k["name"] in byName else k for k in previous["kernels"]]
+    head = {key: value for key, value in previous.items() if key != "kernels"}
+    head["ok"] = all(k["pass"] for k in kernels)
+    return head, kernels
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--from", dest="source", help="the --json of an exhaustive swath verify")
     parser.add_argument("--threads", type=int)
     parser.add_argument("--build", default=os.environ.get("SWATH_BUILD_DIR", ROOT / "build"))
     parser.add_argument("--commit", help="the commit the run was built from (default: HEAD)")
+    parser.add_argument("--replace", action="store_true",
+                        help="keep the other kernels of docs/accuracy.json as they are")
     args = parser.parse_args()
     commit = args.commit or subprocess.run(["git", "-C", str(ROOT), "rev-parse", "--short", "HEAD"],
                                            capture_output=True, text=True, check=True).stdout.strip()
@@ -88,6 +108,8 @@ def main():
     # One line per kernel, so that a regeneration's diff shows which kernels moved.
     doc = summarize(run, commit)
     kernels = doc.pop("kernels")
+    if args.replace:
+        doc, kernels = replaced(json.loads(OUT.read_text()), kernels, doc)
     head = json.dumps(doc, indent=1, ensure_ascii=False)[:-2]
     rows = ",\n  ".join(json.dumps(k, ensure_ascii=False) for k in kernels)
     text = f'{head},\n "kernels": [\n  {rows}\n ]\n}}\n'

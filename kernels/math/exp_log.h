@@ -17,9 +17,10 @@
 //          P(f), P of degree 7 (fitted error 7.6e-8 relative), rounded once, and e ln2 added in
 //          one fused step (ln2 rounded: its error is below 0.07 ulp of the result for every
 //          e). Largest error 1.70 ulp over every input (the fit, and the two roundings).
-//   log2   the same ln(1 + f), times log2(e) plus e in one fused step: exactly e at every
-//          power of two (f = 0). Largest error 3.05 ulp (below 3/4, where e = -1 nearly cancels
-//          it).
+//   log2   the same e and f; log2(1 + f) = f Q(f), Q of degree 8 fitted to log2(1 + f) / f
+//          (error 3.2e-8 relative), and e added in the same fused step: exactly e at every
+//          power of two (f = 0). Largest error 2.21 ulp over every input (at 0.740246356,
+//          where e = -1 cancels two fifths of it: the fit, the rounded Q, the last rounding).
 //   log10  ln(1 + f) = f - f^2 / 2 + f^3 Q(f), Q of degree 8 (fitted error 4.8e-9), the square
 //          carried exactly; e log10(2) + f log10(e) as an exact sum of two floats (the
 //          product's error from a fused step, the sum's from a fast two-sum), the smaller terms
@@ -44,6 +45,9 @@ constexpr float kExpTail[] = {0x1p-1f, 0x1.5554dep-3f, 0x1.55556cp-5f, 0x1.120ae
                               0x1.6ca9c8p-10f};
 constexpr float kLogTail[] = {-0x1.000004p-1f, 0x1.5555d2p-2f, -0x1.ffef3p-3f,  0x1.992e4p-3f,
                               -0x1.575a6p-3f,  0x1.31819ap-3f, -0x1.f9c014p-4f, 0x1.debf4p-5f};
+constexpr float kLog2OverF[] = {0x1.715476p0f,   -0x1.715496p-1f, 0x1.ec71ecp-2f,
+                                -0x1.713b4cp-2f, 0x1.27123cp-2f,  -0x1.f0ec88p-3f,
+                                0x1.bb94ap-3f,   -0x1.66ea7ep-3f, 0x1.433edep-4f};
 constexpr float kLogTailFine[] = {0x1.555556p-2f, -0x1.000028p-2f, 0x1.9999d2p-3f,
                                   -0x1.55353p-3f, 0x1.24415ap-3f,  -0x1.02fff4p-3f,
                                   0x1.de24d8p-4f, -0x1.859baap-4f, 0x1.5b5f98p-5f};
@@ -153,11 +157,11 @@ template <class V>
   return log_special(x, mul_add(l.e, V(kLn2), log1p_reduced(l.f)));
 }
 
-// ln(1 + f) log2(e) + e: exactly e where f = 0.
+// f Q(f) + e, Q(f) = log2(1 + f) / f: exactly e where f = 0.
 template <class V>
 [[gnu::always_inline]] inline V log2(V x) {
   const LogParts<V> l = log_parts(x);
-  return log_special(x, mul_add(log1p_reduced(l.f), V(kLog2e), l.e));
+  return log_special(x, mul_add(l.f, polynomial(l.f, kLog2OverF), l.e));
 }
 
 template <class V>
