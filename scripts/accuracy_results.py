@@ -115,7 +115,8 @@ def main():
     text = f'{head},\n "kernels": [\n  {rows}\n ]\n}}\n'
     json.loads(text)
     OUT.write_text(text)
-    print(f"wrote {OUT.relative_to(ROOT)}: {len(run['kernels'])} kernels")
+    print(f"wrote {OUT.relative_to(ROOT)}: {len(run['kernels'])} kernels"
+          + (f" replaced of {len(kernels)}" if args.replace else ""))
     # The accuracy page lays the results out.
     subprocess.run([sys.executable, str(ROOT / "scripts" / "accuracy_page.py")], check=True)
 
