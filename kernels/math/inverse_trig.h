@@ -62,15 +62,21 @@ template <class V>
 [[gnu::always_inline]] inline V asin(V x) {
   using namespace inverse_trig;
   const V a = clear_sign(x);
-  // Chosen per lane by `above`, so that AVX-512 takes the square root and the last subtraction
-  // as masked instructions in place of blends; a NaN, for which it is false, gives its quieted
-  // self on either branch.
-  const auto above = a > V(0.5f);
-  const V z = select(above, mul_add(a, V(-0.5f), V(0.5f)), a * a);
-  const V s = select(above, sqrt_rounded(z), a);
-  const V p = mul_add(s * z, polynomial(z, kAsin), s);
-  const V r = select(above, V(kHalfPiHi) - mul_add(p, V(2.0f), V(-kHalfPiLo)), p);
-  return copy_sign(r, x);
+  if constexpr (OneLaneFloat<V>::value) {
+    // One lane: the form GCC lays out best there (2.5% ahead of the vector form).
+    const auto below = V(0.5f) >= a;
+    const V p = asin_series(a, a, below);
+    return copy_sign(select(below, p, V(kHalfPiHi) - mul_add(p, V(2.0f), V(-kHalfPiLo))), x);
+  } else {
+    // Chosen by `above`, so that AVX-512 takes the square root and the last subtraction as
+    // masked instructions in place of blends; a NaN, for which it is false, gives its quieted
+    // self on either branch, as on one lane.
+    const auto above = a > V(0.5f);
+    const V z = select(above, mul_add(a, V(-0.5f), V(0.5f)), a * a);
+    const V s = select(above, sqrt_rounded(z), a);
+    const V p = mul_add(s * z, polynomial(z, kAsin), s);
+    return copy_sign(select(above, V(kHalfPiHi) - mul_add(p, V(2.0f), V(-kHalfPiLo)), p), x);
+  }
 }
 
 template <class V>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "kernels/simd/scalar.h"
@@ -14,9 +15,16 @@ namespace math {
 // The helpers are inlined always: over the range loop's pairs of vectors (several chains at
 // once) they grow past GCC's own limit, and called out of line their vectors go through memory.
 
-// p(t) = c0 + t (c1 + t (c2 + ...)), each step one fused multiply-add, unrolled: left to itself
-// GCC keeps a loop over the range loop's chains for eight or more coefficients, with a
-// broadcast load and a branch for every step.
+// Whether V is the one-lane float or pairs of it (VectorPair<...<F32x1>>).
+template <class V>
+struct OneLaneFloat : std::is_same<V, F32x1> {};
+template <template <class> class Pair, class V>
+struct OneLaneFloat<Pair<V>> : OneLaneFloat<V> {};
+
+// p(t) = c0 + t (c1 + t (c2 + ...)), each step one fused multiply-add. Unrolled over vectors:
+// left to itself GCC keeps a loop over the range loop's chains for eight or more coefficients,
+// with a broadcast load and a branch for every step. The one-lane path keeps the loop: its
+// fused steps are emulated, and unrolled over the chains they ran slower.
 template <class V, std::size_t N, std::size_t... I>
 [[gnu::always_inline]] inline V horner(V t, const float (&c)[N], std::index_sequence<I...>) {
   V p(c[N - 1]);
@@ -26,7 +34,13 @@ template <class V, std::size_t N, std::size_t... I>
 
 template <class V, std::size_t N>
 [[gnu::always_inline]] inline V polynomial(V t, const float (&c)[N]) {
-  return horner(t, c, std::make_index_sequence<N - 1>());
+  if constexpr (OneLaneFloat<V>::value) {
+    V p(c[N - 1]);
+    for (std::size_t i = N - 1; i-- > 0;) p = mul_add(t, p, V(c[i]));
+    return p;
+  } else {
+    return horner(t, c, std::make_index_sequence<N - 1>());
+  }
 }
 
 // The same for four coefficients in Estrin's order, (c0 + c1 t) + t^2 (c2 + c3 t): one more
