@@ -67,6 +67,10 @@ def rows():
                     "family": row["family"], "arrays": arrays, "params": params,
                     "accuracy": row["accuracy"], "computes": row["computes"],
                     "unlike_numpy": row["unlike_numpy"], "measured": measured.get(row["name"])})
+    stale = sorted(set(measured) - {r["kernel"] for r in out})
+    if stale:
+        sys.exit(f"docs/accuracy.json has {', '.join(stale)}, which the table has not: run "
+                 "python3 scripts/accuracy_results.py")
     return out
 
 
