@@ -493,12 +493,11 @@ void register_all() {
       return Yardstick{step_entry(fn), true};
     });
   }
-  // Every kernel without a loop of its own (nor a libmvec peer) against the copy moving its
-  // bytes at both sizes: in cache it should run at the copy's speed unless its own steps are
-  // slower.
+  // Every kernel its bytes bound in cache (no loop of its own, no function of our own math,
+  // whose peers judge it) against the copy moving its bytes at both sizes: in cache it should
+  // run at the copy's speed unless its own steps are slower.
   for (const KernelInfo& k : kernel_table()) {
-    const KernelYardsticks y = yardsticks_of(k);
-    if (y.sleef || y.steps || k.family == "hyperbolic") continue;
+    if (compute_bound_in_cache(yardsticks_of(k), k)) continue;
     add_paired(k.name, nullptr, [] { return Yardstick{}; });
   }
   // Peer/<peer>/<kernel>/16K/1thread and .../64M/allcores: each kernel against every built
