@@ -133,6 +133,9 @@ def main():
         sys.exit("no benchmark results with items_per_second in " + ", ".join(args.files))
 
     known = facts(context)
+    if not any(known[kind] for kind in ("bare_loop", "compute_bound", "own_limit")):
+        sys.exit(", ".join(args.files) + ": the run's context says nothing of what the kernels are"
+                 " judged by (a run of an older swath-bench-kernels?); run the benchmark again")
     bare_loops, dnnl_cases = known["bare_loop"], known["dnnl"]
     matched, own_limit = known["matched_copy"], known["own_limit"]
     compute_bound_kernels = set(bare_loops) | set(known["compute_bound"])

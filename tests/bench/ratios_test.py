@@ -97,6 +97,9 @@ def check_judgements(context, directory):
     fast = [dict(b, ratio=1.2) for b in slow]
     status, out = ratios_over(c, fast, directory)
     check(status == 0 and "below target" not in out, f"exit status {status}:\n{out}")
+    # A context that says nothing of the kernels (an older binary's) is refused, not judged.
+    status, out = ratios_over({"matched_copy.FreshCopyKernel": "CopyBytes1to4"}, fast, directory)
+    check(status == 1 and out == "", f"exit status {status} on a context without facts:\n{out}")
 
 
 def main():
