@@ -162,7 +162,7 @@ CopyJob copy_job(CopyShape s, const Shape& shape) {
                                  ElemType::none, ElemType::u32,  ElemType::none,
                                  ElemType::none, ElemType::none, ElemType::u64};
   return {byte_copy_entry(s),
-          {{s.in0 ? input(shape.length, firstInput[s.in0], Inputs::mixed) : nullptr,
+          {{s.in0 ? input(shape.length, firstInput[s.in0], Inputs::any) : nullptr,
             s.in1 ? output_bytes(shape.length, 2) : nullptr},
            {output_bytes(shape.length, 0), s.out1 ? output_bytes(shape.length, 1) : nullptr}}};
 }
@@ -401,7 +401,7 @@ void register_all() {
           [&k, &shape](benchmark::State& s) { bench_kernel(s, k, shape); });
     }
     add("Copy", shape,
-        [&shape](benchmark::State& s) { bench_reference(s, copy_entry(), Inputs::mixed, shape); });
+        [&shape](benchmark::State& s) { bench_reference(s, copy_entry(), Inputs::any, shape); });
     for (const CopyShape& c : copies) {
       add(copy_name(c), shape, [c, &shape](benchmark::State& s) { bench_byte_copy(s, c, shape); });
     }
@@ -426,7 +426,7 @@ void register_all() {
   for (const auto& [name, fn] : sleefLoops) {
     for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
       add(name, *shape, [fn, shape](benchmark::State& s) {
-        bench_reference(s, sleef_entry(fn), Inputs::mixed, *shape);
+        bench_reference(s, sleef_entry(fn), Inputs::any, *shape);
       });
     }
   }
@@ -453,7 +453,7 @@ void register_all() {
     for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
       add(name, *shape, [op, shape](benchmark::State& s) {
         const int threads = shape->allCores && harness().engine ? harness().engine->threads() : 1;
-        time_dnnl(s, op, input(shape->length, Inputs::mixed), output(shape->length), shape->length,
+        time_dnnl(s, op, input(shape->length, Inputs::any), output(shape->length), shape->length,
                   threads);
         count(s, shape->length);
         if (shape->allCores) s.SetLabel(std::to_string(threads) + " threads");
@@ -551,7 +551,7 @@ void register_all() {
   add("SqrtLoop", kSmallOne,
       [](benchmark::State& s) { bench_reference(s, sqrt_entry(), Inputs::positive, kSmallOne); });
   add("CopyPlain", kSmallOne,
-      [](benchmark::State& s) { bench_plain(s, copy_loop, Inputs::mixed, kSmallOne); });
+      [](benchmark::State& s) { bench_plain(s, copy_loop, Inputs::any, kSmallOne); });
   add("SqrtLoopPlain", kSmallOne,
       [](benchmark::State& s) { bench_plain(s, sqrt_loop, Inputs::positive, kSmallOne); });
 }

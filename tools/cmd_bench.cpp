@@ -67,10 +67,8 @@ struct Row {
   std::string failure;  // why it was not measured; empty when it was
 };
 
-// Benchmark inputs: finite floats, mixed-sign in [-8, 8) or, for the kernels defined only on
-// positive numbers or on (-1, 1), positive in [2^-10, 1024 + 2^-10) or in [-1, 1); other types
-// random bits. Ordinary values, unlike the demo's: SLEEF's slow paths for huge arguments would
-// otherwise dominate the trigonometry, and the peers' out-of-domain lanes their functions.
+// Benchmark inputs: ordinary floats of the kernel's domain (yardsticks::ordinary_input), unlike
+// the demo's awkward ones; other types random bits.
 std::vector<std::byte> bench_data(ElemType type, std::size_t count, Domain domain) {
   const std::size_t size = elem_type_size(type);
   std::vector<std::byte> data = allocate_bytes(count * size, "a benchmark input");
@@ -79,9 +77,7 @@ std::vector<std::byte> bench_data(ElemType type, std::size_t count, Domain domai
     const uint64_t state = random.next();
     if (type == ElemType::f32) {
       const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
-      const float x = domain == Domain::positive ? 0x1p-10f + u * 1024.0f
-                      : domain == Domain::unit   ? (u - 0.5f) * 2.0f
-                                                 : (u - 0.5f) * 16.0f;
+      const float x = yardsticks::ordinary_input(domain, u);
       std::memcpy(data.data() + i * 4, &x, 4);
     } else {
       const uint64_t bits = state >> 11;

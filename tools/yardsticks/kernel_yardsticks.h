@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ordinary_input.h"
 #include "peer_entries.h"
 #include "reference_loops.h"
 #include "step_loops.h"
