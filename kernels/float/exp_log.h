@@ -80,9 +80,12 @@ struct Expm1Kernel : F32MapOp<> {
                                           0x3E2AAAABu, 0x3F000000u, 0x3F800000u};
   template <class V>
   static V apply(const Job&, V x) {
-    const V series = six_term_series(x, kSeries);
     const V shifted = math::exp(x) + V(-1.0f);
-    return select(clear_sign(x) < V(float_of(kThreshold)), series, shifted);
+    const auto small = clear_sign(x) < V(float_of(kThreshold));
+    // The series only where some lane takes it: rare in most data.
+    if (!any_lane(small)) [[likely]]
+      return shifted;
+    return select(small, six_term_series(x, kSeries), shifted);
   }
 };
 
