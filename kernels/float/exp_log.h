@@ -1,7 +1,7 @@
 // Exponential and logarithmic kernels over our own functions (kernels/math/exp_log.h): the same
 // bits on every path. Log1p and Expm1 add steps of their own around them: a six-term series near
-// zero, each operation rounded once in the order written, and the two branches computed in every
-// lane and chosen per lane.
+// zero, each operation rounded once in the order written, and the two branches chosen per lane
+// (Expm1's series computed only where some lane of the vector takes it).
 #pragma once
 
 #include "kernels/math/exp_log.h"
