@@ -46,11 +46,13 @@ inline bool operator>(I32x1 a, I32x1 b) { return a.v > b.v; }
 inline bool operator==(I32x1 a, I32x1 b) { return a.v == b.v; }
 
 // One float lane. It converts to and from float, so every one-lane helper takes it as a float;
-// only its sum and product are its own: a single SSE instruction each (FADD and FMUL on
-// AArch64), in the written operand order, as the vector layers' (in_written_order). Where both
-// operands are NaN the result is the first one's, quieted, on every path; and the compiler can
-// neither swap the operands nor fold a product with 1 into the other operand, which would keep a
-// signalling NaN unquieted.
+// only its arithmetic is its own: a single SSE instruction for each of the four operations
+// (FADD, FSUB, FMUL and FDIV on AArch64), in the written operand order, as the vector layers'
+// (in_written_order). Where both operands are NaN the result is the first one's, quieted, on
+// every path; the compiler can neither swap the operands nor fold a product with 1 into the other
+// operand, which would keep a signalling NaN unquieted; and it never moves an operation into the
+// arm of a select that alone uses it, which it does with its own operations (they might trap),
+// and which makes a branch on the data where the select's lanes are mixed.
 struct F32x1 {
   float v;
   F32x1() = default;
@@ -69,30 +71,32 @@ struct F32x1 {
 #define SWATH_ONE_INSTRUCTION(sse, arm) asm(sse " %2, %0" : "=x"(r) : "0"(a), "xm"(b))
 #endif
 
-template <bool kMultiply>
+enum class Arithmetic { add, subtract, multiply, divide };
+
+template <Arithmetic kOp>
 inline F32x1 in_written_order(F32x1 x, F32x1 y) {
   const float a = x.v, b = y.v;
   float r;
-  if constexpr (kMultiply) {
+  if constexpr (kOp == Arithmetic::add) {
+    SWATH_ONE_INSTRUCTION("addss", "fadd");
+  } else if constexpr (kOp == Arithmetic::subtract) {
+    SWATH_ONE_INSTRUCTION("subss", "fsub");
+  } else if constexpr (kOp == Arithmetic::multiply) {
     SWATH_ONE_INSTRUCTION("mulss", "fmul");
   } else {
-    SWATH_ONE_INSTRUCTION("addss", "fadd");
+    SWATH_ONE_INSTRUCTION("divss", "fdiv");
   }
   return r;
 }
-inline F32x1 operator+(F32x1 a, F32x1 b) { return in_written_order<false>(a, b); }
-inline F32x1 operator+(F32x1 a, float b) { return in_written_order<false>(a, b); }
-inline F32x1 operator+(float a, F32x1 b) { return in_written_order<false>(a, b); }
-inline F32x1 operator*(F32x1 a, F32x1 b) { return in_written_order<true>(a, b); }
-inline F32x1 operator*(F32x1 a, float b) { return in_written_order<true>(a, b); }
-inline F32x1 operator*(float a, F32x1 b) { return in_written_order<true>(a, b); }
-// The others keep their operand order anyway; they return the lane type, as the sum does.
-inline F32x1 operator-(F32x1 a, F32x1 b) { return a.v - b.v; }
-inline F32x1 operator-(F32x1 a, float b) { return a.v - b; }
-inline F32x1 operator-(float a, F32x1 b) { return a - b.v; }
-inline F32x1 operator/(F32x1 a, F32x1 b) { return a.v / b.v; }
-inline F32x1 operator/(F32x1 a, float b) { return a.v / b; }
-inline F32x1 operator/(float a, F32x1 b) { return a / b.v; }
+#define SWATH_ONE_LANE_OPERATOR(op, kind)                                                         \
+  inline F32x1 operator op(F32x1 a, F32x1 b) { return in_written_order<Arithmetic::kind>(a, b); } \
+  inline F32x1 operator op(F32x1 a, float b) { return in_written_order<Arithmetic::kind>(a, b); } \
+  inline F32x1 operator op(float a, F32x1 b) { return in_written_order<Arithmetic::kind>(a, b); }
+SWATH_ONE_LANE_OPERATOR(+, add)
+SWATH_ONE_LANE_OPERATOR(-, subtract)
+SWATH_ONE_LANE_OPERATOR(*, multiply)
+SWATH_ONE_LANE_OPERATOR(/, divide)
+#undef SWATH_ONE_LANE_OPERATOR
 inline F32x1 operator-(F32x1 a) { return -a.v; }
 
 template <class T>
@@ -325,8 +329,21 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
     return narrowed(s);
   return mul_add_rounded_to_odd(p, c, s);
 }
-// One correctly rounded square root (sqrtss; -fno-math-errno keeps it a single instruction).
-inline F32x1 sqrt_rounded(float x) { return __builtin_sqrtf(x); }
+// One correctly rounded square root, the instruction itself (sqrtss, FSQRT on AArch64), written
+// over its operand's register: as the compiler's own square root it would be moved into the arm
+// of a select that uses it, a branch on the data where the select's lanes are mixed (Asin and
+// Acos between |x| <= 1/2 and above), since a square root is not taken where it might trap.
+inline F32x1 sqrt_rounded(float x) {
+  float r;
+#if defined(__aarch64__)
+  asm("fsqrt %s0, %s1" : "=w"(r) : "w"(x));
+#elif defined(__AVX__)
+  asm("vsqrtss %1, %1, %0" : "=v"(r) : "v"(x));
+#else
+  asm("sqrtss %0, %0" : "=x"(r) : "0"(x));
+#endif
+  return r;
+}
 
 // Unbiased exponent; 128 for infinities and NaNs.
 inline int exponent_of(uint32_t u) { return static_cast<int>((u >> 23) & 0xff) - 127; }
