@@ -7,7 +7,7 @@
 
 #include "peer_entries.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
 using Array = Eigen::Array<float, Eigen::Dynamic, 1>;
@@ -60,4 +60,4 @@ std::span<const PeerRow> eigen_peers() {
   return rows;
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks
