@@ -48,11 +48,16 @@ target_include_directories(swath-binding-objects INTERFACE ${SWATH_LAYER_loop} $
 # First: every row of the kernel table has its op, said once (kernels/op_check.h).
 swath_library_objects(swath-op-check LAYER kernels SOURCES ${PROJECT_SOURCE_DIR}/kernels/op_check.cpp)
 
-# The scalar unit's long chains run as pairs of pairs of one-lane values, whose emulated
-# multiply-adds GCC's default unit growth (40%) leaves partly out of line; at 100% they are all
-# inlined (a library some 8% larger, Asinh, Acosh, Sinh and Cosh at about half the time).
-swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp
-                      FLAGS $<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=100>)
+# The scalar unit's long chains run as pairs of pairs of pairs of one-lane values (kLongChains in
+# kernels/simd/scalar.h), whose emulated multiply-adds and kernel bodies GCC's default growth
+# limits leave partly out of line, the vectors then passed through memory (which ones moved with
+# any change elsewhere in the unit: Sin and Cos 1.2 times as slow once their evaluation stayed
+# out of line); with these limits every one on the element loops is inlined.
+swath_library_objects(
+  swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp
+  FLAGS $<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=100 --param=max-inline-insns-single=2000
+        --param=large-function-growth=1000 --param=large-function-insns=30000
+        --param=large-stack-frame-growth=10000>)
 if(SWATH_TARGET_AARCH64)
   # Advanced SIMD is part of the AArch64 baseline: no flags.
   set(SWATH_ISAS neon)

@@ -3,6 +3,7 @@
 // that runs one range is chosen by the op's shape (kernels/op_shapes.h).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <tuple>
 #include <type_traits>
@@ -158,14 +159,11 @@ template <class Isa, class Op, class... In, class... Out>
     (std::index_sequence_for<Out...>{});
   };
 
-  const auto runs_ahead = [&] {
+  const auto runs_ahead = [&](int64_t block) {
     return [&]<std::size_t... k>(std::index_sequence<k...>) {
       const auto ahead_of_inputs = [&](const auto* o) {
         return std::apply(
-            [&](const auto*... p) {
-              return (output_runs_ahead(p, o, kOverlapBlock) || ... || false);
-            },
-            in);
+            [&](const auto*... p) { return (output_runs_ahead(p, o, block) || ... || false); }, in);
       };
       return (ahead_of_inputs(std::get<k>(out)) || ...);
     }
@@ -174,19 +172,20 @@ template <class Isa, class Op, class... In, class... Out>
 
   int64_t i = 0;
   if constexpr (kLanes == 1) {
-    // A long chain's elements go four at a time here too, as a pair of pairs of lanes, so that
-    // the chains of the emulated multiply-adds overlap (Sin 2.0 times as fast), unless the
-    // output runs ahead of an input within them.
+    // A long chain's elements go several at a time here too (the layer's kLongChains, as pairs
+    // of lanes), so that the chains of the emulated multiply-adds overlap, unless the output runs
+    // ahead of an input within them.
     if constexpr (long_chain<Op>()) {
-      if (!runs_ahead()) {
+      constexpr int kChains = Isa::kLongChains;
+      if (!runs_ahead(std::max<int64_t>(kOverlapBlock, kChains))) {
         const auto store = [&](const auto& results, int64_t at) { store_at(results, at); };
-        for (; i + 4 <= n; i += 4)
-          store_paired<4>(store, compute(load_paired<4>(load_at, i, 1)), i, 1);
+        for (; i + kChains <= n; i += kChains)
+          store_paired<kChains>(store, compute(load_paired<kChains>(load_at, i, 1)), i, 1);
       }
     }
     for (; i < n; ++i) store_at(compute(load_at(i)), i);
   } else {
-    const bool runsAhead = runs_ahead();
+    const bool runsAhead = runs_ahead(kOverlapBlock);
     if (runsAhead) {
       for (; i < n; ++i) store_some(compute(load_some(i, 1)), i, 1);
       return;

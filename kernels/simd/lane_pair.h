@@ -50,10 +50,10 @@ inline auto pair_of(V a, V b) {
   return VectorPair<V>{a, b};
 }
 
-#define SWATH_PAIR_OPERATOR(op)                               \
-  template <class V>                                          \
-  inline auto operator op(VectorPair<V> a, VectorPair<V> b) { \
-    return pair_of(a.first op b.first, a.second op b.second); \
+#define SWATH_PAIR_OPERATOR(op)                                                      \
+  template <class V>                                                                 \
+  [[gnu::always_inline]] inline auto operator op(VectorPair<V> a, VectorPair<V> b) { \
+    return pair_of(a.first op b.first, a.second op b.second);                        \
   }
 SWATH_PAIR_OPERATOR(+)
 SWATH_PAIR_OPERATOR(-)
@@ -74,10 +74,10 @@ inline auto operator~(VectorPair<V> a) {
   return pair_of(~a.first, ~a.second);
 }
 
-#define SWATH_PAIR_FUNCTION(fn)                                               \
-  template <class V, class... Rest>                                           \
-  inline auto fn(VectorPair<V> a, VectorPair<Rest>... rest) {                 \
-    return pair_of(fn(a.first, rest.first...), fn(a.second, rest.second...)); \
+#define SWATH_PAIR_FUNCTION(fn)                                                      \
+  template <class V, class... Rest>                                                  \
+  [[gnu::always_inline]] inline auto fn(VectorPair<V> a, VectorPair<Rest>... rest) { \
+    return pair_of(fn(a.first, rest.first...), fn(a.second, rest.second...));        \
   }
 SWATH_PAIR_FUNCTION(clear_sign)
 SWATH_PAIR_FUNCTION(flip_sign)

@@ -46,11 +46,13 @@ inline bool operator>(I32x1 a, I32x1 b) { return a.v > b.v; }
 inline bool operator==(I32x1 a, I32x1 b) { return a.v == b.v; }
 
 // One float lane. It converts to and from float, so every one-lane helper takes it as a float;
-// only its sum and product are its own: a single SSE instruction each (FADD and FMUL on
-// AArch64), in the written operand order, as the vector layers' (in_written_order). Where both
-// operands are NaN the result is the first one's, quieted, on every path; and the compiler can
-// neither swap the operands nor fold a product with 1 into the other operand, which would keep a
-// signalling NaN unquieted.
+// only its arithmetic is its own: a single SSE instruction for each of the four operations
+// (FADD, FSUB, FMUL and FDIV on AArch64), in the written operand order, as the vector layers'
+// (in_written_order). Where both operands are NaN the result is the first one's, quieted, on
+// every path; the compiler can neither swap the operands nor fold a product with 1 into the other
+// operand, which would keep a signalling NaN unquieted; and it never moves an operation into the
+// arm of a select that alone uses it, which it does with its own operations (they might trap),
+// and which makes a branch on the data where the select's lanes are mixed.
 struct F32x1 {
   float v;
   F32x1() = default;
@@ -69,30 +71,32 @@ struct F32x1 {
 #define SWATH_ONE_INSTRUCTION(sse, arm) asm(sse " %2, %0" : "=x"(r) : "0"(a), "xm"(b))
 #endif
 
-template <bool kMultiply>
+enum class Arithmetic { add, subtract, multiply, divide };
+
+template <Arithmetic kOp>
 inline F32x1 in_written_order(F32x1 x, F32x1 y) {
   const float a = x.v, b = y.v;
   float r;
-  if constexpr (kMultiply) {
+  if constexpr (kOp == Arithmetic::add) {
+    SWATH_ONE_INSTRUCTION("addss", "fadd");
+  } else if constexpr (kOp == Arithmetic::subtract) {
+    SWATH_ONE_INSTRUCTION("subss", "fsub");
+  } else if constexpr (kOp == Arithmetic::multiply) {
     SWATH_ONE_INSTRUCTION("mulss", "fmul");
   } else {
-    SWATH_ONE_INSTRUCTION("addss", "fadd");
+    SWATH_ONE_INSTRUCTION("divss", "fdiv");
   }
   return r;
 }
-inline F32x1 operator+(F32x1 a, F32x1 b) { return in_written_order<false>(a, b); }
-inline F32x1 operator+(F32x1 a, float b) { return in_written_order<false>(a, b); }
-inline F32x1 operator+(float a, F32x1 b) { return in_written_order<false>(a, b); }
-inline F32x1 operator*(F32x1 a, F32x1 b) { return in_written_order<true>(a, b); }
-inline F32x1 operator*(F32x1 a, float b) { return in_written_order<true>(a, b); }
-inline F32x1 operator*(float a, F32x1 b) { return in_written_order<true>(a, b); }
-// The others keep their operand order anyway; they return the lane type, as the sum does.
-inline F32x1 operator-(F32x1 a, F32x1 b) { return a.v - b.v; }
-inline F32x1 operator-(F32x1 a, float b) { return a.v - b; }
-inline F32x1 operator-(float a, F32x1 b) { return a - b.v; }
-inline F32x1 operator/(F32x1 a, F32x1 b) { return a.v / b.v; }
-inline F32x1 operator/(F32x1 a, float b) { return a.v / b; }
-inline F32x1 operator/(float a, F32x1 b) { return a / b.v; }
+#define SWATH_ONE_LANE_OPERATOR(op, kind)                                                         \
+  inline F32x1 operator op(F32x1 a, F32x1 b) { return in_written_order<Arithmetic::kind>(a, b); } \
+  inline F32x1 operator op(F32x1 a, float b) { return in_written_order<Arithmetic::kind>(a, b); } \
+  inline F32x1 operator op(float a, F32x1 b) { return in_written_order<Arithmetic::kind>(a, b); }
+SWATH_ONE_LANE_OPERATOR(+, add)
+SWATH_ONE_LANE_OPERATOR(-, subtract)
+SWATH_ONE_LANE_OPERATOR(*, multiply)
+SWATH_ONE_LANE_OPERATOR(/, divide)
+#undef SWATH_ONE_LANE_OPERATOR
 inline F32x1 operator-(F32x1 a) { return -a.v; }
 
 template <class T>
@@ -110,6 +114,11 @@ struct ScalarLanes<float> {
 
 struct Scalar {
   static constexpr int kLanes = 1;
+  // A long chain's elements per step of the range loop, as pairs of pairs of pairs of lanes: an
+  // emulated multiply-add is several dependent operations, so eight independent chains keep the
+  // core busy where four left it waiting (Log, Log2 and Atan 0.66-0.74 of the time with four, Sin
+  // and Cos 0.80-0.84).
+  static constexpr int kLongChains = 8;
   template <class T>
   using Vec = typename ScalarLanes<T>::type;
 
@@ -275,6 +284,22 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
 // to odd in double (the nearest double is moved one step toward zero when it was rounded away,
 // then its last bit is set where the sum was inexact), and that rounded once to float is the
 // exact value rounded once, since 53 >= 2 * 24 + 2 bits. Infinities and NaNs pass through.
+// A double rounded to float, to nearest: on x86 the conversion instruction written over its
+// operand's register, which the multiply-add below no longer needs (the compiler's own form
+// zeroes a register for it first, one more instruction per conversion).
+[[gnu::always_inline]] inline float narrowed(double x) {
+#if defined(__x86_64__)
+  float r;
+#if defined(__AVX__)
+  asm("vcvtsd2ss %1, %1, %0" : "=v"(r) : "v"(x));
+#else
+  asm("cvtsd2ss %0, %0" : "=x"(r) : "0"(x));
+#endif
+  return r;
+#else
+  return static_cast<float>(x);
+#endif
+}
 [[gnu::noinline, gnu::cold]] inline float mul_add_rounded_to_odd(double p, float c, double s) {
   const double back = s - p;
   const double error = (p - (s - back)) + (static_cast<double>(c) - back);  // exact: s + error
@@ -283,23 +308,42 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
   if ((s > 0) != (error > 0)) u -= 1;  // one step toward zero: the magnitude's bits
   return static_cast<float>(__builtin_bit_cast(double, u | 1));
 }
-// Where the double sum is no float tie and at least the smallest normal float (nearly always),
-// rounding it to float is already the exact value rounded once: a float tie is a double, so the
-// exact sum and its nearest double lie on one side of every tie but that one. That test comes
-// first, inline, a branch the processor predicts: a few operations per multiply-add.
+// Rounding the double sum to float gives the exact value rounded once wherever the sum is no
+// float tie: a tie is a double, so the exact sum and its nearest double lie on one side of every
+// tie but that one. Every tie has its low 28 bits clear (a tie between normal floats is bit 28
+// alone, one between subnormals has more zeros), so a sum with any of them set (nearly every sum)
+// rounds at once; that test comes first, inline, one branch the processor predicts, off the chain
+// of dependent operations. Of the rest, a float of the normal range (exact sums often are one)
+// and zero also round at once (a nonzero sum is at least 2^-298, so its exponent field is never
+// zero: the doubled bits less one leave zero's field all ones and no other below the smallest
+// normal's); ties and the subnormal range round to odd out of line.
 [[gnu::always_inline]] inline F32x1 mul_add(float a, float b, float c) {
   const double p = static_cast<double>(a) * static_cast<double>(b);
   const double s = p + static_cast<double>(c);
   const uint64_t sBits = __builtin_bit_cast(uint64_t, s);
-  constexpr uint64_t kTie = uint64_t{1} << 28, kBelowTie = (uint64_t{1} << 29) - 1;
-  constexpr uint64_t kExponent = uint64_t{0x7ff} << 52;
-  constexpr uint64_t kSmallestNormal = uint64_t{1023 - 126} << 52;
-  if ((sBits & kBelowTie) != kTie && (sBits & kExponent) >= kSmallestNormal) [[likely]]
-    return static_cast<float>(s);
+  constexpr uint64_t kTie = uint64_t{1} << 28;
+  constexpr uint64_t kSmallestNormalExponent = 1023 - 126;
+  if ((sBits & (kTie - 1)) != 0) [[likely]]
+    return narrowed(s);
+  if ((sBits & kTie) == 0 && ((sBits << 1) - 1) >> 53 >= kSmallestNormalExponent)
+    return narrowed(s);
   return mul_add_rounded_to_odd(p, c, s);
 }
-// One correctly rounded square root (sqrtss; -fno-math-errno keeps it a single instruction).
-inline F32x1 sqrt_rounded(float x) { return __builtin_sqrtf(x); }
+// One correctly rounded square root, the instruction itself (sqrtss, FSQRT on AArch64), written
+// over its operand's register: as the compiler's own square root it would be moved into the arm
+// of a select that uses it, a branch on the data where the select's lanes are mixed (Asin and
+// Acos between |x| <= 1/2 and above), since a square root is not taken where it might trap.
+inline F32x1 sqrt_rounded(float x) {
+  float r;
+#if defined(__aarch64__)
+  asm("fsqrt %s0, %s1" : "=w"(r) : "w"(x));
+#elif defined(__AVX__)
+  asm("vsqrtss %1, %1, %0" : "=v"(r) : "v"(x));
+#else
+  asm("sqrtss %0, %0" : "=x"(r) : "0"(x));
+#endif
+  return r;
+}
 
 // Unbiased exponent; 128 for infinities and NaNs.
 inline int exponent_of(uint32_t u) { return static_cast<int>((u >> 23) & 0xff) - 127; }
