@@ -10,11 +10,11 @@
 //   swath-sweep-digests --kernels-only
 //
 // FILE is a library of the build directory (libswath-scalar.so, libswath-avx2.so, libswath.so;
-// the default libswath.so). Each line is "<kernel> <set> <chunk> <digest> <raw>": <digest> over
-// the results with NaN taken as one NaN where the kernel does not fix its NaN bits (as the tests
-// compare them), <raw> over the bits as written. --kernels sweeps those, in that order (else every
-// kernel covered, in table order); lines come as chunks finish; --resume skips the chunks a
-// previous run's output already has.
+// the default libswath.so), or a path with a slash. Each line is "<kernel> <set> <chunk> <digest>
+// <raw>": <digest> over the results with NaN taken as one NaN where the kernel does not fix its NaN
+// bits (as the tests compare them), <raw> over the bits as written. --kernels sweeps those, in that
+// order (else every kernel covered, in table order); lines come as chunks finish; --resume skips
+// the chunks a previous run's output already has.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -345,7 +345,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    const Library library = Library::open(test::library_path(file));
+    const Library library =
+        Library::open(file.find('/') == std::string::npos ? test::library_path(file) : file);
     if (list) {
       const KernelInfo* k = find_kernel(listKernel);
       if (!k || !swept(*k)) {
