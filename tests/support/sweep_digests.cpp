@@ -5,7 +5,8 @@
 // the references itself); a differing line names the chunk, and --list prints its inputs and
 // results one by one for a diff.
 //
-//   swath-sweep-digests [--library FILE] [--threads N] [--kernels A,B,...] [--resume DONE]
+//   swath-sweep-digests [--library FILE] [--threads N] [--kernels A,B,...] [--sets N[-M]]
+//                       [--resume DONE]
 //   swath-sweep-digests [--library FILE] --list KERNEL SET CHUNK
 //   swath-sweep-digests --kernels-only
 //
@@ -13,8 +14,8 @@
 // the default libswath.so), or a path with a slash. Each line is "<kernel> <set> <chunk> <digest>
 // <raw>": <digest> over the results with NaN taken as one NaN where the kernel does not fix its NaN
 // bits (as the tests compare them), <raw> over the bits as written. --kernels sweeps those, in that
-// order (else every kernel covered, in table order); lines come as chunks finish; --resume skips
-// the chunks a previous run's output already has.
+// order (else every kernel covered, in table order), --sets only those parameter sets; lines come
+// as chunks finish; --resume skips the chunks a previous run's output already has.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -192,7 +193,7 @@ std::vector<std::string> split(const std::string& list) {
 int usage() {
   std::fprintf(stderr,
                "usage: swath-sweep-digests [--library FILE] [--threads N] [--kernels A,B,...] "
-               "[--resume DONE]\n"
+               "[--sets N[-M]] [--resume DONE]\n"
                "       swath-sweep-digests [--library FILE] --list KERNEL SET CHUNK\n"
                "       swath-sweep-digests --kernels-only\n");
   return 2;
@@ -231,7 +232,7 @@ int list_chunk(const Library& library, const KernelInfo& k, int set, uint64_t ch
 }
 
 int sweep(const Library& library, int threads, const std::vector<std::string>& names,
-          const std::string& resume) {
+          std::pair<int, int> sets, const std::string& resume) {
   std::set<std::tuple<std::string, int, uint64_t>> done;
   if (!resume.empty()) {
     std::ifstream file(resume);
@@ -261,7 +262,8 @@ int sweep(const Library& library, int threads, const std::vector<std::string>& n
     if (!library.built(k)) continue;
     for (int set = 0; set < set_count(k); ++set)
       for (uint64_t c = 0; c < chunk_count(k); ++c)
-        if (!done.count({std::string(k.name), set, c})) items.push_back({&k, set, c});
+        if (set >= sets.first && set <= sets.second)
+          if (!done.count({std::string(k.name), set, c})) items.push_back({&k, set, c});
   }
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
@@ -299,6 +301,7 @@ int main(int argc, char** argv) {
   std::string file = "libswath.so", resume;
   int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::string> names;
+  std::pair<int, int> sets{0, test::param_set_count() - 1};
   bool list = false, kernelsOnly = false;
   std::string listKernel;
   int listSet = 0;
@@ -314,6 +317,12 @@ int main(int argc, char** argv) {
         if (threads < 1) return usage();
       } else if (a == "--kernels" && more) {
         names = split(argv[++i]);
+      } else if (a == "--sets" && more) {
+        // N or FIRST-LAST
+        const std::string range = argv[++i];
+        const std::size_t dash = range.find('-');
+        sets.first = std::stoi(range.substr(0, dash));
+        sets.second = dash == std::string::npos ? sets.first : std::stoi(range.substr(dash + 1));
       } else if (a == "--resume" && more) {
         resume = argv[++i];
       } else if (a == "--list" && i + 3 < argc) {
@@ -356,7 +365,7 @@ int main(int argc, char** argv) {
       }
       return list_chunk(library, *k, listSet, listChunk);
     }
-    return sweep(library, threads, names, resume);
+    return sweep(library, threads, names, sets, resume);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "swath-sweep-digests: %s\n", e.what());
     return 1;
