@@ -50,13 +50,17 @@ swath_library_objects(swath-op-check LAYER kernels SOURCES ${PROJECT_SOURCE_DIR}
 
 # The scalar unit's long chains run as pairs of pairs of one-lane values, whose emulated
 # multiply-adds GCC's default unit growth (40%) leaves partly out of line; at 100% they are all
-# inlined (a library some 8% larger, Asinh, Acosh, Sinh and Cosh at about half the time).
+# inlined (a library some 8% larger, Asinh, Acosh, Sinh and Cosh at about half the time). The
+# NEON unit, where every op runs on pairs, the same: at 40% the pair operators of the long chains
+# (a product, a sum, pair_of) were left out of line and called a dozen times a step, with their
+# operands through the stack.
 swath_library_objects(swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp
                       FLAGS $<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=100>)
 if(SWATH_TARGET_AARCH64)
   # Advanced SIMD is part of the AArch64 baseline: no flags.
   set(SWATH_ISAS neon)
-  swath_library_objects(swath-neon-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_neon.cpp)
+  swath_library_objects(swath-neon-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_neon.cpp
+                        FLAGS $<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=100>)
 else()
   set(SWATH_ISAS avx2 avx512)
   swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx2.cpp
