@@ -57,26 +57,19 @@ inline constexpr bool long_chain() {
 // arithmetic, not memory, is their limit. The range loop writes a large job's outputs with
 // non-temporal stores only where memory is the limit, so these stream only where other workers
 // share the job (loop/parallel_for_loop.h). Measured at 64M elements on one AVX-512 core, each
-// against a copy of its own with cached stores: the ops here ran at 0.63-0.95 of their cached
-// stores when streamed (Asinh and Acosh 0.63-0.70, Log10, Log1p, Expm1, Celu and Selu 0.80-0.93,
-// Gelu, Erf, Elu, Atanh and Softplus 0.88-0.97), every other one at 0.9-1.2 or more (the
-// trigonometry 1.0-1.2, Exp, Log and Log2 either side of 1 from run to run, the
-// arithmetic 1.2-1.4).
-struct Log10Kernel;
-struct Log1pKernel;
-struct Expm1Kernel;
+// against a build of its own that never streams: the ops here ran at 0.71-0.99 of their cached
+// stores when streamed (Asinh and Acosh 0.71-0.75, Softplus 0.77, Atanh 0.90-0.92, Celu
+// 0.95-0.97, Gelu 0.98-0.99), every other one at 1.0 or more on a quiet machine (Log10 and Expm1
+// 1.01-1.02, Selu 1.04-1.14, Log1p and Erf 1.05-1.07, Elu 0.97-1.18 from run to run and
+// 1.09-1.21 on a busy machine, the trigonometry and the arithmetic more).
 struct SoftplusKernel;
 struct GeluKernel;
-struct ErfKernel;
 struct CeluKernel;
-struct SeluKernel;
-struct EluKernel;
 struct AsinhKernel;
 struct AcoshKernel;
 struct AtanhKernel;
 using ComputeBoundOps =
-    Types<Log10Kernel, Log1pKernel, Expm1Kernel, SoftplusKernel, GeluKernel, ErfKernel, CeluKernel,
-          SeluKernel, EluKernel, AsinhKernel, AcoshKernel, AtanhKernel>;
+    Types<SoftplusKernel, GeluKernel, CeluKernel, AsinhKernel, AcoshKernel, AtanhKernel>;
 
 template <class Op>
 inline constexpr bool compute_bound() {

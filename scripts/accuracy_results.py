@@ -94,8 +94,10 @@ def main():
     json.loads(text)
     OUT.write_text(text)
     print(f"wrote {OUT.relative_to(ROOT)}: {len(run['kernels'])} kernels")
-    # The accuracy page lays the results out.
-    subprocess.run([sys.executable, str(ROOT / "scripts" / "accuracy_page.py")], check=True)
+    # The accuracy page lays the results out; the Python stub's docstrings state them (the
+    # package's own docstrings take them from the build).
+    for script in ("accuracy_page.py", "python_stubs.py"):
+        subprocess.run([sys.executable, str(ROOT / "scripts" / script)], check=True)
 
 
 if __name__ == "__main__":

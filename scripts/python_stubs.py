@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the Python package's type stub, python/swath/__init__.pyi, from include/swath/kernels.def.
+"""Writes the Python package's type stub, python/swath/__init__.pyi, from include/swath/kernels.def
+and docs/accuracy.json.
 
 Every kernel function's signature comes from its row: the arrays it reads (positional, named
 after their fields), its parameters (keywords, with the usual values as defaults), a window
 per checked array, and out=, threads=, range_size=, engine=. Each docstring is made from the
 row too: the kernel, what it computes and where it differs from NumPy (the row's
-SWATH_KERNEL_ABOUT line), its types and its accuracy class. The stub holds the rest of the
+SWATH_KERNEL_ABOUT line), its types and its accuracy class, then the accuracy measured over
+every input (docs/accuracy.json, as scripts/accuracy_docstrings.py words it). The stub holds the rest of the
 package's public names as well, since a type checker that finds a stub reads nothing else.
 py.typed beside it marks the package as typed.
 
@@ -18,6 +20,7 @@ import re
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import accuracy_docstrings  # noqa: E402
 import kernel_reference  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -48,6 +51,7 @@ def keyword_name(field):
 
 def rows():
     """Each row of the table as a dict of what the stub needs."""
+    measured = accuracy_docstrings.paragraphs()
     out = []
     for row in kernel_reference.rows():
         columns = row["columns"]
@@ -62,7 +66,11 @@ def rows():
         out.append({"kernel": row["name"], "function": function_name(row["name"]),
                     "family": row["family"], "arrays": arrays, "params": params,
                     "accuracy": row["accuracy"], "computes": row["computes"],
-                    "unlike_numpy": row["unlike_numpy"]})
+                    "unlike_numpy": row["unlike_numpy"], "measured": measured.get(row["name"])})
+    stale = sorted(set(measured) - {r["kernel"] for r in out})
+    if stale:
+        sys.exit(f"docs/accuracy.json has {', '.join(stale)}, which the table has not: run "
+                 "python3 scripts/accuracy_results.py")
     return out
 
 
@@ -83,6 +91,8 @@ def docstring(row):
     if row["unlike_numpy"]:
         lines.append(f"Unlike NumPy: {row['unlike_numpy']}.")
     lines.append(f"Accuracy: {row['accuracy']}.")
+    if row["measured"]:
+        lines.append(row["measured"])
     return "\n".join(lines)
 
 
@@ -124,7 +134,8 @@ def function(row):
 
 
 HEADER = '''\
-# Written by scripts/python_stubs.py from include/swath/kernels.def; do not edit by hand.
+# Written by scripts/python_stubs.py from include/swath/kernels.def and docs/accuracy.json; do not
+# edit by hand.
 """Swath's element-wise kernels over NumPy arrays, on Swath's engine."""
 
 from typing import Any, NamedTuple, overload
@@ -217,7 +228,7 @@ def main():
         stale = [p for p, text in wanted.items() if not p.exists() or p.read_text() != text]
         if stale:
             sys.exit(f"{', '.join(str(p.relative_to(ROOT)) for p in stale)}: not what kernels.def "
-                     "gives: run python3 scripts/python_stubs.py")
+                     "and docs/accuracy.json give: run python3 scripts/python_stubs.py")
         return
     for path, text in wanted.items():
         path.write_text(text)

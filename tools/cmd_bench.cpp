@@ -252,7 +252,7 @@ std::vector<const KernelInfo*> select_kernels(const BenchOptions& options, const
   }
   for (const std::string& name : options.kernels) {
     const KernelInfo* k = find_kernel(name);
-    if (!k) throw UsageError("unknown kernel '" + name + "'" + did_you_mean_kernel(name));
+    if (!k) throw UsageError(unknown_kernel_message(name));
     if (!lib.built(*k)) throw UsageError(std::string(k->name) + " is not built in " + lib.path());
     if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
   }

@@ -182,8 +182,7 @@ void check_agreement(const NpyReader& first, const NpyReader& other) {
 int run_kernel(const RunCommand& options, const GlobalOptions& global) {
   const KernelInfo* kernel = find_kernel(options.kernel);
   if (kernel == nullptr) {
-    throw UsageError("unknown kernel '" + options.kernel + "'" +
-                     did_you_mean_kernel(options.kernel) + "; swath list shows them all");
+    throw UsageError(unknown_kernel_message(options.kernel));
   }
   const std::string name(kernel->name);
   const auto inputs = assign_files(*kernel, options.inputs, false);

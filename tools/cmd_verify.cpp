@@ -52,7 +52,7 @@ std::vector<const KernelInfo*> select_kernels(const VerifyOptions& options, cons
   }
   for (const std::string& name : options.kernels) {
     const KernelInfo* k = find_kernel(name);
-    if (!k) throw UsageError("unknown kernel '" + name + "'" + did_you_mean_kernel(name));
+    if (!k) throw UsageError(unknown_kernel_message(name));
     if (!verify::verifiable(*k)) {
       throw UsageError(std::string(k->name) +
                        " is not a one-input float kernel (verify takes kernels of one f32 input "

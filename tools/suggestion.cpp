@@ -69,4 +69,9 @@ std::string did_you_mean_kernel(std::string_view given) {
   return word.empty() ? std::string() : " (did you mean " + word + "?)";
 }
 
+std::string unknown_kernel_message(std::string_view given) {
+  return "unknown kernel '" + std::string(given) + "'" + did_you_mean_kernel(given) +
+         "; swath list shows them all";
+}
+
 }  // namespace swath::tools

@@ -17,4 +17,8 @@ std::string did_you_mean(std::string_view given, const std::vector<std::string>&
 // The same for a kernel name, as the table's names or without their "Kernel" suffix.
 std::string did_you_mean_kernel(std::string_view given);
 
+// "unknown kernel 'NAME' (did you mean ...?); swath list shows them all", as every subcommand
+// that takes kernel names says it.
+std::string unknown_kernel_message(std::string_view given);
+
 }  // namespace swath::tools

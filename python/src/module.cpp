@@ -40,7 +40,7 @@ py::object usual_value(const ParamInfo& p) {
   return py::none();
 }
 
-// One dict per row, with the Python names beside the table's.
+// One dict per row, with the Python names beside the table's and the row's text for people.
 py::list table() {
   py::list rows;
   for (std::size_t i = 0; i < kernel_table().size(); ++i) {
@@ -60,7 +60,8 @@ py::list table() {
     rows.append(py::dict(
         py::arg("index") = i, py::arg("name") = k.name, py::arg("function") = function_name(k.name),
         py::arg("id") = k.id, py::arg("family") = k.family, py::arg("job") = k.job,
-        py::arg("arrays") = arrays, py::arg("params") = params,
+        py::arg("arrays") = arrays, py::arg("params") = params, py::arg("computes") = k.computes,
+        py::arg("unlike_numpy") = k.unlikeNumpy,
         py::arg("accuracy") = py::dict(
             py::arg("cls") = std::string(accuracy_class_name(a.cls)),
             py::arg("nan_bits_fixed") = a.nanBitsFixed, py::arg("function") = a.function,

@@ -10,6 +10,7 @@ import collections as _collections
 import inspect as _inspect
 
 from . import _swath
+from ._accuracy import MEASURED as _MEASURED
 from ._swath import Engine, Error, __version__
 
 __all__ = ["Engine", "Error", "KernelAbort", "default_engine", "kernels", "set_threads"]
@@ -61,12 +62,13 @@ the usual value, which is the keyword's default."""
 Accuracy = _collections.namedtuple("Accuracy", "cls nan_bits_fixed function bound_ulp description")
 Accuracy.__doc__ = """A kernel's accuracy class: "exact", "SLEEF", "steps" or "ULP"; whether
 NaN results are fixed bit for bit; the function(s) named; the bound in ulps; and the whole as
-text ("SLEEF(1.0 ulp) exp")."""
+text ("ULP(1.0 ulp) exp")."""
 
 _CLASS_TEXT = {
     "exact": "the kernel's own steps, bit for bit on every path",
     "SLEEF": "one SLEEF function of the input, within the bound of the true function",
-    "steps": "exact steps around SLEEF values; the distance from the true function is not bounded",
+    "steps": "exact steps around values of the exponential or a logarithm, each within its "
+             "function's bound; the distance from the true function is not bounded",
     "ULP": "within the bound of the true function",
 }
 
@@ -82,7 +84,8 @@ def _row(raw):
                  acc["description"]))
 
 
-_TABLE = tuple(_row(raw) for raw in _swath._table())
+_RAW_TABLE = _swath._table()
+_TABLE = tuple(_row(raw) for raw in _RAW_TABLE)
 
 
 def kernels():
@@ -101,7 +104,9 @@ def _signature(row):
                               [P(name, P.KEYWORD_ONLY, default=v) for name, v in keywords])
 
 
-def _docstring(row):
+def _docstring(row, raw):
+    """The row's text for people, its arrays and accuracy (with the accuracy measured over every
+    input, where the checked-in exhaustive run has the kernel), and what every function takes."""
     def dtypes(role_test):
         return ", ".join(f"{a.name} ({a.dtype})" for a in row.arrays if role_test(a.role))
 
@@ -109,10 +114,14 @@ def _docstring(row):
     writes = dtypes(lambda r: r != "in")
     several = sum(a.role != "in" for a in row.arrays) > 1
     lines = [
-        f"{row.name} ({row.family}, id {row.id}), element by element.",
+        f"{row.name} ({row.family}, id {row.id}): {raw['computes']}.",
         f"Reads {reads}; returns {writes}" + (" as a tuple, in this order." if several else "."),
-        f"Accuracy: {row.accuracy.description}: {_CLASS_TEXT[row.accuracy.cls]}.",
     ]
+    if raw["unlike_numpy"]:
+        lines.append(f"Unlike NumPy: {raw['unlike_numpy']}.")
+    lines.append(f"Accuracy: {row.accuracy.description}: {_CLASS_TEXT[row.accuracy.cls]}.")
+    if row.name in _MEASURED:
+        lines.append(_MEASURED[row.name])
     if row.params:
         lines.append("Parameters (keywords, with the table's usual values as defaults): " +
                      ", ".join(f"{p.name} ({p.type})" for p in row.params) + ".")
@@ -134,13 +143,13 @@ def _docstring(row):
     return "\n".join(lines)
 
 
-def _make_function(row, index):
+def _make_function(row, raw):
     # A Function of the native module: a call goes from Python straight to C++. Its signature
     # and docstring are attributes (inspect, help and Dask see the keywords).
-    function = _swath._function(index)
+    function = _swath._function(raw["index"])
     function.__signature__ = _signature(row)
     function.__text_signature__ = str(function.__signature__)
-    function.__doc__ = _docstring(row)
+    function.__doc__ = _docstring(row, raw)
     return function
 
 
@@ -148,8 +157,8 @@ import builtins as _builtins
 
 # Every kernel is swath.<name>; `from swath import *` leaves out the few whose names are Python
 # builtins (abs, round, range), so that it never hides them.
-for _index, _kernel in enumerate(_TABLE):
-    globals()[_kernel.function] = _make_function(_kernel, _index)
+for _kernel, _raw in zip(_TABLE, _RAW_TABLE):
+    globals()[_kernel.function] = _make_function(_kernel, _raw)
     if not hasattr(_builtins, _kernel.function):
         __all__.append(_kernel.function)
-del _index, _kernel
+del _kernel, _raw

@@ -1,11 +1,18 @@
 """The functions made from the kernel table: names, signatures, docstrings, swath.kernels()."""
 
 import inspect
+import json
+import pathlib
+import re
 
 import numpy as np
 import pytest
 
 import swath
+
+# The checked-in results of one exhaustive swath verify, which the docstrings state.
+RESULTS = json.loads((pathlib.Path(__file__).resolve().parents[2] / "docs" / "accuracy.json")
+                     .read_text())
 
 
 @pytest.mark.parametrize("kernel_name, function", [
@@ -74,6 +81,53 @@ def test_docstring_comes_from_the_row():
     assert "alpha (f32), gamma (f32)" in doc and "never cast" in doc
     assert "as a tuple" in swath.unpack_uint32_to_float_pair.__doc__
     assert "_window" in swath.unpack_uint32_to_float_pair.__doc__
+    assert "Unlike NumPy: sign(nan) is +0, not NaN." in swath.sign.__doc__
+    assert "log1p(-1) is NaN" in swath.log1p.__doc__ and "6e-4" in swath.log1p.__doc__
+
+
+def decimal(encoded):
+    return encoded.split("(")[1].rstrip(")")  # "0x3f800000 (1)" -> "1"
+
+
+@pytest.mark.parametrize("kernel", RESULTS["kernels"], ids=lambda k: k["name"])
+def test_docstring_states_the_measured_accuracy_and_it_holds(kernel):
+    row = next(k for k in swath.kernels() if k.name == kernel["name"])
+    doc = " ".join(getattr(swath, row.function).__doc__.split())
+    findings = [(decimal(f["input"]), decimal(f["result"])) for path in kernel["paths"].values()
+                for f in path.values() if isinstance(f, dict)]
+    if not any(path["relative"] for path in kernel["paths"].values()):
+        assert "Measured" not in doc  # results that are not numbers: the class says it all
+        return
+    assert "Measured over all 2^32 float32 inputs" in doc
+    if "every finite result is exact" in doc:
+        assert all(path[m]["error"] == 0 for path in kernel["paths"].values()
+                   for m in ("absolute", "relative"))
+        return
+    # Each input the docstring names, with the result there, is a finding of the results, and
+    # the kernel gives that result for it.
+    claims = re.findall(r"at x = (\S+) \(result (\S+), true value", doc)
+    assert claims
+    for x, result in claims:
+        assert (x, result) in findings
+        got = getattr(swath, row.function)(np.float32(x))
+        assert got == np.float32(result) or (np.isnan(got) and np.isnan(np.float32(result)))
+    ulps = re.findall(r"at most ([0-9.e+-]+) ulp", doc)
+    if row.accuracy.cls == "ULP":
+        assert ulps and float(ulps[0]) <= row.accuracy.bound_ulp
+    else:
+        assert not ulps  # an exact row's distance is in its own steps; a steps row's means little
+
+
+def test_docstrings_show_where_a_result_is_far_from_the_true_function():
+    # The cases a user would otherwise meet unwarned.
+    assert "(result 0, true value" in swath.erf.__doc__ and swath.erf(np.float32(1e-7)) == 0
+    log1p = " ".join(swath.log1p.__doc__.split())
+    relative = float(re.search(r"relative error at most (\S+),", log1p)[1])
+    assert 1e-4 < relative < 1e-2  # the rounded sum 1 + x just above the series' range
+    measured = {k["name"] for k in RESULTS["kernels"]}
+    for row in swath.kernels():
+        if row.name not in measured:
+            assert "Measured" not in getattr(swath, row.function).__doc__
 
 
 def test_defaults_are_the_usual_values():

@@ -527,9 +527,11 @@ TEST_F(ToolsTest, CommandLineMistakesNameThemselvesAndTheNearestValidWord) {
     {"run SqrtKernal --in x.npy --out y.npy",
      "unknown kernel 'SqrtKernal' (did you mean SqrtKernel?); swath list shows them all"},
     {"run rsqtr --in x.npy --out y.npy", "unknown kernel 'rsqtr' (did you mean RsqrtKernel?)"},
-    {"verify Lgo", "unknown kernel 'Lgo' (did you mean LogKernel?)"},
+    {"verify Lgo", "unknown kernel 'Lgo' (did you mean LogKernel?); swath list shows them all"},
+    {"verify NoSuch", "unknown kernel 'NoSuch'; swath list shows them all"},
 #if defined(__x86_64__)
-    {"bench ExpKernel Sinkernal", "unknown kernel 'Sinkernal' (did you mean SinKernel?)"},
+    {"bench ExpKernel Sinkernal",
+     "unknown kernel 'Sinkernal' (did you mean SinKernel?); swath list shows them all"},
     {"bench --n 0", "--n: Value 0 not in range"},
 #endif
     {"run AffineKernel --in x.npy --out y.npy --set alpa=1 --set beta=0",
