@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "accuracy/split_mix64.h"
+#include "ordinary_input.h"
 
 namespace swath::bench {
 namespace {
@@ -56,9 +57,7 @@ const std::byte* input(int64_t length, ElemType type, Inputs kind) {
       const uint64_t state = random.next();
       if (type == ElemType::f32) {
         const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
-        const float x = kind == Inputs::mixed      ? (u - 0.5f) * 16.0f
-                        : kind == Inputs::positive ? 0x1p-10f + u * 1024.0f
-                                                   : (u - 0.5f) * 2.0f;
+        const float x = yardsticks::ordinary_input(kind, u);
         std::memcpy(p + i * 4, &x, 4);
       } else {
         const uint64_t bits = state >> 11;
@@ -82,17 +81,7 @@ std::byte* output_bytes(int64_t length, int slot) {
 
 float* output(int64_t length) { return reinterpret_cast<float*>(output_bytes(length)); }
 
-Inputs inputs_for(const KernelInfo& info) {
-  switch (info.domain) {
-    case Domain::positive:
-      return Inputs::positive;
-    case Domain::unit:
-      return Inputs::unit;
-    case Domain::any:
-      break;
-  }
-  return Inputs::mixed;
-}
+Inputs inputs_for(const KernelInfo& info) { return info.domain; }
 
 const std::vector<std::string_view>& arithmetic_kernels() {
   static const std::vector<std::string_view> names = [] {

@@ -25,11 +25,11 @@ struct Harness {
 };
 Harness& harness();
 
-enum class Inputs { mixed, positive, unit };
+// The kinds of ordinary float input: the kernel table's domains (yardsticks::ordinary_input).
+using Inputs = Domain;
 
-// Elements of `type`, one buffer per length, type and kind, filled on first use: finite floats,
-// mixed-sign in [-8, 8), positive in [2^-10, 1024 + 2^-10) or in [-1, 1); other types random
-// bits.
+// Elements of `type`, one buffer per length, type and kind, filled on first use: ordinary
+// floats of the kind's domain; other types random bits.
 const std::byte* input(int64_t length, ElemType type, Inputs kind);
 const float* input(int64_t length, Inputs kind);
 // Output buffers, one per length and slot, large enough for any element type.

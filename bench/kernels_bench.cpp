@@ -4,7 +4,9 @@
 // and range hand-out. One timed iteration is one job. Paired/<kernel>/... time the SLEEF kernels
 // and Range and RangeInt against their yardsticks side by side in one benchmark (paired.h): in
 // cache against the bare loop of their SLEEF function or steps, from memory against the copy
-// moving their bytes; bench/ratios.py prints their `ratio` counters.
+// moving their bytes; bench/ratios.py prints their `ratio` counters. The run's context says what
+// each kernel is judged by (describe_kernels() and the peer table), from the kernel table and
+// the yardsticks, so that ratios.py keeps no list of kernels.
 //
 //   swath-bench-kernels [--benchmark_filter=...] [--benchmark_format=json]
 //   SWATH_BENCH_LIBRARY=path/libswath.so   measure another build of the library
@@ -28,6 +30,9 @@
 #include "byte_copy.h"
 #include "paired.h"
 #include "peer_entries.h"
+#if SWATH_BENCH_XNNPACK
+#include "xnnpack_peers.h"
+#endif
 #if SWATH_BENCH_DNNL
 #include "dnnl_eltwise.h"
 #endif
@@ -157,7 +162,7 @@ CopyJob copy_job(CopyShape s, const Shape& shape) {
                                  ElemType::none, ElemType::u32,  ElemType::none,
                                  ElemType::none, ElemType::none, ElemType::u64};
   return {byte_copy_entry(s),
-          {{s.in0 ? input(shape.length, firstInput[s.in0], Inputs::mixed) : nullptr,
+          {{s.in0 ? input(shape.length, firstInput[s.in0], Inputs::any) : nullptr,
             s.in1 ? output_bytes(shape.length, 2) : nullptr},
            {output_bytes(shape.length, 0), s.out1 ? output_bytes(shape.length, 1) : nullptr}}};
 }
@@ -362,7 +367,25 @@ void add(const std::string& name, const Shape& shape, Fn&& fn) {
 
 bool built(const KernelInfo& k) { return !harness().library || harness().library->built(k); }
 
+// What bench/ratios.py judges each built kernel by, from the kernel table and the yardsticks,
+// in the run's context: bare_loop.<kernel> (the loop of its function or steps, where it has
+// one), compute_bound.<kernel> (bound by its arithmetic in cache, so not held to the copy's
+// speed there) and own_limit.<kernel> (why its own steps keep it below its yardstick).
+void describe_kernels() {
+  for (const KernelInfo& k : kernel_table()) {
+    if (!built(k)) continue;
+    const std::string name(k.name);
+    const KernelYardsticks y = yardsticks_of(k);
+    if (const char* loop = bare_loop_name(y, k))
+      benchmark::AddCustomContext("bare_loop." + name, loop);
+    if (compute_bound_in_cache(y, k)) benchmark::AddCustomContext("compute_bound." + name, "yes");
+    if (const std::string_view why = own_limit(k); !why.empty())
+      benchmark::AddCustomContext("own_limit." + name, std::string(why));
+  }
+}
+
 void register_all() {
+  describe_kernels();
   // The byte-matched copies the built kernels need, each kernel's named in the context.
   std::vector<CopyShape> copies;
   for (const KernelInfo& k : kernel_table()) {
@@ -378,7 +401,7 @@ void register_all() {
           [&k, &shape](benchmark::State& s) { bench_kernel(s, k, shape); });
     }
     add("Copy", shape,
-        [&shape](benchmark::State& s) { bench_reference(s, copy_entry(), Inputs::mixed, shape); });
+        [&shape](benchmark::State& s) { bench_reference(s, copy_entry(), Inputs::any, shape); });
     for (const CopyShape& c : copies) {
       add(copy_name(c), shape, [c, &shape](benchmark::State& s) { bench_byte_copy(s, c, shape); });
     }
@@ -403,30 +426,34 @@ void register_all() {
   for (const auto& [name, fn] : sleefLoops) {
     for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
       add(name, *shape, [fn, shape](benchmark::State& s) {
-        bench_reference(s, sleef_entry(fn), Inputs::mixed, *shape);
+        bench_reference(s, sleef_entry(fn), Inputs::any, *shape);
       });
     }
   }
-  const std::pair<const char*, StepLoop> stepLoops[] = {
-      {"GeluSteps", StepLoop::gelu},         {"ErfSteps", StepLoop::erf},
-      {"SoftplusSteps", StepLoop::softplus}, {"EluSteps", StepLoop::elu},
-      {"QuantizeSteps", StepLoop::quantize}, {"RangeSteps", StepLoop::range},
-      {"RangeIntSteps", StepLoop::range_int}};
-  for (const auto& [name, fn] : stepLoops) {
+  for (StepLoop fn : kStepLoops) {
     for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
-      add(name, *shape, [fn, shape](benchmark::State& s) { bench_steps(s, fn, *shape); });
+      add(step_loop_name(fn), *shape,
+          [fn, shape](benchmark::State& s) { bench_steps(s, fn, *shape); });
     }
   }
 #if SWATH_BENCH_DNNL
-  const std::pair<const char*, DnnlOp> dnnlOps[] = {
-      {"DnnlExp", DnnlOp::exp},          {"DnnlLog", DnnlOp::log},
-      {"DnnlGeluErf", DnnlOp::gelu_erf}, {"DnnlSoftRelu", DnnlOp::soft_relu},
-      {"DnnlElu", DnnlOp::elu},          {"DnnlHardSwish", DnnlOp::hardswish}};
-  for (const auto& [name, op] : dnnlOps) {
+  // Each primitive, and the kernel computing the same operation (named in the context).
+  const struct {
+    const char* name;
+    DnnlOp op;
+    const char* kernel;
+  } dnnlOps[] = {{"DnnlExp", DnnlOp::exp, "ExpKernel"},
+                 {"DnnlLog", DnnlOp::log, "LogKernel"},
+                 {"DnnlGeluErf", DnnlOp::gelu_erf, "GeluKernel"},
+                 {"DnnlSoftRelu", DnnlOp::soft_relu, "SoftplusKernel"},
+                 {"DnnlElu", DnnlOp::elu, "EluKernel"},
+                 {"DnnlHardSwish", DnnlOp::hardswish, "HardSwishKernel"}};
+  for (const auto& [name, op, kernel] : dnnlOps) {
+    benchmark::AddCustomContext("dnnl." + std::string(kernel), name);
     for (const Shape* shape : {&kShapes[0], &kShapes[2]}) {
       add(name, *shape, [op, shape](benchmark::State& s) {
         const int threads = shape->allCores && harness().engine ? harness().engine->threads() : 1;
-        time_dnnl(s, op, input(shape->length, Inputs::mixed), output(shape->length), shape->length,
+        time_dnnl(s, op, input(shape->length, Inputs::any), output(shape->length), shape->length,
                   threads);
         count(s, shape->length);
         if (shape->allCores) s.SetLabel(std::to_string(threads) + " threads");
@@ -436,9 +463,11 @@ void register_all() {
 #endif
   // Paired/<kernel>/16K/1thread against the bare loop of its SLEEF function or of its steps,
   // and Paired/<kernel>/64M/allcores against the copy moving its bytes.
-  const auto add_paired = [&](std::string_view name, auto yardstick) {
+  // `loop` names the bare loop of the in-cache pair in the context; nullptr for the copy.
+  const auto add_paired = [&](std::string_view name, const char* loop, auto yardstick) {
     const KernelInfo* k = find_kernel(name);
     if (!k || !built(*k)) return;
+    if (loop) benchmark::AddCustomContext("paired_loop." + std::string(name), loop);
     const std::string tag = "Paired/" + std::string(name) + "/";
     benchmark::RegisterBenchmark(
         (tag + kSmallOne.tag).c_str(),
@@ -457,42 +486,37 @@ void register_all() {
     const std::optional<SleefLoop> loop = yardsticks_of(k).sleef;
     if (k.accuracy.cls == AccuracyClass::steps || !loop) continue;
     const SleefLoop fn = *loop;
-    add_paired(k.name, [fn] { return Yardstick{sleef_entry(fn)}; });
+    add_paired(k.name, sleef_loop_name(fn), [fn] { return Yardstick{sleef_entry(fn)}; });
   }
   for (StepLoop fn : {StepLoop::range, StepLoop::range_int}) {
-    add_paired(step_loop_kernel(fn), [fn] { return Yardstick{step_entry(fn), true}; });
+    add_paired(step_loop_kernel(fn), step_loop_name(fn), [fn] {
+      return Yardstick{step_entry(fn), true};
+    });
   }
-  // Every kernel without a loop of its own (nor a libmvec peer) against the copy moving its
-  // bytes at both sizes: in cache it should run at the copy's speed unless its own steps are
-  // slower.
+  // Every kernel its bytes bound in cache (no loop of its own, no function of our own math,
+  // whose peers judge it) against the copy moving its bytes at both sizes: in cache it should
+  // run at the copy's speed unless its own steps are slower.
   for (const KernelInfo& k : kernel_table()) {
-    const KernelYardsticks y = yardsticks_of(k);
-    if (y.sleef || y.steps || k.family == "hyperbolic") continue;
-    add_paired(k.name, [] { return Yardstick{}; });
+    if (compute_bound_in_cache(yardsticks_of(k), k)) continue;
+    add_paired(k.name, nullptr, [] { return Yardstick{}; });
   }
   // Peer/<peer>/<kernel>/16K/1thread and .../64M/allcores: each kernel against every built
   // peer's form of its function (peer_entries.h), paired like the cases above; `ratio` is the
   // peer's time over the kernel's, and the context names each peer's measured error.
-  std::vector<PeerRow> peers;
-  for (std::span<const PeerRow> rows : {
-#if SWATH_BENCH_EIGEN
-         eigen_peers(),
-#endif
-#if SWATH_BENCH_LIBMVEC
-             libmvec_peers(),
-#endif
+  // The context says which pairs are held to the peer's speed (held_to_peer) and why not.
+  std::vector<PeerRow> peers(built_peers().begin(), built_peers().end());
 #if SWATH_BENCH_XNNPACK
-             xnnpack_peers(),
+  peers.insert(peers.end(), xnnpack_peers().begin(), xnnpack_peers().end());
 #endif
-             std::span<const PeerRow> {}
-       }) {
-    peers.insert(peers.end(), rows.begin(), rows.end());
-  }
   for (const PeerRow& row : peers) {
     const KernelInfo* k = find_kernel(row.kernel);
     if (!k || !built(*k)) continue;
     const std::string name = std::string(row.peer) + "/" + std::string(k->name);
     benchmark::AddCustomContext("peer_error." + name, row.error);
+    benchmark::AddCustomContext("peer_judgement." + name, held_to_peer(row, *k) ? "held"
+                                                          : peer_is_looser(row, *k)
+                                                              ? "information: the peer is looser"
+                                                              : "information: its own steps");
     for (const Shape* shape : {&kSmallOne, &kShapes[2]}) {
       benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
           ("Peer/" + name + "/" + shape->tag).c_str(), [k, row, shape](benchmark::State& s) {
@@ -521,10 +545,13 @@ void register_all() {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  // Sqrt's bare loop: the square-root instruction alone.
+  if (const KernelInfo* sqrt = find_kernel("SqrtKernel"); sqrt && built(*sqrt))
+    benchmark::AddCustomContext("bare_loop.SqrtKernel", "SqrtLoop");
   add("SqrtLoop", kSmallOne,
       [](benchmark::State& s) { bench_reference(s, sqrt_entry(), Inputs::positive, kSmallOne); });
   add("CopyPlain", kSmallOne,
-      [](benchmark::State& s) { bench_plain(s, copy_loop, Inputs::mixed, kSmallOne); });
+      [](benchmark::State& s) { bench_plain(s, copy_loop, Inputs::any, kSmallOne); });
   add("SqrtLoopPlain", kSmallOne,
       [](benchmark::State& s) { bench_plain(s, sqrt_loop, Inputs::positive, kSmallOne); });
 }

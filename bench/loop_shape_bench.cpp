@@ -118,7 +118,7 @@ void run_loop(benchmark::State& state, const ShapeCase& c, int64_t length, int64
     state.SkipWithError("the CPU lacks this instruction set");
     return;
   }
-  const float* in = input(length, Inputs::mixed);
+  const float* in = input(length, Inputs::any);
   float* out = output(length + shift) + shift;
   for (auto _ : state) {
     c.loop(in, out, length);

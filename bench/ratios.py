@@ -6,25 +6,27 @@
     python3 bench/ratios.py after.json --before before.json   (range sizes, two libraries)
 
 Each benchmark's items/s is the median (or, with --stat max, the best) over every repetition in
-every file given (over the median aggregates when the files hold only aggregates). Printed: each
-kernel at 16K/1 thread against the copy moving its bytes at 16K/1 thread (Copy for 4 -> 4
-kernels, else the CopyBytes loop the run's context names for it), the same at 64M/all cores
-(64M/1 thread too, for information), and the kernels with a bare loop of their function or
-steps (Sqrt; the SLEEF kernels beside the SLEEF function they call; Gelu, Erf, Softplus, Elu and
-QuantizeToUInt8 beside a bare 16-lane loop of their own steps) against it at 16K/1 thread: in
-cache those are bound by their arithmetic and are judged against that loop rather than the
-copy. Then the oneDNN eltwise comparison where the run has it, and the range-size costs: each
-RangeSize case against the whole-length range of its kernel, and with --before, against the same
-case measured on another library. Last, the paired benchmarks (Paired/<kernel>/...: the kernel and
-its yardstick alternating in one benchmark: the SLEEF kernels and Range against their bare
-loops in cache, every kernel without a loop of its own against the copy in cache, all against
-the fastest copy from memory: through the cache, with non-temporal stores or by memcpy), the
-peer pairs (Peer/<peer>/<kernel>/...: the kernels against Eigen's, libmvec's and XNNPACK's forms
-of their functions, each peer's measured error beside it) and the store pairs
-(Stores/<kernel>/64M/...: the library's own choice of stores against builds that never stream
-and that always stream, on one thread and on all cores), whose ratios are the medians of each
-file's `ratio` counter, targeted at --paired-target, --peer-target (the hyperbolics, Sin, Cos, Tan,
-Expm1, Log1p, Elu, Selu, Celu and Softplus) and --stores-target.
+every file given (over the median aggregates when the files hold only aggregates). What each
+kernel is judged by comes from the run's context (below), so a kernel new to the table is judged
+like the others. Printed: each kernel at 16K/1 thread against the copy moving its bytes at 16K/1
+thread (Copy for 4 -> 4 kernels, else the CopyBytes loop the context names for it), the same at
+64M/all cores (64M/1 thread too, for information), and the kernels with a bare loop of their
+function or steps (Sqrt; the kernels on our own functions beside SLEEF's form of the function;
+the kernels with a bare 16-lane loop of their own steps) against it at 16K/1 thread: in cache
+those, and every kernel on a function of our own math, are bound by their arithmetic and are not
+held to the copy there. Then the oneDNN eltwise comparison where the run has it, and the
+range-size costs: each RangeSize case against the whole-length range of its kernel, and with
+--before, against the same case measured on another library. Last, the paired benchmarks
+(Paired/<kernel>/...: the kernel and its yardstick alternating in one benchmark: against its bare
+loop in cache where the context names one, every other kernel against the copy in cache, all
+against the fastest copy from memory: through the cache, with non-temporal stores or by memcpy),
+the peer pairs (Peer/<peer>/<kernel>/...: the kernels against other libraries' forms of their
+functions, each peer's measured error beside it) and the store pairs (Stores/<kernel>/64M/...:
+the library's own choice of stores against builds that never stream and that always stream, on
+one thread and on all cores), whose ratios are the medians of each file's `ratio` counter,
+targeted at --paired-target, --peer-target (the pairs the context says are held: the peer no
+looser than the kernel's bound, and no step of the kernel's own, such as a true division,
+keeping it slower) and --stores-target; a kernel's own limit makes its ratio information.
 Exit status 1 when a targeted ratio is below the target.
 """
 import argparse
@@ -34,36 +36,31 @@ import statistics
 import sys
 from collections import defaultdict
 
-# Kernels measured against a bare loop of the function they compute (for the SLEEF-based ones,
-# of the SLEEF function they call).
-BARE_LOOPS = {"SqrtKernel": "SqrtLoop", "SinKernel": "Sleef_sin_u35", "CosKernel": "Sleef_cos_u35",
-              "TanKernel": "Sleef_tan_u35", "AsinKernel": "Sleef_asin_u35",
-              "AcosKernel": "Sleef_acos_u35", "AtanKernel": "Sleef_atan_u35",
-              "ExpKernel": "Sleef_exp_u10", "LogKernel": "Sleef_log_u35",
-              "Log2Kernel": "Sleef_log2_u35", "Log10Kernel": "Sleef_log10_u10",
-              "GeluKernel": "GeluSteps", "ErfKernel": "ErfSteps",
-              "SoftplusKernel": "SoftplusSteps", "EluKernel": "EluSteps",
-              "QuantizeToUInt8Kernel": "QuantizeSteps",
-              "RangeKernel": "RangeSteps", "RangeIntKernel": "RangeIntSteps"}
-# oneDNN's eltwise primitive for the same operation, where the run has it (information).
-DNNL = {"ExpKernel": "DnnlExp", "LogKernel": "DnnlLog", "GeluKernel": "DnnlGeluErf",
-        "SoftplusKernel": "DnnlSoftRelu", "EluKernel": "DnnlElu", "HardSwishKernel": "DnnlHardSwish"}
-STEP_LOOPS = [v for v in BARE_LOOPS.values() if v.endswith("Steps")]
-# Our own algorithms, bound by their arithmetic in cache: judged by their libmvec pairs.
-LIBMVEC_JUDGED = {"SinhKernel", "CoshKernel", "AsinhKernel", "AcoshKernel", "AtanhKernel",
-                  "SinKernel", "CosKernel", "TanKernel"}
-# Kernels held to --peer-target against every peer of theirs (Peer/<peer>/<kernel>/...), whatever
-# the peer's error; the other peer pairs are information, with the peer's measured error beside
-# them (several peers are looser than the kernels).
-PEER_JUDGED = LIBMVEC_JUDGED | {"Expm1Kernel", "Log1pKernel", "EluKernel", "SeluKernel",
-                                "CeluKernel", "SoftplusKernel"}
-# Kernels whose own steps keep them below a copy's speed in cache (information, not targeted).
-OWN_LIMIT = {"SqrtKernel": "a true square root", "RsqrtKernel": "a square root and a division",
-             "ReciprocalKernel": "a true division", "SoftsignKernel": "a true division",
-             "CastHalfToFloatKernel": "a host call per element",
-             "CastHalfToFloatFlushDenormalsKernel": "a host call per element",
-             "CastFloatToHalfKernel": "a host call per element"}
-REFERENCES = {"Copy", "CopyPlain", "SqrtLoopPlain", *BARE_LOOPS.values(), *DNNL.values()}
+# What each kernel is judged by comes from the run's context, which swath-bench-kernels writes
+# from the kernel table and the yardsticks (bench/kernels_bench.cpp), so that every kernel of
+# the table is judged with nothing written here: per kernel,
+#   bare_loop.<kernel>        the bare loop of its function or steps ("Sleef_exp_u10", "GeluSteps")
+#   paired_loop.<kernel>      the loop its in-cache pair runs against, where not the copy
+#   compute_bound.<kernel>    bound by its arithmetic in cache, so not held to the copy's speed
+#   own_limit.<kernel>        why its own steps keep it below its yardstick (information)
+#   dnnl.<kernel>             oneDNN's eltwise case for the same operation (information)
+#   matched_copy.<kernel>     the copy moving its bytes, where that is not Copy
+# and per peer pair peer_error.<peer>/<kernel> (the peer's measured error) and
+# peer_judgement.<peer>/<kernel> ("held" to --peer-target, or information and why).
+CONTEXT_KEYS = ("bare_loop", "paired_loop", "compute_bound", "own_limit", "dnnl", "matched_copy",
+                "peer_error", "peer_judgement")
+
+
+def facts(context):
+    """The context's per-kernel entries, by kind: {kind: {kernel or peer/kernel: value}}."""
+    found = {kind: {} for kind in CONTEXT_KEYS}
+    for key, value in context.items():
+        kind, _, subject = key.partition(".")
+        if kind in found and subject:
+            found[kind][subject] = value
+    return found
+
+
 PAIRED = re.compile(r"^(?P<pairing>Paired|Peer/[^/]+|Stores)/(?P<kernel>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
 
 NAME = re.compile(r"^(?P<subject>[^/]+)/(?P<size>[^/]+)/(?P<threads>[^/]+)")
@@ -91,7 +88,8 @@ def load(paths, stat):
     for path in paths:
         with open(path) as f:
             data = json.load(f)
-        context = context or data.get("context", {})
+        for key, value in data.get("context", {}).items():
+            context.setdefault(key, value)
         for b in data.get("benchmarks", []):
             m = NAME.match(b.get("run_name", b["name"]))
             if not m or m["subject"] in ("Paired", "Peer", "Stores") or "items_per_second" not in b or b.get("error_occurred"):
@@ -134,10 +132,17 @@ def main():
     if not rate and not paired:
         sys.exit("no benchmark results with items_per_second in " + ", ".join(args.files))
 
-    kernels = sorted({s for (s, _, _) in rate} - REFERENCES - {"RangeSize"}
+    known = facts(context)
+    if not any(known[kind] for kind in ("bare_loop", "compute_bound", "own_limit")):
+        sys.exit(", ".join(args.files) + ": the run's context says nothing of what the kernels are"
+                 " judged by (a run of an older swath-bench-kernels?); run the benchmark again")
+    bare_loops, dnnl_cases = known["bare_loop"], known["dnnl"]
+    matched, own_limit = known["matched_copy"], known["own_limit"]
+    compute_bound_kernels = set(bare_loops) | set(known["compute_bound"])
+    peer_kernels = {pair.split("/", 1)[1] for pair in known["peer_error"]}
+    references = {"Copy", "CopyPlain", "SqrtLoopPlain", *bare_loops.values(), *dnnl_cases.values()}
+    kernels = sorted({s for (s, _, _) in rate} - references - {"RangeSize"}
                      - {s for (s, _, _) in rate if s.startswith(("CopyBytes", "Sleef_"))})
-    matched = {k[len("matched_copy."):]: v for k, v in context.items()
-               if k.startswith("matched_copy.")}
     print(f"reference width: {context.get('reference_width', '?')}, "
           f"engine threads: {context.get('engine_threads', '?')}, "
           f"library: {context.get('swath_library', '?')}")
@@ -145,7 +150,7 @@ def main():
 
     print("references:")
     for key in sorted(k for k in rate
-                      if k[0] in REFERENCES or k[0].startswith(("CopyBytes", "Sleef_"))):
+                      if k[0] in references or k[0].startswith(("CopyBytes", "Sleef_"))):
         print(f"  {'/'.join(key):28s} {fmt_rate(rate[key], key)}")
     print()
 
@@ -165,17 +170,18 @@ def main():
             ratio = rate[key] / rate[ref]
             # In cache these are bound by their arithmetic, not by data movement; they are judged
             # against their bare loops below instead.
-            compute_bound = (k in BARE_LOOPS or k in LIBMVEC_JUDGED) and shape[0] == "16K"
+            compute_bound = k in compute_bound_kernels and shape[0] == "16K"
             miss = targeted and not compute_bound and ratio < args.target
             misses += miss
+            see = ("; see its bare loop" if k in bare_loops
+                   else "; see its peer pairs" if k in peer_kernels else "")
             print(f"  {k:36s} {fmt_rate(rate[key], key)}   vs {ref[0]:16s} ratio {ratio:5.2f}"
                   + ("   below target" if miss else "")
-                  + (f"   (compute bound; see its {'libmvec pair' if k in LIBMVEC_JUDGED else 'bare loop'})"
-                     if compute_bound else ""))
+                  + (f"   (compute bound{see})" if compute_bound else ""))
         print()
 
     print("kernels vs the bare loop of their function (targeted at 16K/1thread):")
-    for k, loop in BARE_LOOPS.items():
+    for k, loop in sorted(bare_loops.items()):
         for ref, targeted in (((loop, "16K", "1thread"), True),
                               ((loop + "Plain", "16K", "1thread"), False),
                               ((loop, "64M", "allcores"), False)):
@@ -188,13 +194,13 @@ def main():
                 print(f"  {'/'.join(key):28s} vs {'/'.join(ref):28s} ratio {ratio:5.2f}{note}"
                       + ("   below target" if miss else ""))
     print("\nbare loops of the kernels' steps vs the bare exp loop (information):")
-    for loop in STEP_LOOPS:
+    for loop in sorted({v for v in bare_loops.values() if v.endswith("Steps")}):
         for shape in (("16K", "1thread"), ("64M", "allcores")):
             key, ref = (loop, *shape), ("Sleef_exp_u10", *shape)
             if key in rate and ref in rate:
                 print(f"  {'/'.join(key):28s} vs {'/'.join(ref):28s} ratio {rate[key] / rate[ref]:5.2f}")
 
-    dnnl = [(k, d) for k, d in DNNL.items() if any(key[0] == d for key in rate)]
+    dnnl = [(k, d) for k, d in sorted(dnnl_cases.items()) if any(key[0] == d for key in rate)]
     if dnnl:
         print("\nkernels vs oneDNN's eltwise primitive for the same operation (information):")
         for k, d in dnnl:
@@ -232,19 +238,20 @@ def main():
             if pairing.startswith("Peer/"):
                 peer = pairing.split("/", 1)[1]
                 yardstick = peer
-                target = args.peer_target if kernel in PEER_JUDGED else 0.0
-                note = f"   ({peer}: {context.get(f'peer_error.{peer}/{kernel}', '?')})"
+                held = known["peer_judgement"].get(f"{peer}/{kernel}") == "held"
+                target = args.peer_target if held else 0.0
+                note = f"   ({peer}: {known['peer_error'].get(f'{peer}/{kernel}', '?')})"
             elif pairing == "Stores":
                 yardstick, target = "cached|streamed", args.stores_target
-            elif size == "16K" and BARE_LOOPS.get(kernel, "").startswith(("Sleef_", "Range")):
-                yardstick, target = BARE_LOOPS[kernel], args.paired_target
+            elif size == "16K" and kernel in known["paired_loop"]:
+                yardstick, target = known["paired_loop"][kernel], args.paired_target
             else:
                 # Against the copy: from memory, and in cache for the kernels with no loop of
                 # their own, which are held to --target there, as in the sections above.
                 yardstick = matched.get(kernel, "Copy")
                 target = args.paired_target if size != "16K" else args.target
-                if size == "16K" and kernel in OWN_LIMIT:
-                    target, note = 0.0, f"   (information: {OWN_LIMIT[kernel]})"
+                if size == "16K" and kernel in own_limit:
+                    target, note = 0.0, f"   (information: {own_limit[kernel]})"
             miss = ratio < target
             misses += miss
             print(f"  {kernel:16s} {size}/{threads:9s} vs {yardstick:16s} ratio {ratio:5.2f}"

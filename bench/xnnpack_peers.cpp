@@ -1,11 +1,14 @@
 // XNNPACK's f32 ELU operator as the peer of EluKernel (alpha 1, the benchmarks' usual value):
 // one operator, set up for each claimed range and run on the calling thread.
-#include <xnnpack.h>
+#include "xnnpack_peers.h"
 
-#include "peer_entries.h"
+#include <xnnpack.h>
 
 namespace swath::bench {
 namespace {
+
+using yardsticks::peer_entry;
+using yardsticks::PeerRow;
 
 bool library_ready() {
   static const bool ready = xnn_initialize(nullptr) == xnn_status_success;

@@ -110,14 +110,19 @@ struct CutLabel {
 
 }  // namespace
 
-// Two bars per kernel (in cache, the large configuration) on a shared ratio axis; families are
-// separated by a gap and named below their kernels; kernel names are written vertically under
-// the bars, the space for them as long as the longest name.
+// Two bars per kernel (in cache, the large configuration) on a shared ratio axis, and a marker
+// on the in-cache bar for the fastest peer; families are separated by a gap and named below
+// their kernels; kernel names are written vertically under the bars, each followed by its peer's
+// name, the space for them as long as the longest.
 std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& text) {
   constexpr double kMargin = 10, kLeft = 44, kPlotHeight = 360, kBar = 6, kKernelStep = 15,
                    kFamilyGap = 12, kMostShown = 2.0, kMinWidth = 480, kSwatch = 14, kCutRow = 12;
   double top = 1.2;
-  for (const ChartBar& b : bars) top = std::max({top, b.inCache, b.memory});
+  bool anyPeer = false;
+  for (const ChartBar& b : bars) {
+    top = std::max({top, b.inCache, b.memory, b.peer});
+    anyPeer = anyPeer || b.peer > 0;
+  }
   // A multiple of 0.2, at most kMostShown: a taller bar (NoOp, which moves no bytes, against a
   // copy) is cut there and its value written above it.
   top = std::min(std::ceil(top * 5) / 5, kMostShown);
@@ -146,7 +151,7 @@ std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& 
   double width = std::max(kMinWidth, plotRight + kMargin);
   for (const std::string& word : words_of(text.title))
     width = std::max(width, text_width(word, kTitleSize) + 2 * kMargin);
-  for (const std::string* legend : {&text.inCache, &text.memory}) {
+  for (const std::string* legend : {&text.inCache, &text.memory, &text.peer}) {
     for (const std::string& word : words_of(*legend))
       width = std::max(width, kSwatch + text_width(word, kTextSize) + 2 * kMargin);
   }
@@ -160,11 +165,20 @@ std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& 
     y += kTitleSize * kLineHeight;
   }
   y += 4;
-  // One legend entry under the other, each wrapped to the canvas.
-  for (const auto& [legend, cls] : {std::pair{&text.inCache, "cache"}, {&text.memory, "memory"}}) {
-    head += format("<rect x=\"%.1f\" y=\"%.1f\" width=\"10\" height=\"10\" class=\"", kMargin,
-                   y + kTextSize - 9) +
-            cls + "\"/>\n";
+  // One legend entry under the other, each wrapped to the canvas; the peers' only where a bar
+  // has one.
+  std::vector<std::pair<const std::string*, const char*>> legends = {{&text.inCache, "cache"},
+                                                                     {&text.memory, "memory"}};
+  if (anyPeer && !text.peer.empty()) legends.emplace_back(&text.peer, "peer");
+  for (const auto& [legend, cls] : legends) {
+    if (std::string_view(cls) == "peer") {
+      head += format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" class=\"peer\"/>\n", kMargin + 5,
+                     y + kTextSize - 4);
+    } else {
+      head += format("<rect x=\"%.1f\" y=\"%.1f\" width=\"10\" height=\"10\" class=\"", kMargin,
+                     y + kTextSize - 9) +
+              cls + "\"/>\n";
+    }
     for (const std::string& line : wrapped(*legend, kTextSize, textRight - kMargin - kSwatch)) {
       head += text_element(kMargin + kSwatch, y + kTextSize, "legend", line);
       y += kTextSize * kLineHeight;
@@ -177,6 +191,8 @@ std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& 
       cuts.push_back({barX[i] + kBar / 2, format("%.1f", bars[i].inCache), false});
     if (bars[i].memory > top)
       cuts.push_back({barX[i] + 1.5 * kBar, format("%.1f", bars[i].memory), true});
+    if (bars[i].peer > top)
+      cuts.push_back({barX[i] + kBar / 2, format("%.1f", bars[i].peer), false});
   }
   int cutRows = 0;
   std::vector<std::vector<std::pair<double, double>>> taken;  // per row, the spans used
@@ -199,18 +215,29 @@ std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& 
     return plotTop + kPlotHeight * (1 - std::min(ratio, top) / top);
   };
 
-  std::string body;
+  std::string body, markers;  // the markers go over the line at 1.0
   for (const CutLabel& c : cuts) {
     body += text_element(c.centre, plotTop - 4 - c.row * kCutRow, "cut", c.text);
   }
+  // A kernel's name, then its peer's, in one column.
+  constexpr double kPeerNameGap = 5;
+  const auto peer_label = [](const ChartBar& b) {
+    return b.peerName + (b.peerLooser ? ", looser" : "");
+  };
   double longestName = 0;
-  for (const ChartBar& b : bars)
-    longestName = std::max(longestName, text_width(b.kernel, kTextSize));
+  for (const ChartBar& b : bars) {
+    longestName = std::max(
+        longestName,
+        text_width(b.kernel, kTextSize) +
+            (b.peerName.empty() ? 0 : kPeerNameGap + text_width(peer_label(b), kTextSize)));
+  }
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const ChartBar& b = bars[i];
-    const std::string tip =
+    std::string tip =
         escaped(b.kernel) +
         format(": in cache %.2f; large job, against the copy %.2f", b.inCache, b.memory);
+    if (b.peer > 0)
+      tip += "; in cache, against " + escaped(peer_label(b)) + format(" %.2f", b.peer);
     const double bx = barX[i];
     if (b.inCache > 0) {
       body += format("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" class=\"cache\">",
@@ -222,14 +249,22 @@ std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& 
                      bx + kBar, y_of(b.memory), kBar, y_of(0) - y_of(b.memory)) +
               "<title>" + tip + "</title></rect>\n";
     }
+    if (b.peer > 0) {
+      markers +=
+          format("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" class=\"", bx + kBar / 2, y_of(b.peer)) +
+          (b.peerLooser ? "peer looser" : "peer") + "\"><title>" + tip + "</title></circle>\n";
+    }
     // Turned a quarter clockwise, a name's glyphs rise to the right of its baseline: centred
-    // under the two bars.
+    // under the two bars, the peer's name further down the same line.
     const double nameX = bx + kBar - 0.35 * kTextSize, nameY = plotBottom + 6;
-    body += format(
-                "<text x=\"%.1f\" y=\"%.1f\" transform=\"rotate(90 %.1f %.1f)\" "
-                "class=\"kernel\">",
-                nameX, nameY, nameX, nameY) +
-            escaped(b.kernel) + "</text>\n";
+    const auto turned = [&](double along, const char* cls, const std::string& content) {
+      return format("<text x=\"%.1f\" y=\"%.1f\" transform=\"rotate(90 %.1f %.1f)\" class=\"",
+                    nameX + along, nameY, nameX, nameY) +
+             cls + "\">" + escaped(content) + "</text>\n";
+    };
+    body += turned(0, "kernel", b.kernel);
+    if (!b.peerName.empty())
+      body += turned(text_width(b.kernel, kTextSize) + kPeerNameGap, "peer-name", peer_label(b));
   }
   const double familyY = plotBottom + 6 + longestName + 6 + kFamilySize;
   for (const Group& g : groups) {
@@ -249,7 +284,8 @@ std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& 
   svg +=
       ".axis{stroke:#888;stroke-width:1}.grid{stroke:#ddd;stroke-width:1}"
       ".one{stroke:#c00;stroke-width:1.5;stroke-dasharray:6 3}"
-      ".cache{fill:#3b75af}.memory{fill:#ef8636}</style>\n";
+      ".cache{fill:#3b75af}.memory{fill:#ef8636}.peer{fill:#222}"
+      ".looser{fill:white;stroke:#222;stroke-width:1.2}.peer-name{fill:#777}</style>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   svg += head;
   for (double r = 0; r <= top + 1e-9; r += 0.2) {
@@ -262,6 +298,7 @@ std::string bench_chart_svg(const std::vector<ChartBar>& bars, const ChartText& 
   svg += body;
   svg += format("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" class=\"one\"/>\n", kLeft,
                 y_of(1), plotRight, y_of(1));
+  svg += markers;
   svg += "</svg>\n";
   return svg;
 }

@@ -3,8 +3,10 @@
 // the same buffers: the copy moving the same bytes (the memory limit; from memory the fastest of
 // a copy through the cache, one with non-temporal stores and memcpy), the bare 16-lane loop of
 // the SLEEF function that dominates it (the compute limit) and the bare loop of its own steps,
-// where it has them. Each figure is the median over several rounds; in each round every subject
-// runs one batch, in an order that rotates, so a busy machine disturbs all of them alike.
+// where it has them, and in cache the other libraries' forms of its function built into the
+// yardsticks (tools/yardsticks/peer_entries.h), the fastest of them counting. Each figure is the
+// median over several rounds; in each round every subject runs one batch, in an order that rotates,
+// so a busy machine disturbs all of them alike.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -53,8 +55,9 @@ constexpr double kBatchSeconds = 2e-3;           // in cache, a batch lasts abou
 struct Figures {
   double elementsPerSecond = 0;
   double bytesPerSecond = 0;
-  std::optional<double> vsCopy, vsSleef, vsSteps;
+  std::optional<double> vsCopy, vsSleef, vsSteps, vsPeer;
   CopyStores copyStores = CopyStores::cached;  // how the fastest copy wrote
+  const PeerRow* peer = nullptr;               // the fastest peer, where vsPeer is measured
 };
 
 struct Row {
@@ -64,10 +67,9 @@ struct Row {
   std::string failure;  // why it was not measured; empty when it was
 };
 
-// Benchmark inputs: finite floats, mixed-sign in [-8, 8) or, for the kernels defined only
-// there, positive in [2^-10, 1024 + 2^-10); other types random bits. Ordinary values, unlike the
-// demo's: SLEEF's slow paths for huge arguments would otherwise dominate the trigonometry.
-std::vector<std::byte> bench_data(ElemType type, std::size_t count, bool positive) {
+// Benchmark inputs: ordinary floats of the kernel's domain (yardsticks::ordinary_input), unlike
+// the demo's awkward ones; other types random bits.
+std::vector<std::byte> bench_data(ElemType type, std::size_t count, Domain domain) {
   const std::size_t size = elem_type_size(type);
   std::vector<std::byte> data = allocate_bytes(count * size, "a benchmark input");
   accuracy::SplitMix64 random(1);
@@ -75,7 +77,7 @@ std::vector<std::byte> bench_data(ElemType type, std::size_t count, bool positiv
     const uint64_t state = random.next();
     if (type == ElemType::f32) {
       const float u = static_cast<float>(state >> 40) * 0x1p-24f;  // [0, 1)
-      const float x = positive ? 0x1p-10f + u * 1024.0f : (u - 0.5f) * 16.0f;
+      const float x = yardsticks::ordinary_input(domain, u);
       std::memcpy(data.data() + i * 4, &x, 4);
     } else {
       const uint64_t bits = state >> 11;
@@ -85,18 +87,14 @@ std::vector<std::byte> bench_data(ElemType type, std::size_t count, bool positiv
   return data;
 }
 
-// The table's domain: positive inputs for the kernels defined only there; the unit domain's
-// kernels take the mixed inputs, whose NaN results cost what the others do.
-bool positive_inputs(const KernelInfo& k) { return k.domain == Domain::positive; }
-
-// The arrays of one length: generated inputs by type and sign, and output slots large enough
+// The arrays of one length: generated inputs by type and domain, and output slots large enough
 // for any element type, all allocated once and shared by every kernel.
 class Buffers {
  public:
   explicit Buffers(int64_t length) : length_(static_cast<std::size_t>(length)) {}
-  std::byte* input(ElemType type, bool positive) {
-    auto [it, added] = inputs_.try_emplace({type, positive});
-    if (added) it->second = bench_data(type, length_, positive);
+  std::byte* input(ElemType type, Domain domain) {
+    auto [it, added] = inputs_.try_emplace({type, domain});
+    if (added) it->second = bench_data(type, length_, domain);
     return it->second.data();
   }
   std::byte* output(int slot) {
@@ -107,7 +105,7 @@ class Buffers {
 
  private:
   std::size_t length_;
-  std::map<std::pair<ElemType, bool>, std::vector<std::byte>> inputs_;
+  std::map<std::pair<ElemType, Domain>, std::vector<std::byte>> inputs_;
   std::map<int, std::vector<std::byte>> outputs_;
 };
 
@@ -124,15 +122,14 @@ Subjects bind(const KernelInfo& kernel, Buffers& buffers, int64_t length) {
   Subjects s(kernel);
   s.record.set_usual_params(kernel);
   int reads = 0, writes = 0, slot = 0;
-  const bool positive = positive_inputs(kernel);
   for (const ArrayInfo& array : kernel.arrays) {
     // The first read array comes from the generated data; a second one, or an in-place one,
     // gets an output slot of its own so that it is read from memory too.
     std::byte* elements = array.role == ArrayRole::in && reads == 0
-                              ? buffers.input(array.type, positive)
+                              ? buffers.input(array.type, kernel.domain)
                               : buffers.output(slot++);
     if (array.role == ArrayRole::inout)
-      std::copy_n(buffers.input(array.type, positive), length * elem_type_size(array.type),
+      std::copy_n(buffers.input(array.type, kernel.domain), length * elem_type_size(array.type),
                   elements);
     if (array.read() && reads < 2) s.in[reads++] = elements;
     if (array.written() && writes < 2) s.out[writes++] = elements;
@@ -185,6 +182,15 @@ std::vector<double> time_interleaved(const std::vector<std::function<JobResult()
   return medians;
 }
 
+// The peers built for a kernel's function whose instruction sets this CPU has.
+std::vector<const PeerRow*> peers_of(const KernelInfo& k) {
+  std::vector<const PeerRow*> found;
+  for (const PeerRow& row : built_peers())
+    if (row.kernel == k.name && row.entry) found.push_back(&row);
+  return found;
+}
+
+// In cache (fastestCopy false) the kernel also runs beside its peers.
 Figures measure(const KernelInfo& kernel, const KernelYardsticks& y, Engine& engine,
                 Buffers& buffers, int64_t length, int threads, bool fastestCopy) {
   Subjects s = bind(kernel, buffers, length);
@@ -227,6 +233,13 @@ Figures measure(const KernelInfo& kernel, const KernelYardsticks& y, Engine& eng
     subjects.push_back(
         [&] { return engine.run_entry(steps, kernel, s.record.data(), length, options); });
   }
+  const std::vector<const PeerRow*> peers =
+      fastestCopy ? std::vector<const PeerRow*>{} : peers_of(kernel);
+  const int peersAt = static_cast<int>(subjects.size());
+  for (const PeerRow* peer : peers) {
+    subjects.push_back(
+        [&, peer] { return engine.run_entry(peer->entry, &unary, sizeof unary, length, options); });
+  }
   const std::vector<double> t = time_interleaved(subjects, length, std::string(kernel.name));
   Figures f;
   f.elementsPerSecond = static_cast<double>(length) / t[0];
@@ -239,6 +252,13 @@ Figures measure(const KernelInfo& kernel, const KernelYardsticks& y, Engine& eng
   }
   if (sleefAt >= 0) f.vsSleef = t[sleefAt] / t[0];
   if (stepsAt >= 0) f.vsSteps = t[stepsAt] / t[0];
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    const double ratio = t[peersAt + i] / t[0];
+    if (!f.vsPeer || ratio < *f.vsPeer) {
+      f.vsPeer = ratio;
+      f.peer = peers[i];
+    }
+  }
   return f;
 }
 
@@ -274,15 +294,26 @@ std::string ratio_text(const std::optional<double>& r) {
   return text;
 }
 
+// The fastest peer of an in-cache run and its measured error, and whether it is looser than the
+// kernel's bound: "libmvec (2.52 ulp; looser than ours)"; empty where none ran.
+std::string peer_text(const Row& r) {
+  const PeerRow* peer = r.inCache.peer;
+  if (!peer) return "";
+  return std::string(peer->peer) + " (" + peer->error +
+         (peer_is_looser(*peer, *r.kernel) ? "; looser than ours)" : ")");
+}
+
 void print_table(std::FILE* out, const std::vector<Row>& rows, int64_t length, int threads) {
   std::size_t nameWidth = 6;
   for (const Row& r : rows) nameWidth = std::max(nameWidth, r.kernel->name.size());
   const int w = static_cast<int>(nameWidth);
   std::fprintf(
-      out, "%-*s  %-44s  %s\n", w, "", "in cache: 16K elements, 1 thread",
-      (std::to_string(length) + " elements, " + std::to_string(threads) + " threads").c_str());
-  std::fprintf(out, "%-*s  %7s %7s %5s %5s %5s   %7s %7s %5s %5s %5s\n", w, "kernel", "Gelem/s",
-               "GB/s", "copy", "sleef", "steps", "Gelem/s", "GB/s", "copy", "sleef", "steps");
+      out, "%-*s  %-39s   %-33s   %s\n", w, "", "in cache: 16K elements, 1 thread",
+      (std::to_string(length) + " elements, " + std::to_string(threads) + " threads").c_str(),
+      "the fastest peer in cache");
+  std::fprintf(out, "%-*s  %7s %7s %5s %5s %5s %5s   %7s %7s %5s %5s %5s\n", w, "kernel", "Gelem/s",
+               "GB/s", "copy", "sleef", "steps", "peer", "Gelem/s", "GB/s", "copy", "sleef",
+               "steps");
   for (const Row& r : rows) {
     const std::string name(r.kernel->name);
     if (!r.failure.empty()) {
@@ -296,8 +327,10 @@ void print_table(std::FILE* out, const std::vector<Row>& rows, int64_t length, i
                     ratio_text(f.vsSleef).c_str(), ratio_text(f.vsSteps).c_str());
       return std::string(text);
     };
-    std::fprintf(out, "%-*s  %s   %s\n", w, name.c_str(), figures(r.inCache).c_str(),
-                 figures(r.memory).c_str());
+    const std::string peer = peer_text(r);
+    std::fprintf(out, "%-*s  %s %5s   %s%s%s\n", w, name.c_str(), figures(r.inCache).c_str(),
+                 ratio_text(r.inCache.vsPeer).c_str(), figures(r.memory).c_str(),
+                 peer.empty() ? "" : "   ", peer.c_str());
   }
 }
 
@@ -311,7 +344,13 @@ nlohmann::ordered_json figures_json(const Figures& f, const Row& r, int64_t leng
   if (f.vsCopy) j["copyStores"] = copy_stores_name(f.copyStores);
   if (f.vsSleef) ratios[sleef_loop_name(*r.yardsticks.sleef)] = *f.vsSleef;
   if (f.vsSteps) ratios["steps"] = *f.vsSteps;
+  if (f.vsPeer) ratios["peer"] = *f.vsPeer;
   j["ratios"] = ratios;
+  if (f.peer) {
+    j["peer"] = {{"name", f.peer->peer},
+                 {"error", f.peer->error},
+                 {"looser", peer_is_looser(*f.peer, *r.kernel)}};
+  }
   return j;
 }
 
@@ -328,9 +367,15 @@ std::string json_report(const std::vector<Row>& rows, const Library& lib, int64_
     }
     kernels.push_back(std::move(row));
   }
+  std::vector<std::string> peers;  // the peers built in that this CPU runs, each once
+  for (const PeerRow& row : built_peers()) {
+    if (row.entry && std::find(peers.begin(), peers.end(), row.peer) == peers.end())
+      peers.push_back(row.peer);
+  }
   const nlohmann::ordered_json report{
       {"library", lib.path()},
       {"width", reference_width()},
+      {"peers", peers},
       {"rounds", kRounds},
       {"loadAverage", {{"before", loadBefore}, {"after", loadAfter}}},
       {"kernels", kernels}};
@@ -347,7 +392,8 @@ bool streams_from_memory(int64_t length) {
 }
 
 // The in-cache bar is the kernel's tightest yardstick: its steps, else its SLEEF function,
-// else the copy; the other is the large job's, against the fastest copy.
+// else the copy; the other is the large job's, against the fastest copy; the marker is the
+// fastest peer's, in cache.
 std::string svg_chart(const std::vector<Row>& rows, int64_t length, int threads, double load) {
   std::vector<ChartBar> bars;
   for (const Row& r : rows) {
@@ -356,7 +402,8 @@ std::string svg_chart(const std::vector<Row>& rows, int64_t length, int threads,
     bars.push_back({std::string(r.kernel->name.substr(0, r.kernel->name.size() - 6)),
                     std::string(r.kernel->family),
                     c.vsSteps.value_or(c.vsSleef.value_or(c.vsCopy.value_or(0))),
-                    r.memory.vsCopy.value_or(0)});
+                    r.memory.vsCopy.value_or(0), c.vsPeer.value_or(0), c.peer ? c.peer->peer : "",
+                    c.peer && peer_is_looser(*c.peer, *r.kernel)});
   }
   std::stable_sort(bars.begin(), bars.end(),
                    [](const ChartBar& a, const ChartBar& b) { return a.family < b.family; });
@@ -372,6 +419,9 @@ std::string svg_chart(const std::vector<Row>& rows, int64_t length, int threads,
       "function, else the copy";
   text.memory =
       (streams_from_memory(length) ? "from memory, " : "") + large + ", against the fastest copy";
+  text.peer =
+      "in cache, against the fastest peer built (named after the kernel; hollow and \"looser\" "
+      "where that peer is looser than the kernel's bound)";
   return bench_chart_svg(bars, text);
 }
 
@@ -439,14 +489,17 @@ int run_bench(const BenchOptions& options, const GlobalOptions& global) {
 Command add_bench_command(CLI::App& parent, const GlobalOptions& global) {
   CLI::App* app = parent.add_subcommand(
       "bench",
-      "Measure kernels through the engine beside a copy of the same bytes and bare loops of "
-      "their SLEEF functions and steps");
+      "Measure kernels through the engine beside a copy of the same bytes, bare loops of their "
+      "SLEEF functions and steps, and other libraries' forms of their functions");
   auto options = std::make_shared<BenchOptions>();
   add_bench_options(*app, *options);
   app->footer(
       "Each kernel runs at 16K elements on one thread and at N elements on all threads (or\n"
       "--threads T), interleaved with a copy moving the same bytes, the bare 16-lane loop of\n"
-      "its dominant SLEEF function and the bare loop of its own steps where it has them.\n"
+      "its dominant SLEEF function and the bare loop of its own steps where it has them,\n"
+      "and in cache beside each peer built for its function (glibc's libmvec and Eigen, where\n"
+      "the build found them), the fastest one counting (named, with its measured error, and\n"
+      "whether it is looser than ours).\n"
       "At N elements the copy is the fastest of three: through the cache, with non-temporal\n"
       "stores, and memcpy (4-byte elements only), so that a ratio of 1.0 is the memory limit.\n"
       "\n"

@@ -75,7 +75,9 @@ constexpr std::string_view accuracy_class_name(
 inline std::string describe_accuracy(const Accuracy& a);
 
 // Where a kernel's results are numbers: the inputs the demo and the benchmarks draw.
-enum class Domain { any, positive, unit };  // every finite x, x > 0, |x| < 1
+// Where a one-input kernel's function is defined, for the benchmarks' ordinary inputs: every
+// finite x, x > 0, |x| < 1, x > -1.
+enum class Domain { any, positive, unit, above_minus_one };
 
 struct KernelInfo {
   std::string_view id;      // 32 hex digits

@@ -22,20 +22,25 @@ inline V clamp_unit(V v) {
 // Abramowitz and Stegun 7.1.26 with its coefficients rounded to binary32: the magnitude from
 // z, the sign from signSource. p is exactly 1 when t rounds to 1, so tiny z give a zero.
 template <class V>
-inline V erf_approx(V z, V signSource) {
+[[gnu::always_inline]] inline V erf_approx(V z, V signSource) {
   const V a = clear_sign(z);
+  // The exponential's long chain first, so that the division and the powers fill its waits.
+  const V e = math::exp_at_most_zero(a * set_sign(a));             // exp(-a^2)
   const V t = V(1.0f) / (a * V(float_of(0x3EA7BA05u)) + V(1.0f));  // 0.3275911
   const V t2 = t * t;
   const V t3 = t * t2;
   const V t4 = t3 * t;
   const V t5 = t * t4;
-  V p = V(float_of(0x3E827906u)) * t;      // 0.2548296
-  p = p + V(float_of(0xBE91A98Eu)) * t2;   // -0.28449672
-  p = p + V(float_of(0x3FB5F0E3u)) * t3;   // 1.4214138
-  p = p + V(float_of(0xBFBA00E3u)) * t4;   // -1.4531521
-  p = p + V(float_of(0x3F87DC22u)) * t5;   // 1.0614054
-  const V e = math::exp(a * set_sign(a));  // exp(-a^2)
-  return sign_factor(signSource) * (V(1.0f) - e * p);
+  V p = V(float_of(0x3E827906u)) * t;     // 0.2548296
+  p = p + V(float_of(0xBE91A98Eu)) * t2;  // -0.28449672
+  p = p + V(float_of(0x3FB5F0E3u)) * t3;  // 1.4214138
+  p = p + V(float_of(0xBFBA00E3u)) * t4;  // -1.4531521
+  p = p + V(float_of(0x3F87DC22u)) * t5;  // 1.0614054
+  // The product by sign_factor(signSource), +1, -1 or +0, as a sign flip where the source is
+  // negative: the same bits for every input, since v is never NaN there, is +0 where the source
+  // is a zero, and +0 times a NaN v gives v.
+  const V v = V(1.0f) - e * p;
+  return select(signSource < V(0.0f), flip_sign(v), v);
 }
 
 // max(x, 0) + log(1 + exp(-|x|)).
@@ -43,7 +48,7 @@ struct SoftplusKernel : F32MapOp<> {
   static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job&, V x) {
-    const V e = math::exp(set_sign(x));
+    const V e = math::exp_at_most_zero(set_sign(x));
     const V l = math::log(V(1.0f) + e);
     return max_or_second(x, V(0.0f)) + l;
   }
@@ -108,7 +113,8 @@ struct SeluKernel : F32MapOp<SeluJob> {
   template <class V>
   static V apply(const Job& job, V x) {
     const V alpha(job.alpha), gamma(job.gamma);
-    const V negative = gamma * (math::exp(x) * alpha - alpha);
+    // exp(x) is used only where x <= 0.
+    const V negative = gamma * (math::exp_at_most_zero(x) * alpha - alpha);
     return select(x <= V(0.0f), negative, x * gamma);
   }
 };
@@ -125,7 +131,8 @@ struct EluKernel : F32MapOp<AlphaF32Job> {
   static constexpr bool kLongChain = true;
   template <class V>
   static V apply(const Job& job, V x) {
-    const V negative = (math::exp(x) + V(-1.0f)) * V(job.alpha);
+    // exp(x) is used only where x <= 0.
+    const V negative = (math::exp_at_most_zero(x) + V(-1.0f)) * V(job.alpha);
     return select(x <= V(0.0f), negative, x);
   }
 };

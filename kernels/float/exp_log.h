@@ -1,7 +1,7 @@
 // Exponential and logarithmic kernels over our own functions (kernels/math/exp_log.h): the same
 // bits on every path. Log1p and Expm1 add steps of their own around them: a six-term series near
-// zero, each operation rounded once in the order written, and the two branches computed in every
-// lane and chosen per lane.
+// zero, each operation rounded once in the order written, and the two branches chosen per lane
+// (Expm1's series computed only where some lane of the vector takes it).
 #pragma once
 
 #include "kernels/math/exp_log.h"
@@ -80,9 +80,12 @@ struct Expm1Kernel : F32MapOp<> {
                                           0x3E2AAAABu, 0x3F000000u, 0x3F800000u};
   template <class V>
   static V apply(const Job&, V x) {
-    const V series = six_term_series(x, kSeries);
     const V shifted = math::exp(x) + V(-1.0f);
-    return select(clear_sign(x) < V(float_of(kThreshold)), series, shifted);
+    const auto small = clear_sign(x) < V(float_of(kThreshold));
+    // The series only where some lane takes it: rare in most data.
+    if (!any_lane(small)) [[likely]]
+      return shifted;
+    return select(small, six_term_series(x, kSeries), shifted);
   }
 };
 

@@ -11,7 +11,8 @@
 //          first: from 88.72283935546875 up the result is +inf, below -104 exactly +0, and tiny
 //          x give exactly 1. Largest error 0.954 ulp (the last addition and the rounding of
 //          r + (...)). A NaN gives the same NaN, quieted, on every path (each operation passes
-//          its NaN operand on).
+//          its NaN operand on). exp_at_most_zero gives the same bits for x <= 0 and NaN without
+//          the upper bound and the scaling up, for callers that use no other lanes.
 //   log    x = 2^e m, m in [3/4, 3/2) (AVX-512's getexp and getmant; elsewhere from the bit
 //          pattern, subnormals scaled by 2^23 first), f = m - 1 exact; ln(1 + f) = f + f^2
 //          P(f), P of degree 7 (fitted error 7.6e-8 relative), rounded once, and e ln2 added in
@@ -63,13 +64,31 @@ constexpr float kExpTo = 89.0f;              // above 88.7228394: +inf
 constexpr float kInf = __builtin_inff();
 constexpr float kLogNaN = -__builtin_nanf("");  // 0xFFC00000
 
-template <class V>
-[[gnu::always_inline]] inline V scaled_by_power_of_two(V p, V k, V shifted);
+// p 2^k rounded once, for p in [0.7, 1.5] and integral k in [-150, 128] (in [-150, 0] where
+// kAtMostZero): the layer's own instruction where it has one, else in two multiplications,
+// 2^(k-1) * 2 above k = 0 and 2^(k+64) * 2^-64 below, the first exact; k's bits are the low bits
+// of `shifted`.
+template <bool kAtMostZero, class V>
+[[gnu::always_inline]] inline V scaled_by_power_of_two(V p, V k, V shifted) {
+  if constexpr (requires { scale_by_power_of_two(p, k); }) {
+    return scale_by_power_of_two(p, k);
+  } else {
+    using U = Rebind<uint32_t, V>;
+    const U bits = bit_cast_to<uint32_t>(shifted);
+    if constexpr (kAtMostZero) {
+      return (p * bit_cast_to<float>(shift_left<23>(bits + U(191u - 0x4B400000u)))) * V(0x1p-64f);
+    } else {
+      const auto up = k > V(0.0f);
+      const U field = shift_left<23>(
+          bits + select(rebind_mask<uint32_t>(up), U(126u - 0x4B400000u), U(191u - 0x4B400000u)));
+      return (p * bit_cast_to<float>(field)) * select(up, V(2.0f), V(0x1p-64f));
+    }
+  }
+}
 
-template <class V>
-[[gnu::always_inline]] inline V exp(V x) {
-  // The constant first: a NaN x passes through both (the second operand is returned).
-  const V xc = max_or_second(V(kExpFrom), min_or_second(V(kExpTo), x));
+// e^x for x already held to [-104, 89] (or NaN).
+template <bool kAtMostZero, class V>
+[[gnu::always_inline]] inline V exp_of_held(V xc) {
   const V shifted = mul_add(xc, V(kLog2e), V(kRoundingShift));  // 1.5 * 2^23 + k
   const V k = shifted - V(kRoundingShift);
   // r + rLow = x - k ln2: the first step is exact, and so is r1 - r (r is r1 moved by less
@@ -78,24 +97,20 @@ template <class V>
   const V r = mul_add(k, V(-kLn2Lo), r1);
   const V rLow = mul_add(k, V(-kLn2Lo), r1 - r);
   const V p = V(1.0f) + (r + mul_add(r * r, polynomial(r, kExpTail), rLow));
-  return scaled_by_power_of_two(p, k, shifted);
+  return scaled_by_power_of_two<kAtMostZero>(p, k, shifted);
 }
 
-// p 2^k rounded once, for p in [0.7, 1.5] and integral k in [-150, 128]: the layer's own
-// instruction where it has one, else in two multiplications, 2^(k-1) * 2 above k = 0 and
-// 2^(k+64) * 2^-64 below, the first exact; k's bits are the low bits of `shifted`.
 template <class V>
-[[gnu::always_inline]] inline V scaled_by_power_of_two(V p, V k, V shifted) {
-  if constexpr (requires { scale_by_power_of_two(p, k); }) {
-    return scale_by_power_of_two(p, k);
-  } else {
-    using U = Rebind<uint32_t, V>;
-    const auto up = k > V(0.0f);
-    const U field = shift_left<23>(
-        bit_cast_to<uint32_t>(shifted) +
-        select(rebind_mask<uint32_t>(up), U(126u - 0x4B400000u), U(191u - 0x4B400000u)));
-    return (p * bit_cast_to<float>(field)) * select(up, V(2.0f), V(0x1p-64f));
-  }
+[[gnu::always_inline]] inline V exp(V x) {
+  // The constant first: a NaN x passes through both (the second operand is returned).
+  return exp_of_held<false>(max_or_second(V(kExpFrom), min_or_second(V(kExpTo), x)));
+}
+
+// exp(x) bit for bit where x <= 0 or x is NaN, in fewer steps (no upper bound to hold x to, and
+// no scaling up); any other x gives some value, for callers that discard it there.
+template <class V>
+[[gnu::always_inline]] inline V exp_at_most_zero(V x) {
+  return exp_of_held<true>(max_or_second(V(kExpFrom), x));
 }
 
 template <class V>

@@ -696,25 +696,43 @@ TEST_F(ToolsTest, BenchSaysAnAarch64BuildHasNoYardsticks) {
   EXPECT_EQ(o.out, "");
 }
 #else
+// The peers the command was built with and this CPU runs, as its report names them: libmvec's
+// and Eigen's forms, where the build found them.
+std::set<std::string> peers_of(const nlohmann::json& report) {
+  std::set<std::string> peers;
+  for (const auto& p : report.at("peers")) peers.insert(p.get<std::string>());
+  return peers;
+}
+
 // A tiny run's report: every kernel named, in cache on one thread and at --n on --threads, each
 // with its rates and the ratios of the yardsticks it has (the copy always; the bare loop of its
-// SLEEF function and of its steps where it has them; at --n the fastest of the copies); the chart
-// beside it. No timing is judged.
+// SLEEF function and of its steps where it has them; in cache the fastest peer where one is
+// built for its function; at --n the fastest of the copies); the chart beside it. No timing is
+// judged.
 TEST_F(ToolsTest, BenchReportsEachKernelsRatesAndYardsticks) {
   const Outcome o = swath(
-      "bench ExpKernel RangeKernel NegKernel CastDoubleToFloatKernel --n 3000 --threads 2 "
-      "--json bench.json --svg bench.svg");
+      "bench ExpKernel RangeKernel NegKernel CastDoubleToFloatKernel SinhKernel --n 3000 "
+      "--threads 2 --json bench.json --svg bench.svg");
   ASSERT_EQ(o.status, 0) << o.out << o.err;
   const auto report = nlohmann::json::parse(read_text(path("bench.json")));
   EXPECT_EQ(report.at("library"), SWATH_LIBRARY_DIR "/libswath.so");
   EXPECT_TRUE(report.at("loadAverage").contains("before"));
+  const std::set<std::string> peers = peers_of(report);
+  for (const std::string& p : peers) EXPECT_TRUE(p == "libmvec" || p == "Eigen") << p;
+  // Both peers have exp, looser than Exp's 1.0 ulp (libmvec's within 2.52 ulp, Eigen's
+  // overflowing from 88.38); only libmvec has sinh, within 1.85 ulp of Sinh's 3.
+  const bool expPeer = !peers.empty(), sinhPeer = peers.contains("libmvec");
   const struct {
     std::string name, family;
     std::set<std::string> ratios;
-  } expected[] = {{"ExpKernel", "exp_log", {"copy", "Sleef_exp_u10"}},
-                  {"RangeKernel", "sequence", {"copy", "steps"}},
-                  {"NegKernel", "arith", {"copy"}},
-                  {"CastDoubleToFloatKernel", "convert", {"copy"}}};
+    bool peer;
+    const char* peerName;  // where only one peer has the function
+    bool looser;
+  } expected[] = {{"ExpKernel", "exp_log", {"copy", "Sleef_exp_u10"}, expPeer, nullptr, true},
+                  {"RangeKernel", "sequence", {"copy", "steps"}, false, nullptr, false},
+                  {"NegKernel", "arith", {"copy"}, false, nullptr, false},
+                  {"CastDoubleToFloatKernel", "convert", {"copy"}, false, nullptr, false},
+                  {"SinhKernel", "hyperbolic", {"copy"}, sinhPeer, "libmvec", false}};
   const auto& kernels = report.at("kernels");
   ASSERT_EQ(kernels.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -734,7 +752,20 @@ TEST_F(ToolsTest, BenchReportsEachKernelsRatesAndYardsticks) {
         ratios.insert(name);
         EXPECT_GT(value.get<double>(), 0);
       }
-      EXPECT_EQ(ratios, expected[i].ratios);
+      std::set<std::string> wanted = expected[i].ratios;
+      const bool withPeer = expected[i].peer && std::string(where) == "inCache";
+      if (withPeer) wanted.insert("peer");
+      EXPECT_EQ(ratios, wanted) << where;
+      EXPECT_EQ(f.contains("peer"), withPeer) << where;
+      if (withPeer) {
+        const auto& peer = f.at("peer");
+        EXPECT_TRUE(peers.contains(peer.at("name").get<std::string>())) << peer;
+        if (expected[i].peerName) {
+          EXPECT_EQ(peer.at("name"), expected[i].peerName);
+        }
+        EXPECT_NE(peer.at("error").get<std::string>(), "");
+        EXPECT_EQ(peer.at("looser"), expected[i].looser) << peer;
+      }
     }
     // The large job's copy is the fastest of the three ways of writing.
     const std::set<std::string> ways{"cached", "streamed", "memcpy"};
@@ -829,8 +860,11 @@ TEST_F(ToolsTest, BenchChartIsLaidOutForAnyNumberOfKernels) {
     std::string named;  // none: every built kernel
     if (kernels != all)
       for (const std::string& k : kernels) named += " " + k;
-    const Outcome o = swath("bench" + named + " --n 3000 --threads 2 --svg chart.svg");
+    const Outcome o =
+        swath("bench" + named + " --n 3000 --threads 2 --svg chart.svg --json chart.json");
     ASSERT_EQ(o.status, 0) << o.err;
+    const std::set<std::string> peers =
+        peers_of(nlohmann::json::parse(read_text(path("chart.json"))));
     EXPECT_EQ(o.err, "");  // no progress lines: standard error is not a terminal
     const std::string svg = read_text(path("chart.svg"));
     const std::string root = svg.substr(0, svg.find('>'));
@@ -858,9 +892,22 @@ TEST_F(ToolsTest, BenchChartIsLaidOutForAnyNumberOfKernels) {
         std::regex("swath bench: kernel speed over its yardstick's \\(16K elements on 1 thread; "
                    "3000 elements on 2 threads; load average [\\d.]+\\)")))
         << joined["title"];
+    // Sqrt has no peer; Exp has one wherever a peer is built, always looser than its 1.0 ulp.
+    const bool withPeer = kernels.size() > 1 && !peers.empty();
     EXPECT_EQ(joined["legend"],
               "in cache, 16K elements on 1 thread, against the bare loop of its steps or SLEEF "
-              "function, else the copy 3000 elements on 2 threads, against the fastest copy");
+              "function, else the copy 3000 elements on 2 threads, against the fastest copy" +
+                  std::string(withPeer ? " in cache, against the fastest peer built (named after "
+                                         "the kernel; hollow and \"looser\" where that peer is "
+                                         "looser than the kernel's bound)"
+                                       : ""));
+    EXPECT_EQ(svg.find("class=\"peer\"/>") != std::string::npos, withPeer);
+    if (withPeer) {
+      const bool expLooser = std::any_of(peers.begin(), peers.end(), [&](const std::string& p) {
+        return names.count("peer-name:" + p + ", looser") > 0;
+      });
+      EXPECT_TRUE(expLooser) << joined["peer-name"];
+    }
     for (const char* swatch : {"class=\"cache\"/>", "class=\"memory\"/>"})
       EXPECT_NE(svg.find(swatch), std::string::npos) << swatch;
     std::set<std::string> families;

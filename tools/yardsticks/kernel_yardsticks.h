@@ -4,9 +4,13 @@
 // that have one.
 #pragma once
 
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
+#include "ordinary_input.h"
+#include "peer_entries.h"
 #include "reference_loops.h"
 #include "step_loops.h"
 #include "swath/kernel_table.h"
@@ -51,5 +55,60 @@ inline KernelYardsticks yardsticks_of(const KernelInfo& k) {
 
 // "Sleef_exp_u10", the name of a bare SLEEF loop.
 const char* sleef_loop_name(SleefLoop fn);
+
+// The bare loop a kernel is judged against in cache, where it has one: the loop of its own
+// steps, else that of the SLEEF function it computes (a steps row's SLEEF function is only part
+// of its work); nullptr for none.
+inline const char* bare_loop_name(const KernelYardsticks& y, const KernelInfo& k) {
+  if (y.steps) return step_loop_name(*y.steps);
+  if (y.sleef && k.accuracy.cls != AccuracyClass::steps) return sleef_loop_name(*y.sleef);
+  return nullptr;
+}
+
+// Whether a kernel's arithmetic rather than its bytes bounds it in cache: every kernel on a
+// function of our own math (all but the exact class) and every kernel with a bare loop of its
+// own; the others are held to the copy's speed there.
+inline bool compute_bound_in_cache(const KernelYardsticks& y, const KernelInfo& k) {
+  return k.accuracy.cls != AccuracyClass::exact || y.steps || y.sleef;
+}
+
+// What keeps a kernel's own steps below its yardstick's speed, for people ("a true division"),
+// or empty: such a kernel's ratio is information, not held to a target. A host function per
+// element is the table's extra column; the slow instructions and fixed step counts of a few
+// ops are stated here, as the table does not record an op's cost.
+inline std::string_view own_limit(const KernelInfo& k) {
+  if (k.extra == ExtraHost::half_to_float || k.extra == ExtraHost::float_to_half)
+    return "a host call per element";
+  constexpr std::string_view kFixedSteps =
+      "its fixed steps: a division, an exponential and ten unfused operations";
+  constexpr std::pair<std::string_view, std::string_view> kSlowSteps[] = {
+      {"SqrtKernel", "a true square root"},
+      {"RsqrtKernel", "a square root and a division"},
+      {"ReciprocalKernel", "a true division"},
+      {"SoftsignKernel", "a true division"},
+      {"ErfKernel", kFixedSteps},
+      {"GeluKernel", kFixedSteps}};
+  for (const auto& [kernel, why] : kSlowSteps)
+    if (kernel == k.name) return why;
+  return {};
+}
+
+// A peer's largest error in ulp, from the text its row starts with (infinity for "inf").
+inline double peer_error_ulp(const PeerRow& row) { return std::strtod(row.error, nullptr); }
+
+// Whether a peer is looser than the kernel computing the same function: its error exceeds the
+// kernel's bound. A steps row has no bound of its own (it is what its steps give), so no peer is
+// called looser than it.
+inline bool peer_is_looser(const PeerRow& row, const KernelInfo& k) {
+  const bool bounded =
+      k.accuracy.cls == AccuracyClass::ulp || k.accuracy.cls == AccuracyClass::sleef;
+  return bounded && peer_error_ulp(row) > k.accuracy.boundUlp;
+}
+
+// Whether a kernel is held to a peer's speed: the peer is no looser than the kernel, and no
+// step of the kernel's own keeps it slower.
+inline bool held_to_peer(const PeerRow& row, const KernelInfo& k) {
+  return !peer_is_looser(row, k) && own_limit(k).empty();
+}
 
 }  // namespace swath::yardsticks

@@ -281,25 +281,20 @@ KernelEntry step_entry(StepLoop fn) {
       fn, []<StepLoop kFn>() { return entry_running<kFn>(step_range_avx512(kFn)); });
 }
 
-const char* step_loop_kernel(StepLoop fn) {
-  switch (fn) {
-    case StepLoop::gelu:
-      return "GeluKernel";
-    case StepLoop::erf:
-      return "ErfKernel";
-    case StepLoop::softplus:
-      return "SoftplusKernel";
-    case StepLoop::elu:
-      return "EluKernel";
-    case StepLoop::quantize:
-      return "QuantizeToUInt8Kernel";
-    case StepLoop::range:
-      return "RangeKernel";
-    case StepLoop::range_int:
-      return "RangeIntKernel";
-  }
-  return "";
-}
+// Each step loop's kernel and name, in the enum's order.
+constexpr std::pair<const char*, const char*> kStepLoopNames[] = {
+    {"GeluKernel", "GeluSteps"},
+    {"ErfKernel", "ErfSteps"},
+    {"SoftplusKernel", "SoftplusSteps"},
+    {"EluKernel", "EluSteps"},
+    {"QuantizeToUInt8Kernel", "QuantizeSteps"},
+    {"RangeKernel", "RangeSteps"},
+    {"RangeIntKernel", "RangeIntSteps"}};
+static_assert(std::size(kStepLoopNames) == std::size(kStepLoops));
+
+const char* step_loop_kernel(StepLoop fn) { return kStepLoopNames[static_cast<int>(fn)].first; }
+
+const char* step_loop_name(StepLoop fn) { return kStepLoopNames[static_cast<int>(fn)].second; }
 
 void copy_loop(const float* in, float* out, int64_t n) {
   static const RangeFn fn = plain_range(Plain::copy);

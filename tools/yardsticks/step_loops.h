@@ -14,8 +14,9 @@ inline constexpr StepLoop kStepLoops[] = {
     StepLoop::gelu,     StepLoop::erf,   StepLoop::softplus, StepLoop::elu,
     StepLoop::quantize, StepLoop::range, StepLoop::range_int};
 
-// The kernel whose steps the loop runs.
+// The kernel whose steps the loop runs, and the loop's name ("GeluSteps").
 const char* step_loop_kernel(StepLoop fn);
+const char* step_loop_name(StepLoop fn);
 
 // The loop through the engine, over a record of the kernel's job type; null without AVX-512.
 KernelEntry step_entry(StepLoop fn);

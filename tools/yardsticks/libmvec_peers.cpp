@@ -4,7 +4,7 @@
 
 #include "libmvec_loops.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
 #define SWATH_NAME(fn, kernel, error) #kernel,
@@ -42,4 +42,4 @@ std::span<const PeerRow> libmvec_peers() {
   return rows;
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

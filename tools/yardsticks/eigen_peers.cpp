@@ -7,7 +7,7 @@
 
 #include "peer_entries.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
 using Array = Eigen::Array<float, Eigen::Dynamic, 1>;
@@ -30,6 +30,9 @@ SWATH_EIGEN_RANGE(eigen_erf, x.erf())
 SWATH_EIGEN_RANGE(eigen_gelu, 0.5f * x * (1.0f + (x * 0.70710678f).erf()))
 SWATH_EIGEN_RANGE(eigen_softplus, x.max(0.0f) + ((-x.abs()).exp() + 1.0f).log())
 SWATH_EIGEN_RANGE(eigen_elu, (x > 0.0f).select(x, x.exp() - 1.0f))
+// With the parameters' usual values (alpha 1.6732632 and gamma 1.050701; Celu's alpha 1).
+SWATH_EIGEN_RANGE(eigen_selu, 1.050701f * (x > 0.0f).select(x, 1.6732632f * (x.exp() - 1.0f)))
+SWATH_EIGEN_RANGE(eigen_celu, x.max(0.0f) + ((x / 1.0f).exp() - 1.0f).min(0.0f))
 #undef SWATH_EIGEN_RANGE
 
 bool cpu_has_avx512() {
@@ -56,8 +59,10 @@ std::span<const PeerRow> eigen_peers() {
       {"Eigen", "GeluKernel", entry<eigen_gelu>(), "2.0e8 ulp (at -5.61)"},
       {"Eigen", "SoftplusKernel", entry<eigen_softplus>(), "1.7e7 ulp (at -28.4)"},
       {"Eigen", "EluKernel", entry<eigen_elu>(), "1.7e7 ulp (at -3e-8)"},
+      {"Eigen", "SeluKernel", entry<eigen_selu>(), "1.7e7 ulp (at -3.7e-27)"},
+      {"Eigen", "CeluKernel", entry<eigen_celu>(), "1.7e7 ulp (at -3e-8)"},
   };
   return rows;
 }
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

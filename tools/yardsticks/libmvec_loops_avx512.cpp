@@ -2,6 +2,8 @@
 // glibc header declares the vector forms by their vector-ABI names, so they are declared here.
 #include <immintrin.h>
 
+#include "lane_loop.h"
+#include "lanes_avx512.h"
 #include "libmvec_loops.h"
 
 extern "C" {
@@ -10,18 +12,12 @@ SWATH_LIBMVEC_FUNCTIONS(SWATH_DECLARE)
 #undef SWATH_DECLARE
 }
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
-// Whole vectors, then a masked tail.
 template <__m512 (*kFn)(__m512)>
 void range(const float* in, float* out, int64_t n) {
-  int64_t i = 0;
-  for (; i + 16 <= n; i += 16) _mm512_storeu_ps(out + i, kFn(_mm512_loadu_ps(in + i)));
-  if (i < n) {
-    const __mmask16 m = static_cast<__mmask16>((1u << (n - i)) - 1);
-    _mm512_mask_storeu_ps(out + i, m, kFn(_mm512_maskz_loadu_ps(m, in + i)));
-  }
+  map_lanes<Avx512>(in, out, n, kFn);
 }
 
 }  // namespace
@@ -30,4 +26,4 @@ void range(const float* in, float* out, int64_t n) {
 const PeerRangeFn kLibmvecAvx512[] = {SWATH_LIBMVEC_FUNCTIONS(SWATH_RANGE)};
 #undef SWATH_RANGE
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

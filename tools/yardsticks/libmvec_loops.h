@@ -1,13 +1,14 @@
 // glibc's libmvec vector functions (GLIBC_2.35) as rows of the peer table (peer_entries.h),
-// built where CMake finds libmvec: the 16-lane forms where the CPU has AVX-512, the 8-lane ones
-// where it has AVX2. Another function is one more line of the list.
+// built where CMake finds libmvec (glibc's own, so the command may link it): the 16-lane forms
+// where the CPU has AVX-512, the 8-lane ones where it has AVX2. Another function is one more line
+// of the list.
 #pragma once
 
 #include <cstddef>
 
 #include "peer_entries.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
 // SWATH_LIBMVEC_FUNCTION(fn, kernel, error): libmvec's fn##f in its vector forms, the kernel
 // computing the same function, and libmvec's largest error over every 257th binary32 input.
@@ -23,7 +24,7 @@ namespace swath::bench {
   X(log10, Log10Kernel, "2.62 ulp") \
   X(expm1, Expm1Kernel, "2.31 ulp") \
   X(log1p, Log1pKernel, "1.80 ulp") \
-  X(erf, ErfKernel, "4.0 ulp")     \
+  X(erf, ErfKernel, "4.0 ulp")      \
   X(sin, SinKernel, "2.11 ulp")     \
   X(cos, CosKernel, "1.93 ulp")     \
   X(tan, TanKernel, "3.61 ulp")     \
@@ -36,4 +37,4 @@ namespace swath::bench {
 extern const PeerRangeFn kLibmvecAvx512[];
 extern const PeerRangeFn kLibmvecAvx2[];
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

@@ -2,6 +2,8 @@
 // glibc header declares the vector forms by their vector-ABI names, so they are declared here.
 #include <immintrin.h>
 
+#include "lane_loop.h"
+#include "lanes_avx2.h"
 #include "libmvec_loops.h"
 
 extern "C" {
@@ -10,19 +12,12 @@ SWATH_LIBMVEC_FUNCTIONS(SWATH_DECLARE)
 #undef SWATH_DECLARE
 }
 
-namespace swath::bench {
+namespace swath::yardsticks {
 namespace {
 
-// Whole vectors, then a masked tail.
 template <__m256 (*kFn)(__m256)>
 void range(const float* in, float* out, int64_t n) {
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) _mm256_storeu_ps(out + i, kFn(_mm256_loadu_ps(in + i)));
-  if (i < n) {
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n - i)), lane);
-    _mm256_maskstore_ps(out + i, m, kFn(_mm256_maskload_ps(in + i, m)));
-  }
+  map_lanes<Avx2>(in, out, n, kFn);
 }
 
 }  // namespace
@@ -31,4 +26,4 @@ void range(const float* in, float* out, int64_t n) {
 const PeerRangeFn kLibmvecAvx2[] = {SWATH_LIBMVEC_FUNCTIONS(SWATH_RANGE)};
 #undef SWATH_RANGE
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks

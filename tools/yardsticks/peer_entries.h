@@ -1,8 +1,8 @@
 // Other libraries' vector functions as KernelEntry-shaped loops over a UnaryF32Job, so that the
-// kernels can be paired with them through the engine (Peer/<peer>/<kernel>/...): each optional
-// peer unit (eigen_peers.cpp, libmvec_peers.cpp, xnnpack_peers.cpp) contributes rows of one table
-// type, and the registration loops over every peer's rows. A row names the kernel it computes
-// the same function as, and the peer's largest error measured over every 257th finite binary32
+// kernels can be paired with them through the engine (`swath bench`, and Peer/<peer>/<kernel>/...
+// in bench/): each optional peer unit (eigen_peers.cpp, libmvec_peers.cpp, and bench/'s
+// xnnpack_peers.cpp) contributes rows of one table type. A row names the kernel it computes the
+// same function as, and the peer's largest error measured over every 257th finite binary32
 // input (against the double-precision function; for the activations, against the activation
 // of the true exponential, so that cancellation near zero shows as huge ulp counts, as it does
 // for the kernels' own steps), since several peers are looser than the kernels.
@@ -15,7 +15,7 @@
 #include "swath/abi.h"
 #include "swath/engine.h"
 
-namespace swath::bench {
+namespace swath::yardsticks {
 
 // One peer function over n contiguous elements.
 using PeerRangeFn = void (*)(const float* in, float* out, int64_t n);
@@ -24,7 +24,8 @@ struct PeerRow {
   const char* peer;    // "Eigen", "libmvec", "XNNPACK"
   const char* kernel;  // "ExpKernel": the kernel computing the same function
   KernelEntry entry;   // nullptr where the CPU lacks the instruction set the peer was built for
-  const char* error;   // "1.3 ulp": the peer's own largest error, measured
+  const char* error;   // "1.3 ulp": the peer's own largest error, measured; it starts with the
+                       // number of ulp, "inf" where the peer is not bounded (early overflow)
 };
 
 // Claims ranges through the engine's host functions, reports each one, and runs kFn over it.
@@ -43,9 +44,12 @@ void peer_entry(void* job, uint64_t /*ignored*/, void* patchData, void* ranges, 
   }
 }
 
-// Each optional peer's rows; empty where the peer is not built.
+// The rows of every peer built into the yardsticks (Eigen's and libmvec's, each where CMake
+// found it; none otherwise), in that order.
+std::span<const PeerRow> built_peers();
+
+// Each optional peer's rows, defined only where the peer is built.
 std::span<const PeerRow> eigen_peers();
 std::span<const PeerRow> libmvec_peers();
-std::span<const PeerRow> xnnpack_peers();
 
-}  // namespace swath::bench
+}  // namespace swath::yardsticks
