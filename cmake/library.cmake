@@ -52,7 +52,10 @@ swath_library_objects(swath-op-check LAYER kernels SOURCES ${PROJECT_SOURCE_DIR}
 # kernels/simd/scalar.h), whose emulated multiply-adds and kernel bodies GCC's default growth
 # limits leave partly out of line, the vectors then passed through memory (which ones moved with
 # any change elsewhere in the unit: Sin and Cos 1.2 times as slow once their evaluation stayed
-# out of line); with these limits every one on the element loops is inlined.
+# out of line); with these limits every one on the element loops is inlined. The NEON unit, where
+# every op runs on pairs, likewise: at GCC's default growth (40%) the pair operators of the long
+# chains (a product, a sum, pair_of) were left out of line and called a dozen times a step, with
+# their operands through the stack.
 swath_library_objects(
   swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp
   FLAGS $<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=100 --param=max-inline-insns-single=2000
@@ -61,7 +64,8 @@ swath_library_objects(
 if(SWATH_TARGET_AARCH64)
   # Advanced SIMD is part of the AArch64 baseline: no flags.
   set(SWATH_ISAS neon)
-  swath_library_objects(swath-neon-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_neon.cpp)
+  swath_library_objects(swath-neon-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_neon.cpp
+                        FLAGS $<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=100>)
 else()
   set(SWATH_ISAS avx2 avx512)
   swath_library_objects(swath-avx2-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_avx2.cpp

@@ -21,8 +21,10 @@ namespace {
 
 using namespace swath;
 
-// Odd: a job ends inside a vector on every path, after the paired bodies of the long chains.
-constexpr int64_t kLength = 97;
+// Every special value first in each float input (so every job, with every parameter set, meets
+// the infinities, zeros and NaNs with payloads), then random values. Odd: a job ends inside a
+// vector on every path, after the paired bodies of the long chains.
+constexpr int64_t kLength = 153;
 
 int write_table() {
 #if !defined(__x86_64__)
@@ -40,6 +42,12 @@ int write_table() {
     const bool fromSteps = k.accuracy.cls == AccuracyClass::exact && reference && reference->steps;
     for (int set = 0; set < (k.params.empty() ? 1 : test::param_set_count()); ++set) {
       test::GenericJob job(k, kLength, 2027 + set, set);
+      const std::vector<uint32_t>& specials = test::special_float_bits();
+      static_assert(kLength % 2 == 1);
+      for (std::size_t a = 0; a < k.arrays.size(); ++a) {
+        if (job.is_input(a) && job.elem_type(a) == ElemType::f32 && specials.size() < kLength)
+          std::memcpy(job.arrays[a].data(), specials.data(), specials.size() * sizeof(uint32_t));
+      }
       test::BitTableJob row{
           std::string(k.name), set, fromSteps ? "reference" : "x86-scalar", kLength, {}, {}};
       for (const ParamInfo& p : k.params) {
