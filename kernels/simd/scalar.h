@@ -288,7 +288,7 @@ inline int64_t min_or_second(int64_t a, int64_t b) { return a < b ? a : b; }
 // operand's register, which the multiply-add below no longer needs (the compiler's own form
 // zeroes a register for it first, one more instruction per conversion).
 [[gnu::always_inline]] inline float narrowed(double x) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(__clang__)  // clang takes no float output tied to a double
   float r;
 #if defined(__AVX__)
   asm("vcvtsd2ss %1, %1, %0" : "=v"(r) : "v"(x));
