@@ -58,7 +58,7 @@ swath_library_objects(swath-op-check LAYER kernels SOURCES ${PROJECT_SOURCE_DIR}
 # their operands through the stack.
 swath_library_objects(
   swath-scalar-objects SOURCES ${PROJECT_SOURCE_DIR}/dispatch/entries_scalar.cpp
-  FLAGS $<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=100 --param=max-inline-insns-single=2000
+  FLAGS -DSWATH_PAIRS_ALWAYS_INLINE $<$<CXX_COMPILER_ID:GNU>:--param=inline-unit-growth=100 --param=max-inline-insns-single=2000
         --param=large-function-growth=1000 --param=large-function-insns=30000
         --param=large-stack-frame-growth=10000>)
 if(SWATH_TARGET_AARCH64)

@@ -50,10 +50,21 @@ inline auto pair_of(V a, V b) {
   return VectorPair<V>{a, b};
 }
 
-#define SWATH_PAIR_OPERATOR(op)                                                      \
-  template <class V>                                                                 \
-  [[gnu::always_inline]] inline auto operator op(VectorPair<V> a, VectorPair<V> b) { \
-    return pair_of(a.first op b.first, a.second op b.second);                        \
+// The one-lane unit is built with SWATH_PAIRS_ALWAYS_INLINE: its long chains are pairs of pairs
+// of pairs of one-lane values, whose operators GCC otherwise leaves partly out of line, the values
+// then passed through memory (Asinh 1.9 times as slow). In the vector units forcing them in
+// measured slower (Sin 0.96 of SLEEF's loop against 1.35, Asinh 0.99 of libmvec's against 1.13:
+// the larger bodies pushed other functions out of line), so there GCC decides.
+#if defined(SWATH_PAIRS_ALWAYS_INLINE)
+#define SWATH_PAIR_INLINE [[gnu::always_inline]] inline
+#else
+#define SWATH_PAIR_INLINE inline
+#endif
+
+#define SWATH_PAIR_OPERATOR(op)                                          \
+  template <class V>                                                     \
+  SWATH_PAIR_INLINE auto operator op(VectorPair<V> a, VectorPair<V> b) { \
+    return pair_of(a.first op b.first, a.second op b.second);            \
   }
 SWATH_PAIR_OPERATOR(+)
 SWATH_PAIR_OPERATOR(-)
@@ -74,10 +85,10 @@ inline auto operator~(VectorPair<V> a) {
   return pair_of(~a.first, ~a.second);
 }
 
-#define SWATH_PAIR_FUNCTION(fn)                                                      \
-  template <class V, class... Rest>                                                  \
-  [[gnu::always_inline]] inline auto fn(VectorPair<V> a, VectorPair<Rest>... rest) { \
-    return pair_of(fn(a.first, rest.first...), fn(a.second, rest.second...));        \
+#define SWATH_PAIR_FUNCTION(fn)                                               \
+  template <class V, class... Rest>                                           \
+  SWATH_PAIR_INLINE auto fn(VectorPair<V> a, VectorPair<Rest>... rest) {      \
+    return pair_of(fn(a.first, rest.first...), fn(a.second, rest.second...)); \
   }
 SWATH_PAIR_FUNCTION(clear_sign)
 SWATH_PAIR_FUNCTION(flip_sign)
@@ -97,6 +108,7 @@ SWATH_PAIR_FUNCTION(trunc_integral)
 SWATH_PAIR_FUNCTION(round_integral)
 SWATH_PAIR_FUNCTION(narrow_to_int32)
 #undef SWATH_PAIR_FUNCTION
+#undef SWATH_PAIR_INLINE
 
 template <class T, class V>
 inline auto bit_cast_to(VectorPair<V> x) {
